@@ -140,6 +140,13 @@ def test_a_file_made_from_a_save_with_its_records_keeps_their_values_and_the_nex
         for layout in ["Tickets"] if file == "db.tfp12" else ["Customers", "Invoices"]:
             assert field_data(tessaform, f"made-{file}", layout) == field_data(tessaform, file, layout), layout
     assert saved[0][0] == "ID" and 'nextvalue="4"' in saved[0][1]
+    # An add-on of the shop brings its records and next serial numbers so too.
+    tessaform("addon", "pack", shop, "--title", "Shop Kit")
+    tessaform("create", "kit.tfp12")
+    tessaform("addon", "install", "kit.tfp12", "shop kit")
+    tessaform("save-xml", "kit.tfp12", "kit.xml")
+    assert [each for each in serials("kit.xml") if each[0] == "ID"] == [saved[0]]
+    assert field_data(tessaform, "kit.tfp12", "Customers") == field_data(tessaform, shop, "Customers")
     # The next record takes the same number in the file and in its copy.
     create = json.dumps({"action": "create", "layouts": "Customers", "fieldData": {"Name": "Edsger", "City": "Austin"}})
     for file in shop, f"made-{shop}":
