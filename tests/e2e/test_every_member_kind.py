@@ -110,6 +110,16 @@ def test_copy_and_paste_of_menus_and_menu_sets_take_what_a_file_has_and_refuse_w
     tessaform("paste", "db.tfp12", stdin='<TFObjectTransfer version="1"><CustomMenuCatalog><CustomMenu name="Bare"/>'
                                           '</CustomMenuCatalog></TFObjectTransfer>')
     assert menus(tessaform, "db.tfp12") == [[("CustomMenu", "Bare")], []]
+    # Two menus of one id are two menus; a submenu that neither the document nor the file has is named.
+    pasted = tessaform("paste", "db.tfp12", stdin=(
+        '<TFObjectTransfer version="1"><CustomMenuCatalog><CustomMenu name="A" id="3"/><CustomMenu name="B" id="3">'
+        '<MenuItemList><CustomMenuItem isSubMenuItem="True"><CustomMenuReference id="77" name="Nowhere"/>'
+        '</CustomMenuItem></MenuItemList></CustomMenu></CustomMenuCatalog></TFObjectTransfer>'))
+    assert said(pasted) == ['Skipped the element "CustomMenuReference" at /TFObjectTransfer/CustomMenuCatalog/'
+                            'CustomMenu[@name="B"]/MenuItemList/CustomMenuItem/CustomMenuReference[@name="Nowhere"]: '
+                            'the file lacks what it names']
+    assert menus(tessaform, "db.tfp12")[0] == [("CustomMenu", "Bare"), ("CustomMenu", "A"), ("CustomMenu", "B"),
+                                              ("CustomMenuReference", "")]
     tessaform.fails("copy", "db.tfp12", "menus", "Absent", code=10, naming='"Absent"')
 
 

@@ -215,6 +215,8 @@ void CustomMenuItemList::DeserializeFromXML(int, const RefCountedObjPtr<TF_XML_R
             menu = itemTransfer->GetReferenceMapper().GetReferenceKey(
                 tree.GetAttribute(kXMLEngine_name_Attribute, reference), id);
         }
+        // A submenu that neither the document nor the file has is named as what the file lacks.
+        if (menu == KUnknown || menu == KNull) tree.PassOverUnresolved(reference);
         item.SetSubMenuKey(menu);
         flags |= Item::kSubMenu;
     }

@@ -93,7 +93,9 @@ Error ObjectTransferMenus::ObtainMenu(TF_XML_Results& xml, TF_XML_Result* elemen
     // A clipboard paste reserved a menu for each indexed id, and the pasted submenu items already name it.
     const unistring id = xml.GetAttribute(kXMLEngine_id_Attribute, element);
     const ObjectTransfer_ReferenceMapper::References& references = GetReferenceMapper().GetReferences();
-    if (const auto entry = references.find(id); entry != references.end() && entry->second != 0) {
+    // Each reserved menu takes one element: another of the same id is a menu of its own, not a rewrite of the first.
+    if (const auto entry = references.find(id);
+        entry != references.end() && entry->second != 0 && mFilledReservations.insert(entry->second).second) {
         menu.SetKey(HBAbstractKey::FromSerial(entry->second));
         if (menu.Exists() && !menu.Open(false)) {
             reserved = true;

@@ -72,6 +72,8 @@ private:
     /// The menus that ReserveMenus made and that the reading has not filled yet.
     std::set<HBAbstractKey> mReservedUnread;
     DocumentMenus* mDocumentMenus = nullptr;
+    /// The serial numbers of the reserved menus that an element has been read into.
+    std::set<uint64_t> mFilledReservations;
 };
 
 }  // namespace Zelto
