@@ -55,6 +55,23 @@ def test_matching_sees_all_records_after_a_find_and_after_another_import(tessafo
     assert matched.stderr == 'Updated 1 record and added 2 records in "people"\n'
 
 
+def test_values_that_do_not_read_as_their_type_are_kept_as_text_counted_and_the_first_named(tessaform):
+    rows = [["N", "D", "T", "S"], ["1", "2026-02-28", "10:30", "2026-02-28 10:30"],
+            ["two", "2026-02-31", "25:99", "never"], ["", "", "", ""]] + [["x"] * 4] * 3
+    line = tessaform.load("kinds", rows, "--type", "N=number", "--type", "D=date", "--type", "T=time",
+                          "--type", "S=timestamp").stderr.splitlines()
+    assert line == ['Imported 6 records into "kinds"',
+                    'Row 3, field "N": "two" is no number, and is kept as text',
+                    'Row 3, field "D": "2026-02-31" is no date, and is kept as text',
+                    'Row 3, field "T": "25:99" is no time, and is kept as text',
+                    'Row 3, field "S": "never" is no timestamp, and is kept as text',
+                    'Row 5, field "N": "x" is no number, and is kept as text',
+                    "16 values do not read as their field's type, and are kept as text"]
+    assert tessaform.rows("db.tfp12", "kinds")[2] == ["two", "2026-02-31", "25:99", "never"]
+    # An import into text fields reads every value as it is.
+    assert len(tessaform.load("texts", rows).stderr.splitlines()) == 1
+
+
 @pytest.mark.parametrize("good_rows", [0, 20000])
 def test_text_in_another_character_set_is_refused_whole_until_that_is_named(tessaform, good_rows):
     pathlib.Path("old.txt").write_bytes(b"Name\n" + b"plain\n" * good_rows + b"caf\xe9 au lait\n")

@@ -179,6 +179,26 @@ protected:
             mSummary.push_back(FormatLocalized(kHostRefusedSummary,
                                                {count(kRecordCount, failed), count(kHostValueCount, fieldErrors)}));
         }
+        TellValuesKeptAsText();
+    }
+
+    /// The first values that do not read as their field's type, each with its row and field, and how many there are.
+    void TellValuesKeptAsText() {
+        using namespace StringId;
+        static constexpr std::pair<DBDataType, ResourceId> kTypeWords[] = {
+            {DBDataType::kNumber, kHostTypeNumber},
+            {DBDataType::kDate, kHostTypeDate},
+            {DBDataType::kTime, kHostTypeTime},
+            {DBDataType::kTimeStamp, kHostTypeTimestamp},
+        };
+        if (GetKeptAsTextCount() <= 0) return;
+        for (const ValueKeptAsText& value : GetTextValues()) {
+            const auto* word = std::ranges::find(kTypeWords, value.type, &std::pair<DBDataType, ResourceId>::first);
+            const unistring type = word == std::end(kTypeWords) ? unistring() : Localized(word->second);
+            mSummary.push_back(FormatLocalized(kHostValueKeptAsText,
+                                               {unistring::NumToString(value.row), value.field, value.text, type}));
+        }
+        mSummary.push_back(FormatCount(kHostValuesKeptAsText, static_cast<uint64_t>(GetKeptAsTextCount())));
     }
 
 public:

@@ -108,7 +108,8 @@ RecordImporter::Losses RecordImporter::ChooseColumns(const TablePlan& plan) {
         const Column column{{index, entry.Has(TFImportFieldMapEntry::kKeepOriginalData)},
                             {mTable, entry.field},
                             mReader.GetColumnDataType(index) == DBDataType::kContainer,
-                            std::max<uint16_t>(definition.repetitions, 1)};
+                            std::max<uint16_t>(definition.repetitions, 1),
+                            definition.dataType};
 
         if (entry.mapping == kMatch && access >= DBAccessLevel::kReadOnly) {
             mMatchColumns.push_back(column);
@@ -344,12 +345,30 @@ Error RecordImporter::ImportColumn(Column& column) {
     int16_t repetition = 1;
     do {
         column.field.SetRepetition(repetition);
+        CheckValueType(column);
         const Error error = mCursor.PutData(mTransaction, mValue, column.field);
         if (error == Error::kRepetitionInvalid) break;
         if (error == Error::kDiskFull) return error;
         if (error) ++mCounts.fieldErrors;
     } while (repetition < column.repetitions && mReader.GetData(mValue, column.index, ++repetition));
     return {};
+}
+
+void RecordImporter::CheckValueType(const Column& column) {
+    constexpr DBDataType kReadTypes[] = {DBDataType::kNumber, DBDataType::kDate, DBDataType::kTime,
+                                         DBDataType::kTimeStamp};
+    if (std::ranges::find(kReadTypes, column.type) == std::end(kReadTypes) || mValue.IsEmpty()) return;
+    if (mValue.GetDataType() == column.type) {
+        if (mValue.IsValid()) return;
+    } else {
+        mTypedValue = mValue;
+        mTypedValue.ConvertData(column.type);
+        if (mTypedValue.IsValid()) return;
+    }
+    ++mCounts.keptAsText;
+    if (mTextValues.size() >= kTextValuesNamed) return;
+    const unistring field = mWindow.GetFileUser().GetFieldCatalog(mTable).GetMemberName(column.field.GetFieldKey());
+    mTextValues.push_back({mReader.GetRecordNumber(), field, column.type, mValue.GetAsUnistring()});
 }
 
 int16_t RecordImporter::CountRepetitions(const Column& column) const {
@@ -376,6 +395,7 @@ Error RecordImporter::ImportRecordDataSplit(int16_t repetition) {
 
     for (const Column& column : mImportColumns) {
         if (!read(column, CountRepetitions(column) > 1 ? repetition : 1)) continue;
+        CheckValueType(column);
         const Error error = mCursor.PutData(mTransaction, mValue, column.field.WithRepetition(1));
         if (error == Error::kDiskFull) return error;
         if (error) ++mCounts.fieldErrors;

@@ -9,6 +9,7 @@
 #include "datacore/schema/DBFieldDefinition.h"
 #include "datacore/security/Privilege.h"
 #include "engine/impexp/import/TFImportTranslator.h"
+#include "engine/impexp/import/ValueKeptAsText.h"
 
 namespace Zelto {
 
@@ -30,7 +31,14 @@ public:
         int64_t updated = 0;
         int64_t failed = 0;
         int64_t fieldErrors = 0;
+        /// Values that do not read as their field's type (a number, date, time or timestamp), which the field keeps
+        /// as the text that they are.
+        int64_t keptAsText = 0;
     };
+
+    /// How many of the values that fields keep as text are named, the first in the order of the source: enough to
+    /// find the rest by.
+    static constexpr size_t kTextValuesNamed = 5;
 
     RecordImporter(TFWindowModel& window, const HBAbstractKey& table, TFImportTranslator& reader,
                    const TFImportOptions& options, bool inScriptTransaction);
@@ -45,6 +53,7 @@ public:
     Error Run(Task& task);
     /// Each record that it stored counts once as imported, however many rows updated it and in however many batches.
     const Counts& GetCounts() const { return mCounts; }
+    const std::vector<ValueKeptAsText>& GetTextValues() const { return mTextValues; }
 
     /// Asked after a batch failed to commit: whether the table went with it, as one made for the import goes with its
     /// first batch. The import then ends with that batch's error, since the later ones would have no table to go to.
@@ -59,6 +68,7 @@ private:
         bool fromContainer = false;
         /// The field's repetitions when the columns were chosen: the source's further ones are not read for it.
         uint16_t repetitions = DBFieldDefinition::kMaxRepetitions;
+        DBDataType type = DBDataType::kText;
     };
 
     /// What the user is asked about.
@@ -99,6 +109,8 @@ private:
     Error SplitRecord();
     Error ImportRecordDataSplit(int16_t repetition);
     int16_t CountRepetitions(const Column& column) const;
+    /// Counts the value when it does not read as the column's field's type, and names it while few are named.
+    void CheckValueType(const Column& column);
     /// Counts a failure, and tells whether there is a record.
     bool CreateRecord();
     Error ContinueImport();
@@ -123,6 +135,9 @@ private:
     std::vector<Column> mMatchColumns;
     std::vector<TFImportTranslator::CachedColumn> mReadColumns;
     DBData mValue;
+    /// The value as its field's type, to tell whether it reads as one.
+    DBData mTypedValue;
+    std::vector<ValueKeptAsText> mTextValues;
 
     Counts mCounts;
     /// The records of a script transaction that were open before the import.

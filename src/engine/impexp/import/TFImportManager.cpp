@@ -420,8 +420,10 @@ Error TFImportManager::ImportRecords(const HBAbstractKey& table, bool showSummar
         error = Error::kOutOfMemory;
     }
 
-    const auto& [imported, updated, failed, fieldErrors] = importer.GetCounts();
+    const auto& [imported, updated, failed, fieldErrors, keptAsText] = importer.GetCounts();
     mUpdatedCount = updated;
+    mKeptAsText = keptAsText;
+    mTextValues = importer.GetTextValues();
     const bool incomplete = failed > 0 || fieldErrors > 0 || mReader->HasNotices();
     // Before an error is shown with the summary, after which the import answers none. An import whose every record was
     // refused has failed as well.

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "basekit/io/UniversalPath.h"
 #include "engine/impexp/TFTranslationManager.h"
 #include "engine/impexp/import/TFImportTranslator.h"
 #include "engine/impexp/import/TFImportTranslatorService.h"
+#include "engine/impexp/import/ValueKeptAsText.h"
 #include "engine/impexp/spec/TFImportOptions.h"
 #include "engine/impexp/spec/TFTranslationProfile.h"
 
@@ -55,6 +57,10 @@ public:
     bool IsMadeTableUnfilled() const { return mMadeTable != KUnknown && !mKeepsNewTable; }
     /// Of the records of the last import, those that were there before and that a row updated; the others were added.
     int64_t GetUpdatedCount() const { return mUpdatedCount; }
+    /// After an import: how many values do not read as their field's type, which the fields keep as text, and the
+    /// first few of them.
+    int64_t GetKeptAsTextCount() const { return mKeptAsText; }
+    const std::vector<ValueKeptAsText>& GetTextValues() const { return mTextValues; }
 
     /// Aims the import at a new table, without options.
     virtual void GenerateDefaultMapping();
@@ -134,6 +140,8 @@ private:
     /// Whether the records came to an end that keeps that table: with no error, or with a record stored.
     bool mKeepsNewTable = false;
     int64_t mUpdatedCount = 0;
+    int64_t mKeptAsText = 0;
+    std::vector<ValueKeptAsText> mTextValues;
     bool mSourceChanged = false;
     /// Whether a script transaction is open in the window.
     bool mTransactionOpen = false;

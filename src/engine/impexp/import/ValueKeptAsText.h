@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+#include "basekit/text/unistring.h"
+#include "datacore/calc/DBDataType.h"
+
+namespace Zelto {
+
+/// A value of an import that does not read as its field's type, which the field keeps as the text that it is: where it
+/// came from, and what it is.
+struct ValueKeptAsText {
+    /// The source's record, as its reader counts them.
+    int64_t row = 0;
+    unistring field;
+    DBDataType type = DBDataType::kNone;
+    unistring text;
+};
+
+}  // namespace Zelto
