@@ -1,6 +1,19 @@
 #include "datacore/net/DBPermittedListManager.h"
 
+#include <utility>
+
 namespace Zelto {
+
+namespace {
+
+thread_local const DBPermittedListManager::ThreadPermit* sInnermostPermit = nullptr;
+
+}  // namespace
+
+DBPermittedListManager::ThreadPermit::ThreadPermit(const unistring& key, const Error& problem)
+    : mKey(key), mProblem(problem.GetNumber()), mOuter(std::exchange(sInnermostPermit, this)) {}
+
+DBPermittedListManager::ThreadPermit::~ThreadPermit() { sInnermostPermit = mOuter; }
 
 DBPermittedListManager& DBPermittedListManager::TheManager() {
     static DBPermittedListManager sManager;
@@ -26,6 +39,9 @@ void DBPermittedListManager::DeleteKey(const unistring& key) {
 }
 
 bool DBPermittedListManager::IsPermitted(const unistring& key, const Error& problem) const {
+    for (const ThreadPermit* permit = sInnermostPermit; permit; permit = permit->mOuter) {
+        if (permit->mProblem == problem.GetNumber() && permit->mKey.CaseInsensitiveEqual(key)) return true;
+    }
     unistring accepted;
     return GetValue(key, accepted) && accepted == unistring::NumToString(problem.GetNumber());
 }

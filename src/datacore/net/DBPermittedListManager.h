@@ -12,6 +12,22 @@ namespace Zelto {
 /// to the number of the accepted error as text. It lasts as long as the process. Thread-safe.
 class DBPermittedListManager {
 public:
+    /// While it lives, the problem is accepted for the server on the thread that made it, and on no other: the user's
+    /// trust for one piece of work, which the list does not keep. Permits nest, and end in the reverse order.
+    class ThreadPermit {
+    public:
+        ThreadPermit(const unistring& key, const Error& problem);
+        ThreadPermit(const ThreadPermit&) = delete;
+        ThreadPermit& operator=(const ThreadPermit&) = delete;
+        ~ThreadPermit();
+
+    private:
+        friend class DBPermittedListManager;
+        const unistring mKey;
+        const int mProblem;
+        const ThreadPermit* const mOuter;
+    };
+
     static DBPermittedListManager& TheManager();
 
     /// False, leaving `value` alone, when there is no entry.
@@ -19,7 +35,7 @@ public:
     void SetValue(const unistring& key, const unistring& value);
     void DeleteKey(const unistring& key);
 
-    /// Whether exactly this problem was accepted for the server.
+    /// Whether exactly this problem was accepted for the server, in the list or by a permit of this thread.
     bool IsPermitted(const unistring& key, const Error& problem) const;
     void Permit(const unistring& key, const Error& problem);
 

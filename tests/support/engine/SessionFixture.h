@@ -19,9 +19,10 @@ public:
 
     void HandleError(const DBError& error, const AlertContext& context = {}) const override;
     int ConfirmAction(const DBError& question, const AlertContext& context = {}) const override;
-    /// Counts the question and gives `hostTrust`, to be remembered as `rememberHost` says.
-    HostTrust AskHostPermission(DBError&, const unistring&, const Certificate&, bool& remember) override {
+    /// Counts the question, keeps its problem and gives `hostTrust`, to be remembered as `rememberHost` says.
+    HostTrust AskHostPermission(DBError& problem, const unistring&, const Certificate&, bool& remember) override {
         ++hostQuestions;
+        hostProblem = problem;
         remember = rememberHost;
         return hostTrust;
     }
@@ -33,6 +34,7 @@ public:
     HostTrust hostTrust = HostTrust::kDeclined;
     bool rememberHost = false;
     int hostQuestions = 0;
+    Error hostProblem;
 };
 
 /// A SmallSolution in sessions of the engine, which a test class derives from or holds. What fails throws.

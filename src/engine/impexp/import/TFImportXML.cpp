@@ -1,6 +1,7 @@
 #include "engine/impexp/import/TFImportXML.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "basekit/core/ErrorString.h"
 #include "basekit/crypto/ErrorCertificate.h"
@@ -230,20 +231,11 @@ Error TFImportXML::Transform(UniversalPath& document, const unistring& styleshee
     const unistring server = TFURLParser(stylesheet).GetHostAddress();
     bool remembered = false;
     if (!error.IsConnectionEncryptionError() || !IsPermitted(error, server, remembered)) return error;
-    // The transformation fetches from the server itself, so an answer for this import alone permits it until the
-    // transformation ends, as the user's answer for good does from now on.
-    DBPermittedListManager& permitted = DBPermittedListManager::TheManager();
-    unistring earlier;
-    const bool hadEarlier = permitted.GetValue(server, earlier);
-    if (!remembered) permitted.Permit(server, error);
-    error = mParser->ApplyTransformation(document, stylesheet);
-    if (remembered) return error;
-    if (hadEarlier) {
-        permitted.SetValue(server, earlier);
-    } else {
-        permitted.DeleteKey(server);
-    }
-    return error;
+    // The transformation fetches from the server itself, on this thread: an answer for this import alone permits it
+    // there until the transformation ends, and nowhere else, as the user's answer for good does from now on.
+    std::optional<DBPermittedListManager::ThreadPermit> once;
+    if (!remembered) once.emplace(server, error);
+    return mParser->ApplyTransformation(document, stylesheet);
 }
 
 bool TFImportXML::IsPermitted(DBError& problem, const unistring& server, bool& remembered) const {

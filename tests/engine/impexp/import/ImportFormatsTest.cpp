@@ -1,4 +1,9 @@
 #include <gmock/gmock.h>
+#include <libxml/globals.h>
+
+#include <functional>
+#include <thread>
+#include <utility>
 
 #include "ImportFixture.h"
 #include "basekit/core/ErrorString.h"
@@ -339,8 +344,37 @@ TEST_F(ImportFormatsTest, AStylesheetFromAServerBringsWhatLiesBesideIt) {
     EXPECT_TRUE(std::filesystem::is_empty(Directory::GetTemporaryDirectory().GetPosixPath()));
 }
 
+/// Does its work once, on another thread, at the first node that libxml2 makes on this thread once `ready` answers
+/// true, while it lives.
+class AtFirstNode {
+public:
+    AtFirstNode(std::function<bool()> ready, std::function<void()> work) : mOuter(xmlRegisterNodeDefaultValue) {
+        sReady = std::move(ready);
+        sWork = std::move(work);
+        xmlRegisterNodeDefaultValue = Made;
+    }
+    AtFirstNode(const AtFirstNode&) = delete;
+    AtFirstNode& operator=(const AtFirstNode&) = delete;
+    ~AtFirstNode() {
+        xmlRegisterNodeDefaultValue = mOuter;
+        sReady = nullptr;
+        sWork = nullptr;
+    }
+
+private:
+    static void Made(xmlNode*) {
+        if (!sWork || !sReady()) return;
+        std::thread(std::exchange(sWork, nullptr)).join();
+    }
+
+    static inline thread_local std::function<bool()> sReady;
+    static inline thread_local std::function<void()> sWork;
+    const xmlRegisterNodeFunc mOuter;
+};
+
 // The user's trust in a server's certificate for one import lets the transformation read the stylesheet and what it
-// includes from there, and ends with it; without that trust nothing is read.
+// includes from there, and ends with it; without that trust nothing is read. It is this import's alone: meanwhile
+// another thread finds the certificate refused, and trust for good that the user gives there stays.
 TEST_F(ImportFormatsTest, AStylesheetFromAServerTrustedForOneImportIsReadWhole) {
     HTTPPeer server(ServerCertificate::kSelfSigned);
     WriteFile(Folder() / "people.xml", "<people><person name=\"Ann\"/></people>");
@@ -370,10 +404,24 @@ TEST_F(ImportFormatsTest, AStylesheetFromAServerTrustedForOneImportIsReadWhole) 
     EXPECT_EQ(Alerts().hostQuestions, 1);
     EXPECT_EQ(Values(customers.name), Texts{});
     Alerts().hostTrust = DBSession::HostTrust::kTrusted;
-    EXPECT_EQ(TryImport(FTXML, {customers.name}, through), Error::kNone);
+    DBPermittedListManager& permitted = DBPermittedListManager::TheManager();
+    bool elsewhere = true;
+    {
+        const AtFirstNode meanwhile([&] { return Alerts().hostQuestions == 2; },
+                                    [&] {
+                                        elsewhere = permitted.IsPermitted(key, Alerts().hostProblem);
+                                        permitted.Permit(key, Alerts().hostProblem);
+                                    });
+        EXPECT_EQ(TryImport(FTXML, {customers.name}, through), Error::kNone);
+    }
     EXPECT_EQ(Alerts().hostQuestions, 2);
     EXPECT_EQ(Values(customers.name), Texts{"Ann"});
-    EXPECT_FALSE(DBPermittedListManager::TheManager().GetValue(key, accepted));
+    EXPECT_FALSE(elsewhere);
+    EXPECT_TRUE(permitted.IsPermitted(key, Alerts().hostProblem));
+    permitted.DeleteKey(key);
+    EXPECT_EQ(TryImport(FTXML, {customers.name}, through), Error::kNone);
+    EXPECT_EQ(Alerts().hostQuestions, 3);
+    EXPECT_FALSE(permitted.GetValue(key, accepted));
 }
 
 TEST_F(ImportFormatsTest, AnXMLAnswerPastItsBoundFailsTheImportAndLeavesNoFile) {
