@@ -1146,3 +1146,34 @@ def test_a_custom_function_whose_formula_names_what_the_file_lacks_keeps_it_as_a
     for file in "pasted.tfp12", "created.tfp12":
         bodies = re.findall(r"<Text><!\[CDATA\[(.*?)\]\]></Text>", tessaform("copy", file, "functions").stdout)
         assert sorted(bodies) == ["/* Gone::X + x */", "/* Missing ( x ) + Twice ( x ) */"], (file, bodies)
+
+
+def test_a_pasted_script_finds_the_scripts_and_layouts_that_its_document_brings_after_it(tessaform):
+    # Caller performs Callee, which the document writes after it, and Goer goes to a layout of the same document.
+    os.mkdir("source")
+    tessaform("create", "source/db.tfp12")
+    layout = re.sub(r'<Layout id="[0-9]+" name="db"', '<Layout id="50" name="Second"',
+                    tessaform("copy", "source/db.tfp12", "layouts").stdout)
+    tessaform("paste", "source/db.tfp12", stdin=layout)
+    tessaform("paste", "source/db.tfp12", stdin=(
+        '<tfxmlsnippet type="TFObjectList"><Script id="1" name="Caller">'
+        '<Step enable="True" id="1" name="Perform Script"><Script id="2" name="Callee"></Script></Step>'
+        '<Step enable="True" id="103" name="Exit Script"><Calculation>Get ( ScriptResult ) &amp; "!"</Calculation>'
+        '</Step></Script><Script id="2" name="Callee"><Step enable="True" id="103" name="Exit Script">'
+        '<Calculation>"done"</Calculation></Step></Script><Script id="3" name="Goer">'
+        '<Step enable="True" id="6" name="Go to Layout"><LayoutDestination value="SelectedLayout"></LayoutDestination>'
+        '<Layout id="50" name="Second"></Layout></Step><Step enable="True" id="103" name="Exit Script">'
+        "<Calculation>Get ( LayoutName )</Calculation></Step></Script></tfxmlsnippet>"))
+    scripts = tessaform("copy", "source/db.tfp12", "scripts", "Caller", "Callee", "Goer").stdout
+    layouts = re.search(r"<LayoutCatalog>.*</LayoutCatalog>",
+                        tessaform("copy", "source/db.tfp12", "layouts", "Second").stdout, re.S).group()
+    tessaform("save-xml", "source/db.tfp12", "saved.xml")
+    # The fixture's file has the source's table and layout: the document pastes into it without a word.
+    document = scripts.replace("</TFObjectTransfer>", layouts + "</TFObjectTransfer>")
+    assert len(tessaform("paste", "db.tfp12", stdin=document).stderr.splitlines()) == 1
+    tessaform("create", "made.tfp12", "--from", "saved.xml")
+    for file in "db.tfp12", "made.tfp12":
+        assert tessaform("scripts", file, "Caller").stdout.startswith("1. Perform Script [ “Callee” ]\n"), file
+        assert tessaform("scripts", file, "Goer").stdout.startswith("1. Go to Layout [ “Second” ]\n"), file
+        assert tessaform("run", file, "Caller").stdout == "done!\n", file
+        assert tessaform("run", file, "Goer").stdout == "Second\n", file

@@ -50,6 +50,7 @@
 #include "engine/xml/transfer/catalogs/ObjectTransferMemberBase.h"
 #include "engine/xml/transfer/catalogs/ObjectTransferMenuSets.h"
 #include "engine/xml/transfer/catalogs/ObjectTransferMenus.h"
+#include "engine/xml/transfer/catalogs/ObjectTransferScripts.h"
 #include "engine/xml/transfer/steps/StepParameterTable.h"
 #include "host/HostError.h"
 #include "host/HostSchemaItems.h"
@@ -594,52 +595,94 @@ Error PasteWholeCatalog(ObjectTransferBase& transfer, TF_XML_Results& tree, TF_X
     return task->IsAborted() ? Error::kUserCanceled : Error();
 }
 
+/// The reading of one catalog element of a copy document: its transfer, what the reading logs and the members that it
+/// pasted. The steps of scripts wait in it until the document's other catalogs are in.
+struct CatalogPaste {
+    std::shared_ptr<PasteLog> log;
+    std::unique_ptr<ObjectTransferBase> transfer;
+    DynTempXML_ProcessingInfo info{};
+    std::vector<HBAbstractKey> pasted;
+};
+
+/// The failure of a catalog's reading, by what its log and its members say; none for a reading that went in.
+Error CheckPasted(const CopyCatalog& catalog, const CatalogPaste& paste, bool read) {
+    if (Error error = paste.log->GetError()) return error;
+    if (!read) return HostError::About(kHostCatalogSubject, catalog.element, Error::kXMLParseFailed);
+    // A catalog whose members were all left out fails as the last of them.
+    if (paste.pasted.empty() && !paste.log->GetLeftOut().empty()) {
+        return HostError(Error::kTakenInPart, kHostCatalogSubject, catalog.element, paste.log->GetLeftOut().back());
+    }
+    if (paste.pasted.empty()) {
+        return HostError(Error::kWrongFileType, kHostCatalogSubject, catalog.element, Localized(kHostNothingPasted));
+    }
+    return {};
+}
+
 /// Reads every member of the document's catalog element through the catalog's transfer, as new members. The custom
-/// menus that it makes are noted in `menus`, where the menu sets of the same document find them.
+/// menus that it makes are noted in `menus`, where the menu sets of the same document find them. With
+/// `stepsAfterward`, scripts go in without the steps that they carry, which wait in it for FinishScripts.
 Error PasteMembers(TFFileUser& file, const CopyCatalog& catalog, TF_XML_Results& tree, TF_XML_Result* element,
                    ObjectTransferMenus::DocumentMenus& menus, std::vector<unistring>& missing, uint64_t& commentedOut,
-                   std::vector<unistring>& leftOut) {
+                   std::vector<unistring>& leftOut, std::unique_ptr<CatalogPaste>* stepsAfterward = nullptr) {
     if (catalog.type == kObjectTransferType_Fields) {
         return HostError(Error::kCommandUnavailable, kHostCatalogSubject, catalog.element,
                          Localized(kHostFieldsNeedTable));
     }
-    const auto log = std::make_shared<PasteLog>(kHostCatalogSubject, catalog.element);
-    const std::unique_ptr<ObjectTransferBase> transfer =
-        ObjectTransferServicesBase::CREATE(catalog.type, kCurrentXMLVersion, nullptr, log);
+    auto paste = std::make_unique<CatalogPaste>();
+    paste->log = std::make_shared<PasteLog>(kHostCatalogSubject, catalog.element);
+    paste->transfer = ObjectTransferServicesBase::CREATE(catalog.type, kCurrentXMLVersion, nullptr, paste->log);
+    ObjectTransferBase* transfer = paste->transfer.get();
     if (!transfer) return HostError::About(kHostCatalogSubject, catalog.element, Error::kCommandUnavailable);
+    auto* scripts = dynamic_cast<ObjectTransferScripts*>(transfer);
+    const bool afterward = stepsAfterward && scripts;
+    if (afterward) scripts->SetStepsAfterward(true);
     DBCatalog& members = GetCatalog(file, catalog.type, KUnknown);
-    DynTempXML_ProcessingInfo info{};
-    info.processingMode = ObjectTransferProcessingMode::kCopyPaste;
-    transfer->SetProcessingInfo(&info);
+    paste->info.processingMode = ObjectTransferProcessingMode::kCopyPaste;
+    transfer->SetProcessingInfo(&paste->info);
     transfer->SetCatalogs(&members, GetSecondCatalog(file, catalog.type));
-    std::vector<HBAbstractKey> pasted;
-    transfer->SetKeys(&pasted);
-    if (auto* menuTransfer = dynamic_cast<ObjectTransferMenus*>(transfer.get())) menuTransfer->SetDocumentMenus(&menus);
-    if (auto* sets = dynamic_cast<ObjectTransferMenuSets*>(transfer.get())) sets->SetDocumentMenus(&menus);
+    transfer->SetKeys(&paste->pasted);
+    if (auto* menuTransfer = dynamic_cast<ObjectTransferMenus*>(transfer)) menuTransfer->SetDocumentMenus(&menus);
+    if (auto* sets = dynamic_cast<ObjectTransferMenuSets*>(transfer)) sets->SetDocumentMenus(&menus);
     if (Error error = members.Open(false)) return error;
     bool read = true;
-    const Error stopped = TravelsWhole(catalog.type) ? PasteWholeCatalog(*transfer, tree, element, pasted, read)
-                                                     : PasteEachMember(catalog, *transfer, tree, element, *log, read);
+    const Error stopped = TravelsWhole(catalog.type)
+                              ? PasteWholeCatalog(*transfer, tree, element, paste->pasted, read)
+                              : PasteEachMember(catalog, *transfer, tree, element, *paste->log, read);
     if (stopped) {
         members.Abort();
         return stopped;
     }
     // What a member names that the document brings further on is set once all of them are in.
-    if (read && !log->GetError()) transfer->Replay_ProcessList();
-    Error error = log->GetError();
-    if (!error && !read) error = HostError::About(kHostCatalogSubject, catalog.element, Error::kXMLParseFailed);
-    // A catalog whose members were all left out fails as the last of them.
-    if (!error && pasted.empty() && !log->GetLeftOut().empty()) {
-        error = HostError(Error::kTakenInPart, kHostCatalogSubject, catalog.element, log->GetLeftOut().back());
-    }
-    if (!error && pasted.empty()) {
-        error = HostError(Error::kWrongFileType, kHostCatalogSubject, catalog.element, Localized(kHostNothingPasted));
-    }
+    if (read && !paste->log->GetError() && !afterward) transfer->Replay_ProcessList();
+    Error error = CheckPasted(catalog, *paste, read);
     if (!error) error = members.Commit();
     if (error) members.Abort();
-    missing = log->GetMissingReferences();
-    commentedOut = log->GetCommentedOutCount();
-    leftOut = log->GetLeftOut();
+    missing = paste->log->GetMissingReferences();
+    commentedOut = paste->log->GetCommentedOutCount();
+    leftOut = paste->log->GetLeftOut();
+    if (afterward && !error) *stepsAfterward = std::move(paste);
+    return error;
+}
+
+/// Reads the steps of the pasted scripts that waited for the rest of the document, so that a step finds the scripts
+/// and layouts that the document brings after its own script. `missing`, `commentedOut` and `leftOut` get what their
+/// reading adds.
+Error FinishScripts(TFFileUser& file, const CopyCatalog& catalog, CatalogPaste& paste, std::vector<unistring>& missing,
+                    uint64_t& commentedOut, std::vector<unistring>& leftOut) {
+    DBCatalog& members = file.GetScriptCatalog();
+    if (Error error = members.Open(false)) return error;
+    const size_t told = paste.log->GetMissingReferences().size();
+    const uint64_t counted = paste.log->GetCommentedOutCount();
+    const size_t lefts = paste.log->GetLeftOut().size();
+    paste.transfer->Replay_ProcessList();
+    Error error = CheckPasted(catalog, paste, true);
+    if (!error) error = members.Commit();
+    if (error) members.Abort();
+    const std::vector<unistring>& lines = paste.log->GetMissingReferences();
+    missing.insert(missing.end(), lines.begin() + static_cast<std::ptrdiff_t>(told), lines.end());
+    commentedOut += paste.log->GetCommentedOutCount() - counted;
+    const std::vector<unistring>& left = paste.log->GetLeftOut();
+    leftOut.insert(leftOut.end(), left.begin() + static_cast<std::ptrdiff_t>(lefts), left.end());
     return error;
 }
 
@@ -668,17 +711,24 @@ Error PasteCatalogs(TFFileUser& file, const ReadDocument& read, const unistring&
         return HostError(Error::kWrongFileType, kHostDocumentSubject, source, Localized(kHostNotADocument));
     }
     ObjectTransferMenus::DocumentMenus menus;
+    // Scripts go in at their place, for the members that perform them, and their steps after every other catalog,
+    // as in a saved file's document, for the scripts and layouts that the steps name.
+    std::unique_ptr<CatalogPaste> scripts;
+    const CopyCatalog* scriptCatalog = nullptr;
     for (const PastedCatalog& pasted : catalogs) {
         std::vector<unistring> lines;
         uint64_t formulas = 0;
         std::vector<unistring> members;
-        const Error error =
-            PasteMembers(file, *pasted.catalog, *read.tree, pasted.element, menus, lines, formulas, members);
+        const bool ofScripts = pasted.catalog->type == kObjectTransferType_Scripts && !scripts;
+        if (ofScripts) scriptCatalog = pasted.catalog;
+        const Error error = PasteMembers(file, *pasted.catalog, *read.tree, pasted.element, menus, lines, formulas,
+                                         members, ofScripts ? &scripts : nullptr);
         missing.insert(missing.end(), lines.begin(), lines.end());
         commentedOut += formulas;
         leftOut.insert(leftOut.end(), members.begin(), members.end());
         if (error) return error;
     }
+    if (scripts) return FinishScripts(file, *scriptCatalog, *scripts, missing, commentedOut, leftOut);
     return {};
 }
 

@@ -1,5 +1,7 @@
 #include "engine/xml/transfer/catalogs/ObjectTransferScripts.h"
 
+#include <utility>
+
 #include "basekit/text/DotStringsManager.h"
 #include "basekit/text/Unicode.h"
 #include "datacore/file/DBFileUser.h"
@@ -156,7 +158,8 @@ bool ObjectTransferScripts::CallDeserializeFromXML(TF_XML_Results& xml, TF_XML_R
     SetCatalogMemberKey(&script.GetKey());
 
     XMLDeserialize_Options(xml, xml.GetNextChildByName(kXMLEngine_Options_Tag, element), script);
-    if (mIncludeSteps && !firstCommit && !ExtractSteps(xml, element, script)) {
+    const bool stepsNow = mIncludeSteps && !mStepsAfterward;
+    if (stepsNow && !firstCommit && !ExtractSteps(xml, element, script)) {
         // Longer than a script keeps: it goes in nowhere, and the rest of the document goes on.
         script.Abort();
         static_cast<void>(script.Delete());
@@ -168,7 +171,24 @@ bool ObjectTransferScripts::CallDeserializeFromXML(TF_XML_Results& xml, TF_XML_R
         return true;
     }
     ListMemberKey(script.GetKey());
+    if (mIncludeSteps && mStepsAfterward) mWaitingSteps.push_back({script.GetKey(), &xml, element});
     return true;
+}
+
+void ObjectTransferScripts::Replay_ProcessList() {
+    TFScriptCatalog* catalog = AsScriptCatalog(GetCatalog());
+    const std::vector<WaitingSteps> waiting = std::exchange(mWaitingSteps, {});
+    if (!catalog) return;
+    for (const WaitingSteps& each : waiting) {
+        TFScript script(*catalog, each.script);
+        if (!script.Exists()) continue;
+        const bool kept = ExtractSteps(*each.xml, each.element, script);
+        each.xml->Fold(each.element);
+        if (kept) continue;
+        // Longer than a script keeps: it goes in nowhere, and the rest of the document goes on.
+        static_cast<void>(script.Delete());
+        if (KeyList* keys = GetKeys()) std::erase(*keys, each.script);
+    }
 }
 
 bool ObjectTransferScripts::ExtractSteps(TF_XML_Results& xml, TF_XML_Result* element, const TFScript& script) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "datacore/security/Privilege.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
@@ -23,6 +24,16 @@ public:
     /// steps apart, switch it off for writing and reading alike.
     void SetIncludeSteps(bool include) { mIncludeSteps = include; }
     bool GetIncludeSteps() const { return mIncludeSteps; }
+    /// Whether the steps that scripts carry are read only once the rest of the document is in (Replay_ProcessList),
+    /// so that they find the scripts and layouts that the document brings after them; off at first. The document must
+    /// live until then.
+    void SetStepsAfterward(bool afterward) { mStepsAfterward = afterward; }
+
+    /// Reads the steps of the scripts read with SetStepsAfterward, which stand committed, into them. A script whose
+    /// steps are more than a script keeps goes in nowhere: it is deleted and taken off the key list. The script
+    /// catalog must be open; the list of waiting steps is empty afterwards.
+    void Replay_ProcessList() override;
+    void Replay_ClearList() override { mWaitingSteps.clear(); }
 
     unistring GetXMLParentTag() const override { return unistring(kXMLEngine_ScriptCatalog_Tag); }
     /// Writes the script of the catalog member key. A script that the account may not change leaves an empty "Script"
@@ -50,7 +61,16 @@ private:
     /// False when the script's steps are more than a script keeps, and none was added.
     bool ExtractSteps(TF_XML_Results& xml, TF_XML_Result* element, const TFScript& script);
 
+    /// The steps of a script, waiting in the document for the rest of it.
+    struct WaitingSteps {
+        HBAbstractKey script;
+        TF_XML_Results* xml;
+        TF_XML_Result* element;
+    };
+
     bool mIncludeSteps = true;
+    bool mStepsAfterward = false;
+    std::vector<WaitingSteps> mWaitingSteps;
 };
 
 }  // namespace Zelto
