@@ -172,8 +172,14 @@ def saved_and_made_again(tessaform, file, folder):
     return comparable_save(first), comparable_save(second)
 
 
+# What change_shop changes in the shop, as a developer would in the application, but for the table that saves leave out.
+SHOP_CHANGES = ["sources", "source-path", "tables", "occurrences", "relationships", "functions", "value-lists", "fields",
+                "scripts", "layouts", "themes", "library", "file-access", "persistent-stores", "privileges",
+                "extended-privileges", "menus", "performers", "accounts"]
+
+
 def test_the_shop_and_the_office_come_back_the_same_from_their_saves(tessaform, shop, office, tmp_path):
-    for change in "menus", "performers":
+    for change in SHOP_CHANGES:
         subprocess.run([CHANGE_SHOP, shop, change], env=tessaform.environment, check=True)
     tessaform("paste", shop, stdin=MENUS)
     for file in shop, office:
@@ -191,3 +197,11 @@ def test_the_solutions_of_the_documents_come_back_the_same_from_their_saves(tess
     for number, file in enumerate(files):
         saved, again = saved_and_made_again(tessaform, file, tmp_path / f"solution{number}")
         assert again == saved, file
+
+
+def test_a_file_made_from_a_save_names_nothing_of_the_fields_of_a_table_that_saves_leave_out(tessaform, shop):
+    subprocess.run([CHANGE_SHOP, shop, "marked"], env=tessaform.environment, check=True)
+    tessaform("save-xml", shop, "saved.xml")
+    assert "Drafts_^XML⏭_" in pathlib.Path("saved.xml").read_text(encoding="utf-8")
+    made = tessaform("create", "made.tfp12", "--from", "saved.xml")
+    assert not [line for line in said(made) if line.startswith("Skipped")], made.stderr

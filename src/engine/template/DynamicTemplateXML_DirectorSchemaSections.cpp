@@ -504,6 +504,8 @@ bool DynamicTemplateXML_Director::RefuseFieldsOfMissingTable(const Document& doc
     const unistring name = document->GetAttribute(kXMLEngine_name_Attribute, reference);
     // The widest choice of what saves leave out by name: that of templates and add-ons.
     if (IXMLPackageCreator::SkipSerializationBasedOnName(name, ObjectTransferProcessingMode::kDynamicTemplate)) {
+        // A save writes the fields of such a table, which no file made of it has: they are passed over on purpose.
+        document->MarkReadWhole(catalog);
         return false;
     }
     const unistring text = FormatLocalized(StringId::kTransferFieldsTableMissing, {name});
