@@ -110,6 +110,8 @@ TEST_F(AutomaticValuesTest, ACalculationCountsAsNotEmptyAndAFieldOfNoRelatedReco
     const HBAbstractKey lines = AddTable(File(), u"Lines");
     const DBFieldSpec item = AddField(File(), lines, u"Item");
     const DBFieldSpec price = AddField(File(), lines, u"Price", Type::kNumber);
+    // A global field needs no record: it is judged as one of the record's own.
+    AddCalculatedField(File(), lines, u"Shared", Type::kNumber, u"Price * 2", DBField::kGlobal);
     Relate(File(), name, item);
     for (const HBAbstractKey& table : {people, lines}) {
         const unistring input = table == people ? u"Amount" : u"Price";
@@ -121,10 +123,11 @@ TEST_F(AutomaticValuesTest, ACalculationCountsAsNotEmptyAndAFieldOfNoRelatedReco
         const char* value;
     };
     const Case cases[] = {
-        {u"1 - ( Amount + 0 )", ""},        {u"1 - ( Stored + 0 )", "1"},
-        {u"1 - ( Unstored + 0 )", "1"},     {u"1 - ( Lines::Price + 0 )", ""},
-        {u"1 - ( Lines::Stored + 0 )", ""}, {u"1 - ( Lines::Unstored + 0 )", ""},
-        {u"Count ( Lines::Unstored )", ""}, {u"Count ( Lines::Stored ) & Lines::Unstored", ""},
+        {u"1 - ( Amount + 0 )", ""},         {u"1 - ( Stored + 0 )", "1"},
+        {u"1 - ( Unstored + 0 )", "1"},      {u"1 - ( Lines::Price + 0 )", ""},
+        {u"1 - ( Lines::Stored + 0 )", ""},  {u"1 - ( Lines::Unstored + 0 )", ""},
+        {u"Count ( Lines::Unstored )", ""},  {u"Count ( Lines::Stored ) & Lines::Unstored", ""},
+        {u"1 - ( Lines::Shared + 0 )", "1"},
     };
     std::vector<std::pair<DBFieldSpec, DBFieldSpec>> fields;
     for (const Case& c : cases) {
