@@ -1,10 +1,12 @@
 """Solutions made at random from seeds, whose every field is read by each road that reads a value: an export in the
 file's order and in reverse, eval, a script, the data API, a sort and a find of each calculation, before and after
-records are added with the fields in place, and in a file made again from its save. A value that depends on the road,
-or a read that changes one, fails."""
+records are added with the fields in place and an import updates some, and in a file made again from its save.
+Each calculation has a twin of the same formula, in which it and all that it reads are stored where they are not. A
+value that depends on the road or on whether it is stored, or a read that changes one, fails."""
 import csv
 import json
 import random
+import re
 
 import pytest
 
@@ -22,8 +24,10 @@ LAYOUT_IDS = {"T1": 41, "T2": 42}
 
 
 class Calculation:
-    def __init__(self, name, formula, stored=True, always=False):
+    def __init__(self, name, formula, stored=True, always=False, twin=None):
         self.name, self.formula, self.stored, self.always = name, formula, stored, always
+        # The calculation whose formula this one has, stored where it is not.
+        self.twin = twin
 
     def element(self):
         always = ' alwaysEvaluate="True"' if self.always else ""
@@ -36,9 +40,11 @@ class Solution:
     """Two tables related by K, their calculations, and their records in two batches: the first is there before the
     calculations are, the second is added after them."""
 
-    def __init__(self, calculations, records):
+    def __init__(self, calculations, records, updates=None):
         self.calculations = calculations
         self.records = records
+        # What an import that matches by Id puts in the records after both batches.
+        self.updates = updates
 
     def fields(self, table):
         return TABLES[table] + [calculation.name for calculation in self.calculations[table]]
@@ -89,7 +95,15 @@ def generate(seed):
         records["T1"].append([str(id), "" if chance.random() < 0.15 else key, number(), number()])
     for id in range(1, 7):
         records["T2"].append([str(id), str(chance.randint(1, 3)), number()])
-    return Solution(calculations, records)
+    # New values for every other record; T2's keys move, so that some records of T1 gain related records or lose them.
+    updates = {"T1": [[row[0], row[1], number(), number()] for row in records["T1"][::2]],
+               "T2": [[row[0], str(chance.randint(1, 4)), number()] for row in records["T2"][::2]]}
+    # Twins read twins, so that every calculation that a twin reads is stored where the original's is not.
+    for table in calculations:
+        calculations[table] += [
+            Calculation(f"t{made.name}", re.sub(r"\b([cf]\d+)\b", r"t\1", made.formula), not made.stored,
+                        made.always, made) for made in calculations[table]]
+    return Solution(calculations, records, updates)
 
 
 def patch(table, elements):
@@ -161,6 +175,12 @@ def add_second_batch(tessaform, solution):
         tessaform("import", "db.tfp12", f"{table}.csv")
 
 
+def update(tessaform, solution):
+    for table, header in TABLES.items():
+        write_rows(f"{table}.csv", header, solution.updates[table])
+        tessaform("import", "db.tfp12", f"{table}.csv", "--match", "Id")
+
+
 def request(tessaform, file, **members):
     answer = tessaform("request", file, json.dumps(members)).stdout
     return json.loads(answer)["response"]["data"]
@@ -207,7 +227,8 @@ def check_sorts_and_finds(tessaform, solution, values, file="db.tfp12"):
     for table in TABLES:
         fields = solution.fields(table)
         name = f"All{table}"
-        for made in solution.calculations[table]:
+        # A twin has the values of the calculation that it repeats.
+        for made in (made for made in solution.calculations[table] if not made.twin):
             column = fields.index(made.name)
             rows = tessaform.rows(file, name, "--field", "Id", "--field", made.name, "--sort", made.name)[1:]
             assert dict(rows) == {id: row[column] for id, row in values[table].items()}, made.formula
@@ -238,6 +259,11 @@ def check_roads_agree(solution, roads):
                 assert row == values[table][id], f"{table} {id} by {road}, and as exported: {differing}"
             if road != "eval":
                 assert rows.keys() == values[table].keys(), road
+        fields = solution.fields(table)
+        for made in (made for made in solution.calculations[table] if made.twin):
+            column, twin = fields.index(made.twin.name), fields.index(made.name)
+            for id, row in values[table].items():
+                assert row[column] == row[twin], f"{table} {id}: {made.twin.formula}, stored {made.twin.stored}, or not"
     return values
 
 
@@ -257,7 +283,10 @@ def test_every_road_gives_each_field_of_a_generated_solution_one_value(tessaform
     solution = generate(seed)
     build(tessaform, solution)
     read_and_compare(tessaform, solution)
+    # Records that were only made have been changed once, whatever read them.
+    assert {count for counts in modification_counts(tessaform, "db.tfp12") for count in counts.values()} == {"1"}
     add_second_batch(tessaform, solution)
+    update(tessaform, solution)
     values = read_and_compare(tessaform, solution)
     tessaform("save-xml", "db.tfp12", "saved.xml", "--records")
     tessaform("create", "made.tfp12", "--from", "saved.xml")
