@@ -33,6 +33,7 @@
 #include "engine/template/DataTransferRecords.h"
 #include "engine/template/DataTransferRecordsShared.h"
 #include "engine/xml/transfer/ObjectTransferBase.h"
+#include "engine/xml/transfer/ObjectTransferProcessingMode.h"
 #include "engine/xml/transfer/ObjectTransferTypes.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
 #include "engine/xml/transfer/ObjectTransferXMLVersion.h"
@@ -234,9 +235,11 @@ bool DataTransferRecords::BeginRecords(TF_XML_Results& xml, TF_XML_Result* eleme
     mReading->transfer = std::move(transfer);
     // A stop ends the storing of a batch, one long value's too, and keeps none of the batch.
     mReading->transaction.SetStoppable(true);
-    // The records come back with the values that the document holds, and the serial numbers take none: their next
-    // values are those that the schema's document gives.
-    mReading->transaction.SetSkipAutoEnter(true);
+    // Records that a save wrote come back with the values that it holds, and the serial numbers take none: their next
+    // values are those that the schema's document gives. A template's records are entered as an import enters them.
+    const bool saved = GetProcessingMode() == ObjectTransferProcessingMode::kSaveAsXMLForTools ||
+                       GetProcessingMode() == ObjectTransferProcessingMode::kAddonInstall;
+    mReading->transaction.SetSkipAutoEnter(saved);
     return true;
 }
 
