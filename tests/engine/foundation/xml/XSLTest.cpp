@@ -18,6 +18,7 @@
 #include "basekit/thread/TaskHandler.h"
 #include "basekit/thread/Thread.h"
 #include "datacore/net/DocumentBound.h"
+#include "datacore/net/TFURLParser.h"
 #include "support/datacore/HTTPPeer.h"
 
 namespace Zelto {
@@ -284,6 +285,31 @@ TEST_F(XSLTest, FetchesAStylesheetFromAServerWithinItsBound) {
             EXPECT_FALSE(std::filesystem::exists(mFolder / "out")) << path;
         }
     }
+}
+
+// A stylesheet given as a URL imports and includes from its own server alone: an address on another server, or one on
+// its own that sends it elsewhere, fails the transform, and the other server hears nothing.
+TEST_F(XSLTest, AStylesheetFromAServerReachesNoOtherServer) {
+    using Zelto::Test::HTTPPeer;
+    const HTTPPeer server, other;
+    Zelto::Test::WriteFile(other.Folder() / "copy.xsl", mCopyText);
+    const std::string elsewhere = other.URL("/files/copy.xsl").ToUTF8();
+    const std::string sent = "/answer?status=302&amp;Location=" + TFURLParser::PercentEncode(elsewhere);
+    for (const std::string& href : {elsewhere, sent, server.URL(sent).ToUTF8()}) {
+        for (const char* element : {"import", "include"}) {
+            Zelto::Test::WriteFile(
+                server.Folder() / "main.xsl",
+                "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'><xsl:" +
+                    std::string(element) + " href='" + href + "'/></xsl:stylesheet>");
+            mXSL.errorText.clear();
+            EXPECT_FALSE(mXSL.transform(FileWith("in.xml", "<a b='2'>1</a>").GetCommandLineFormat(),
+                                        server.URL("/files/main.xsl"), unistring((mFolder / "out").string())))
+                << href;
+            EXPECT_TRUE(mXSL.errorText.contains(u"unable to load")) << href << mXSL.errorText;
+        }
+    }
+    EXPECT_EQ(other.Log(), "");
+    EXPECT_FALSE(std::filesystem::exists(mFolder / "out"));
 }
 
 // A stylesheet imports files alone: a pipe that nobody writes, whose opening would wait for ever, a device or a folder
