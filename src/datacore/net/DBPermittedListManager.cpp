@@ -13,6 +13,9 @@ thread_local const DBPermittedListManager::ThreadPermit* sInnermostPermit = null
 DBPermittedListManager::ThreadPermit::ThreadPermit(const unistring& key, const Error& problem)
     : mKey(key), mProblem(problem.GetNumber()), mOuter(std::exchange(sInnermostPermit, this)) {}
 
+DBPermittedListManager::ThreadPermit::ThreadPermit(const unistring& key)
+    : mKey(key), mOuter(std::exchange(sInnermostPermit, this)) {}
+
 DBPermittedListManager::ThreadPermit::~ThreadPermit() { sInnermostPermit = mOuter; }
 
 DBPermittedListManager& DBPermittedListManager::TheManager() {
@@ -40,7 +43,8 @@ void DBPermittedListManager::DeleteKey(const unistring& key) {
 
 bool DBPermittedListManager::IsPermitted(const unistring& key, const Error& problem) const {
     for (const ThreadPermit* permit = sInnermostPermit; permit; permit = permit->mOuter) {
-        if (permit->mProblem == problem.GetNumber() && permit->mKey.CaseInsensitiveEqual(key)) return true;
+        const bool covers = !permit->mProblem || *permit->mProblem == problem.GetNumber();
+        if (covers && permit->mKey.CaseInsensitiveEqual(key)) return true;
     }
     unistring accepted;
     return GetValue(key, accepted) && accepted == unistring::NumToString(problem.GetNumber());

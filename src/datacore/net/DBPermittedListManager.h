@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "basekit/core/Error.h"
 #include "basekit/text/unistring.h"
@@ -17,6 +18,8 @@ public:
     class ThreadPermit {
     public:
         ThreadPermit(const unistring& key, const Error& problem);
+        /// Every problem, for work that checks no certificate of the server.
+        explicit ThreadPermit(const unistring& key);
         ThreadPermit(const ThreadPermit&) = delete;
         ThreadPermit& operator=(const ThreadPermit&) = delete;
         ~ThreadPermit();
@@ -24,7 +27,8 @@ public:
     private:
         friend class DBPermittedListManager;
         const unistring mKey;
-        const int mProblem;
+        /// None for every problem.
+        const std::optional<int> mProblem;
         const ThreadPermit* const mOuter;
     };
 

@@ -227,12 +227,16 @@ Error TFImportXML::Fetch(const unistring& text, const unistring& extension, Univ
 }
 
 Error TFImportXML::Transform(UniversalPath& document, const unistring& stylesheet) {
-    DBError error = mParser->ApplyTransformation(document, stylesheet);
     const unistring server = TFURLParser(stylesheet).GetHostAddress();
+    // The transformation fetches from the stylesheet's server itself, on this thread: an import that checks no
+    // certificate reads from there unchecked, as it reads its document.
+    std::optional<DBPermittedListManager::ThreadPermit> unchecked;
+    if (!mSwitches.verify && IsDownloadRequest(stylesheet)) unchecked.emplace(server);
+    DBError error = mParser->ApplyTransformation(document, stylesheet);
     bool remembered = false;
     if (!error.IsConnectionEncryptionError() || !IsPermitted(error, server, remembered)) return error;
-    // The transformation fetches from the server itself, on this thread: an answer for this import alone permits it
-    // there until the transformation ends, and nowhere else, as the user's answer for good does from now on.
+    // An answer for this import alone permits the server on this thread until the transformation ends, and nowhere
+    // else, as the user's answer for good does from now on.
     std::optional<DBPermittedListManager::ThreadPermit> once;
     if (!remembered) once.emplace(server, error);
     return mParser->ApplyTransformation(document, stylesheet);

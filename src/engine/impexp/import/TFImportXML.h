@@ -60,8 +60,8 @@ private:
     /// The path of the stylesheet, or its URL, which the transformation reads from its server with what it imports
     /// and includes from there.
     Error SetupXSLURI(unistring& stylesheet);
-    /// Applies the stylesheet; where its server's certificate is refused and the user lets it pass, applies it again
-    /// with the server permitted.
+    /// Applies the stylesheet, from a server whose certificate it checks unless the import checks none; where the
+    /// certificate is refused and the user lets it pass, applies it again with the server permitted.
     Error Transform(UniversalPath& document, const unistring& stylesheet);
     /// Makes a local file of a URL or a path.
     Error Fetch(const unistring& text, const unistring& extension, UniversalPath& file);

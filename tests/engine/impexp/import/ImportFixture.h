@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "basekit/thread/Task.h"
 #include "basekit/thread/TaskHandler.h"
@@ -30,6 +31,8 @@ public:
     int64_t stopAt = -1;
     /// Called once, as the user stops the import.
     std::function<void()> onStop;
+    /// Whether the certificates of servers are checked, as a step may say; by default as the manager decides.
+    std::optional<bool> verifies;
 
     struct Summary {
         bool shown = false;
@@ -53,7 +56,7 @@ protected:
     Error SetupImport(UniversalPath& path, bool noDialog, bool respecify, bool verify) override {
         GetProfile()->SetFieldNameRow(namesRow);
         if (profile) profile(*GetProfile());
-        return TFImportManager::SetupImport(path, noDialog, respecify, verify);
+        return TFImportManager::SetupImport(path, noDialog, respecify, verifies.value_or(verify));
     }
     Error SpecifyMapping() override {
         TFImportOptions& options = GetOptions();

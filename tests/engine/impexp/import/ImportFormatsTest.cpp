@@ -422,6 +422,17 @@ TEST_F(ImportFormatsTest, AStylesheetFromAServerTrustedForOneImportIsReadWhole) 
     EXPECT_EQ(TryImport(FTXML, {customers.name}, through), Error::kNone);
     EXPECT_EQ(Alerts().hostQuestions, 3);
     EXPECT_FALSE(permitted.GetValue(key, accepted));
+
+    // An import that checks no certificates, as a step may say, reads them unasked, as it reads a document.
+    Alerts().hostTrust = DBSession::HostTrust::kDeclined;
+    const auto unchecked = [&](ScriptedImport& manager) {
+        through(manager);
+        manager.verifies = false;
+    };
+    EXPECT_EQ(TryImport(FTXML, {customers.name}, unchecked), Error::kNone);
+    EXPECT_EQ(Alerts().hostQuestions, 3);
+    EXPECT_EQ(Values(customers.name), (Texts{"Ann", "Ann", "Ann"}));
+    EXPECT_FALSE(permitted.GetValue(key, accepted));
 }
 
 TEST_F(ImportFormatsTest, AnXMLAnswerPastItsBoundFailsTheImportAndLeavesNoFile) {
