@@ -147,6 +147,11 @@ def test_an_export_waits_for_the_readers_of_its_target_as_a_writer_does(tessafor
     tessaform.load("people", [["Name"], ["Ada"]])
     tessaform("create", "target.tfp12")
     before = state()
+    # One that writes it, as another export does while it makes sure that nobody reads it, is waited for too.
+    with open("target.tfp12", "rb") as writer:
+        fcntl.flock(writer, fcntl.LOCK_EX)
+        tessaform.fails("--wait", "0.3", "export", "db.tfp12", "target.tfp12", "--layout", "people", code=803,
+                        naming="another process is writing it, and did not let it go within 0.3 seconds")
     with open("target.tfp12", "rb") as reader:
         fcntl.flock(reader, fcntl.LOCK_SH)
         line = tessaform.fails("--wait", "0.3", "export", "db.tfp12", "target.tfp12", "--layout", "people", code=803,
@@ -209,9 +214,12 @@ def test_a_file_of_two_names_is_only_read_until_it_has_one(tessaform):
     before = state()
     # A reader through either name reads the killed writer's commit, whose log lies beside the other.
     assert count(tessaform, "other.tfp12") == count(tessaform, "db.tfp12") == 2
-    for name in ("other.tfp12", "db.tfp12"):
-        tessaform.fails("import", name, "people.csv", code=6, naming="it has 2 names (hard links)")
-        tessaform.fails("paste", name, "people.csv", code=6, naming="it has 2 names (hard links)")
+    for name, other in (("other.tfp12", "db.tfp12"), ("db.tfp12", "other.tfp12")):
+        # Each names the other name, and how to give the file one.
+        naming = f'it has 2 names (hard links), "{pathlib.Path(other).absolute()}" among them'
+        line = tessaform.fails("import", name, "people.csv", code=6, naming=naming)
+        assert "copy it and move the copy over it" in line, line
+        tessaform.fails("paste", name, "people.csv", code=6, naming=naming)
         # A command that changes the file only as it is asked opens it read-only.
         assert tessaform("request", name, '{"layouts": "people", "query": [{"Name": "*"}]}').stdout
     assert state() == before
@@ -220,6 +228,21 @@ def test_a_file_of_two_names_is_only_read_until_it_has_one(tessaform):
     os.unlink("other.tfp12")
     tessaform("import", "db.tfp12", "people.csv")
     assert count(tessaform, "db.tfp12") == 3
+
+
+def test_a_file_backed_up_by_links_names_its_backup_and_takes_one_name_again_from_a_copy(tessaform):
+    tessaform.load("people", [["Name"], ["Ada"]])
+    os.mkdir("shop")
+    os.rename("db.tfp12", "shop/db.tfp12")
+    subprocess.run(["cp", "-al", "shop", "backup"], check=True)
+    line = tessaform.fails("import", "shop/db.tfp12", "people.csv", code=6,
+                           naming=f'it has 2 names (hard links), "{pathlib.Path("backup/db.tfp12").absolute()}" among them')
+    assert line.endswith("to give it one, copy it and move the copy over it (error 6)"), line
+    # As it says.
+    shutil.copy("shop/db.tfp12", "shop/copy.tfp12")
+    os.replace("shop/copy.tfp12", "shop/db.tfp12")
+    tessaform("import", "shop/db.tfp12", "people.csv")
+    assert count(tessaform, "shop/db.tfp12") == 2 and count(tessaform, "backup/db.tfp12") == 1
 
 
 @pytest.mark.skipif(os.geteuid() != 0 or not shutil.which("setpriv"),

@@ -9,6 +9,7 @@
 #include "datacore/store/DBFileError.h"
 #include "datacore/store/FileFormat.h"
 #include "datacore/store/FileTree.h"
+#include "datacore/store/LogMark.h"
 #include "datacore/store/SqlDatabase.h"
 #include "datacore/store/SqlTransaction.h"
 #include "strings/storage.h"
@@ -85,16 +86,15 @@ Registry& GetRegistry() {
     return registry;
 }
 
-/// Waits, as an opener waits for other processes, until `ready` holds: kFileInUse when it does not within `wait`,
+/// Waits, as an opener waits for other processes, until `ready` holds: kFileInUse when it does not within the bound,
 /// kUserCanceled as soon as the thread's task is stopped.
 template <typename Ready>
-Error::Code WaitHere(const Ready& ready, std::chrono::milliseconds wait) {
-    const auto deadline = std::chrono::steady_clock::now() + wait;
+Error::Code WaitHere(const Ready& ready, const FileHandle::WaitBound& bound) {
     while (!ready()) {
         if (Task().IsAborted()) return Error::kUserCanceled;
         const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline) return Error::kFileInUse;
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kHereRetry, deadline - now));
+        if (now >= bound.deadline) return Error::kFileInUse;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kHereRetry, bound.deadline - now));
     }
     return Error::kNone;
 }
@@ -117,9 +117,7 @@ Error WriteSkeleton(SqlDatabase& database, FileTree& tree) {
     if (!error) error = database.Execute("PRAGMA application_id = " + std::to_string(FileFormat::kApplicationID));
     if (!error) error = database.Execute("PRAGMA user_version = " + std::to_string(FileFormat::kVersion));
     if (!error) error = tree.CreateTable();
-    if (!error) error = transaction.Commit();
-    // The header is judged without the log, so it has to be in the file itself.
-    return error ? error : database.Execute("PRAGMA wal_checkpoint");
+    return error ? error : transaction.Commit();
 }
 
 /// A view or a virtual table in the place of one of the engine's tables is damage, and is never read: reading it would
@@ -132,7 +130,7 @@ Error CheckStoredTables(SqlDatabase& database) {
     while (select.Step()) {
         std::string name(select.GetText(1));
         std::ranges::transform(name, name.begin(), lower);
-        if (name != kTreeTable && TableStore::GetOwnDefinition(name).empty()) continue;
+        if (name != kTreeTable && name != LogMark::kTable && TableStore::GetOwnDefinition(name).empty()) continue;
         // SQLite matches names without regard to case, so a second of the name is no table that it made.
         const bool isOrdinary =
             SqlDatabase::KindOf(select.GetText(0), select.GetText(2)) == SqlDatabase::TableKind::kOrdinary;
@@ -179,11 +177,26 @@ UniversalPath FindLoggedName(const UniversalPath& path, const FileHandle& handle
     return path;
 }
 
-Error CheckFormat(const UniversalPath& path) {
-    FileHandle handle;
-    if (Error error = handle.Open(path)) return error;
-    const Error error = FileFormat::CheckHeader(handle.GetDescriptor());
-    return error ? DBFileError(error.GetCode(), path) : Error();
+/// The name of the open file through which its log is read: beside which the file marks it (LogMark), `marked`,
+/// whatever name the file was reached by. A file that marks none is read through its path, or by a reader through
+/// another of its names, in the same folder, that a killed writer left a log beside. kCannotOpenFile, naming the log,
+/// where the marked log is not there: it holds commits that the file lacks, and neither the file alone may be read,
+/// as if they had never been, nor may another log be folded over them.
+Error FindLog(const UniversalPath& path, const FileHandle& handle, bool readOnly, std::string& marked,
+              UniversalPath& logged) {
+    const FileHandle::Identity identity = handle.GetIdentity();
+    if (Error error = LogMark::Read(path.GetPosixPath(), identity.second, marked)) {
+        return DBFileError(error.GetCode(), path);
+    }
+    if (marked.empty()) {
+        logged = readOnly ? FindLoggedName(path, handle) : path;
+        return {};
+    }
+    logged = FileHandle::FindNameBesideLog(marked, identity);
+    if (!logged.IsEmpty()) return {};
+    return DBFileError(
+        Error::kCannotOpenFile, Error::kFileNotFound, path,
+        FormatLocalized(StringId::kLogMissing, {UniversalPath::FromPosixPath(marked).GetCommandLineFormat()}));
 }
 
 }  // namespace
@@ -214,10 +227,12 @@ Error DBFile::Open(const UniversalPath& path, bool readOnly, std::shared_ptr<DBF
 
     const FileHandle::Identity identity = handle->GetIdentity();
     const std::shared_ptr<Registry::Entry> entry = GetRegistry().EntryOf(identity);
+    // One wait bounds them all: for another thread that opens the file, for this process' readers and for others.
+    const FileHandle::WaitBound bound(waited);
     // Another thread that opens the file, and may wait for another process meanwhile, keeps this one waiting no
     // longer than another process would, and a stop ends the wait.
     std::unique_lock opening(entry->opening, std::defer_lock);
-    if (const Error::Code code = WaitHere([&] { return opening.try_lock(); }, waited)) {
+    if (const Error::Code code = WaitHere([&] { return opening.try_lock(); }, bound)) {
         return KeptHere(code, path, StringId::kFileOpenedHere);
     }
     std::shared_ptr<DBFile> shared = entry->file.lock();
@@ -225,7 +240,7 @@ Error DBFile::Open(const UniversalPath& path, bool readOnly, std::shared_ptr<DBF
         // The process' own readers keep a writer out as other processes' do, and so do its new readers meanwhile,
         // since they wait for this entry.
         shared = nullptr;
-        if (const Error::Code code = WaitHere([&] { return entry->file.expired(); }, waited)) {
+        if (const Error::Code code = WaitHere([&] { return entry->file.expired(); }, bound)) {
             return KeptHere(code, path, StringId::kFileReadHere);
         }
     }
@@ -236,11 +251,13 @@ Error DBFile::Open(const UniversalPath& path, bool readOnly, std::shared_ptr<DBF
 
     // A reader shares the file with other readers: none of them writes it or its log, and a writer, which has it to
     // itself, finds none of them there.
-    if (Error error = handle->OpenLocked(path, access, waited)) return error;
+    if (Error error = handle->OpenLocked(path, access, bound)) return error;
     if (Error error = FileFormat::CheckHeader(handle->GetDescriptor())) return DBFileError(error.GetCode(), path);
     if (!readOnly && !FileHandle::CanWrite(path)) return DBFileError(Error::kFileReadOnly, path);
     if (Error error = readOnly ? Error() : handle->CheckSingleName()) return error;
-    const UniversalPath logged = readOnly ? FindLoggedName(path, *handle) : path;
+    std::string marked;
+    UniversalPath logged;
+    if (Error error = FindLog(path, *handle, readOnly, marked, logged)) return error;
     if (Error error = CheckLogAccess(logged, readOnly)) return error;
 
     const std::shared_ptr<DBFile> opened(new DBFile(path, readOnly, std::move(handle)));
@@ -248,6 +265,13 @@ Error DBFile::Open(const UniversalPath& path, bool readOnly, std::shared_ptr<DBF
                                           readOnly ? SqlDatabase::Access::kReadOnly : SqlDatabase::Access::kReadWrite);
     if (!error) error = CheckStoredTables(*opened->mDatabase);
     if (!error) error = opened->mTree->Check();
+    // The file says where its writer's log lies before the writer commits anything, whatever name it was reached by.
+    const std::string log = SqlDatabase::GetLogPath(logged.GetPosixPath());
+    if (!error && !readOnly && log != marked) opened->mDatabase->MarkLogBeforeWriting(identity.second, log);
+    // Only a program that takes no lock of the library's own holds a lock of SQLite's that keeps this one out.
+    if (error == Error::kFileInUse) {
+        return DBFileError(Error::kFileInUse, path, Localized(StringId::kFileLockedBySqlite));
+    }
     if (error) return DBFileError(error == Error::kIOFailed ? Error::kCannotOpenFile : error.GetCode(), error, path);
     if (opened->mHandle->GetIdentity() == identity) {
         entry->file = opened;
@@ -274,6 +298,9 @@ Error DBFile::Create(const UniversalPath& path, std::shared_ptr<DBFile>& file, u
     std::shared_ptr<DBFile> made(new DBFile(path, false, std::move(handle)));
     Error error = made->mDatabase->Open(path.GetPosixPath(), SqlDatabase::Access::kReadWrite);
     if (!error) error = WriteSkeleton(*made->mDatabase, *made->mTree);
+    // The mark folds the skeleton into the file too, where the header is judged without the log.
+    const std::string log = SqlDatabase::GetLogPath(path.GetPosixPath());
+    if (!error) error = LogMark::Set(*made->mDatabase, made->mHandle->GetIdentity().second, log);
     if (error) {
         made = nullptr;
         FileHandle::Remove(path);
@@ -321,19 +348,31 @@ void DBFile::KeepFewerPages() { mDatabase->LimitPageCache(kChangedCopyPageCache)
 Error DBFile::FitWholeTree() { return mTree->FitWholeTree(kMostCachedTree); }
 
 Error DBFile::FoldLog(const UniversalPath& path) {
-    if (!SqlDatabase::HasLog(path.GetPosixPath())) return {};
+    FileHandle handle;
+    if (Error error = handle.Open(path)) return SqlDatabase::HasLog(path.GetPosixPath()) ? error : Error();
     // As in an opening, nothing but a file of ours reaches SQLite.
-    if (Error error = CheckFormat(path)) return error;
-    if (Error error = CheckLogAccess(path, false)) return error;
+    if (Error error = FileFormat::CheckHeader(handle.GetDescriptor())) {
+        return SqlDatabase::HasLog(path.GetPosixPath()) ? DBFileError(error.GetCode(), path) : Error();
+    }
+    std::string marked;
+    UniversalPath logged;
+    if (Error error = FindLog(path, handle, false, marked, logged)) return error;
+    if (marked.empty() && !SqlDatabase::HasLog(logged.GetPosixPath())) return {};
+    if (Error error = CheckLogAccess(logged, false)) return error;
     Error error;
     {
         SqlDatabase database;
         // The log is read as the file is opened; the checkpoint writes its pages into the file, which may have to grow.
-        error = database.Open(path.GetPosixPath(), SqlDatabase::Access::kReadWrite);
+        // The close then takes the mark away.
+        error = database.Open(logged.GetPosixPath(), SqlDatabase::Access::kReadWrite);
         if (!error) error = database.Execute("PRAGMA wal_checkpoint(TRUNCATE)");
         error.KeepFirst(database.Close());
     }
-    if (!error && SqlDatabase::HasLog(path.GetPosixPath())) error = Error::kFilesStillOpen;
+    if (!error && SqlDatabase::HasLog(logged.GetPosixPath())) error = Error::kFilesStillOpen;
+    if (!error && !marked.empty()) {
+        error = LogMark::Read(path.GetPosixPath(), handle.GetIdentity().second, marked);
+        if (!error && !marked.empty()) error = Error::kFilesStillOpen;
+    }
     if (!error) return {};
     return DBFileError(error == Error::kIOFailed ? Error::kCannotOpenFile : error.GetCode(), error, path);
 }

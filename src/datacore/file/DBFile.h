@@ -43,9 +43,11 @@ public:
     /// the file as it was: kFileMissing, kNotADatabaseFile, kFileDamaged, kFileVersionUnsupported, kFileInUse after a
     /// wait for another process (with a FileInUseError), kUserCanceled when the thread's task stops during the wait,
     /// kFileReadOnly when it cannot be opened for writing, or has more than one name, else kCannotOpenFile, which names
-    /// a log beside it that may not be read or, for a writer, written. A file opened read-only is shared with other
-    /// processes that read it; one opened for writing is kept from every other. The wait is the default of the access
-    /// (FileHandle::DefaultWait) unless `wait` is given.
+    /// a log beside it that may not be read or, for a writer, written, or the log that the file marks as holding
+    /// commits that it lacks and that is not there (LogMark). A writer marks the file with its own log before its first
+    /// commit. A file opened read-only is shared with other processes that read it; one opened for writing is kept from
+    /// every other. The wait is the default of the access (FileHandle::DefaultWait) unless `wait` is given, and bounds
+    /// the opening in all.
     static Error Open(const UniversalPath& path, bool readOnly, std::shared_ptr<DBFile>& file,
                       std::optional<std::chrono::milliseconds> wait = std::nullopt);
     /// Makes a file with an empty key tree, with no permission bits beyond `permissions` (its log files take the

@@ -13,6 +13,7 @@
 #include "datacore/resource/DBLogger.h"
 #include "datacore/store/DBFileError.h"
 #include "datacore/store/FileFormat.h"
+#include "datacore/store/LogMark.h"
 #include "datacore/store/SqlSalvager.h"
 #include "datacore/store/SqlTransaction.h"
 #include "strings/storage.h"
@@ -40,7 +41,8 @@ public:
         if (Error error = mHandle.OpenLocked(path, FileHandle::Access::kReading, info.wait)) return error;
         const Error header = FileFormat::CheckHeader(mHandle.GetDescriptor());
         if (header == Error::kFileVersionUnsupported) return DBFileError(header.GetCode(), path);
-        if (!header && TryOpen(path)) return {};
+        const UniversalPath logged = header ? path : FindLog(path, info);
+        if (!header && TryOpen(logged, mReadsLog)) return {};
 
         if (Error error = MakeScratchCopy(path, target)) return error;
         if (TryOpen(mScratchPath)) {
@@ -58,9 +60,24 @@ public:
     SqlDatabase& GetDatabase() { return mDatabase; }
 
 private:
-    bool TryOpen(const UniversalPath& path) {
+    /// The name through which the file is read with its log: beside which the file marks it, where it lies there. A
+    /// marked log that is not there is lost, with the commits that it held, and the file is read alone.
+    UniversalPath FindLog(const UniversalPath& path, RecoverInfo& info) {
+        std::string marked;
+        if (LogMark::Read(path.GetPosixPath(), mHandle.GetIdentity().second, marked) || marked.empty()) return path;
+        const UniversalPath logged = FileHandle::FindNameBesideLog(marked, mHandle.GetIdentity());
+        if (!logged.IsEmpty()) return logged;
+        mReadsLog = false;
+        ++info.lostParts;
+        info.logger.Log(StringId::kRecoveryLogLost, Error::kFileDamaged,
+                        UniversalPath::FromPosixPath(marked).GetCommandLineFormat());
+        return path;
+    }
+
+    bool TryOpen(const UniversalPath& path, bool withLog = true) {
         mDatabase.Close();
-        if (mDatabase.Open(path.GetPosixPath(), SqlDatabase::Access::kSalvage)) return false;
+        const auto access = withLog ? SqlDatabase::Access::kSalvage : SqlDatabase::Access::kFileAlone;
+        if (mDatabase.Open(path.GetPosixPath(), access)) return false;
         // A view or a virtual table in its place is left out, and counts as a key tree of which nothing was kept.
         SqlStatement tree = mDatabase.Prepare(
             "SELECT 1 FROM sqlite_schema WHERE name = ? COLLATE NOCASE AND type IN ('table', 'view')");
@@ -88,6 +105,8 @@ private:
     }
 
     FileHandle mHandle;
+    /// False where the log that the file marks is lost, and a log beside its name is none of its own.
+    bool mReadsLog = true;
     UniversalPath mScratchPath;
     SqlDatabase mDatabase;
 };

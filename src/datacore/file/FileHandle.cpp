@@ -40,21 +40,39 @@ std::filesystem::path GetRealFolder(const UniversalPath& path) {
 
 /// A file that is replaced this many times while it is waited for counts as one that stays in use.
 constexpr int kMaxReplacedWhileWaiting = 3;
+/// The most folder entries that are looked at for another name of a file.
+constexpr int kMostNamesLooked = 20'000;
 /// How often a waiting opener tries the lock again.
 constexpr std::chrono::milliseconds kRetryInterval{20};
 
 /// A byte far past any that SQLite locks, whose lock among processes is the gate that a waiting writer closes to new
 /// readers. It is a lock of the open file, as the whole file's is, so that no other descriptor's close lets go of it.
 constexpr off_t kGateByte = off_t{1} << 62;
+/// Readers that passed the gate and wait for a writer to let go of the file hold a shared lock of this byte: a writer
+/// that waits lets them in before it takes the file.
+constexpr off_t kReadersInLineByte = kGateByte + 1;
+/// Readers that found the gate closed hold a shared lock of this byte until they pass it: no further writer closes the
+/// gate before they are in line, so that writers that take turns do not keep them out.
+constexpr off_t kReadersAtGateByte = kGateByte + 2;
 
-/// False when another holds the gate so that this lock cannot be had; true too where the system has no such locks.
-bool SetGate(int descriptor, short type) {
-    struct flock gate {};
-    gate.l_type = type;
-    gate.l_whence = SEEK_SET;
-    gate.l_start = kGateByte;
-    gate.l_len = 1;
-    return fcntl(descriptor, F_OFD_SETLK, &gate) == 0 || (errno != EAGAIN && errno != EACCES);
+/// False when another holds the byte so that this lock cannot be had; true too where the system has no such locks.
+bool SetByteLock(int descriptor, off_t byte, short type) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = byte;
+    lock.l_len = 1;
+    return fcntl(descriptor, F_OFD_SETLK, &lock) == 0 || (errno != EAGAIN && errno != EACCES);
+}
+
+/// Whether another open file holds a lock of the byte; false where the system cannot tell.
+bool IsByteLocked(int descriptor, off_t byte) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = byte;
+    lock.l_len = 1;
+    return fcntl(descriptor, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
 }
 
 /// A descriptor of the same file that may write, as a lock that keeps readers out must; -1 when the file cannot be
@@ -126,56 +144,86 @@ Error FileHandle::Create(const UniversalPath& path, uint32_t permissions) {
 }
 
 Error FileHandle::WaitForLock(Access access, std::chrono::milliseconds wait) {
-    const auto deadline = std::chrono::steady_clock::now() + wait;
+    return WaitForLock(access, WaitBound(wait));
+}
+
+Error FileHandle::WaitForLock(Access access, const WaitBound& bound) {
     const TaskHandler* handler = Task().GetHandler();
-    int gate = access == Access::kWriting ? OpenGate(mDescriptor) : -1;
+    Turn turn;
+    turn.gate = access == Access::kWriting ? OpenGate(mDescriptor) : -1;
     Error result;
-    while (!TryLock(access, gate)) {
+    while (!TryLock(access, turn)) {
         const auto now = std::chrono::steady_clock::now();
         if (IsStopped(handler)) {
             result = DBFileError(Error::kUserCanceled, mPath);
             break;
         }
-        if (now >= deadline) {
-            result = FileInUseError(mPath, FindHolder(access), wait);
+        if (now >= bound.deadline) {
+            result = FileInUseError(mPath, FindHolder(access, turn), bound.length);
             break;
         }
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kRetryInterval, deadline - now));
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(kRetryInterval, bound.deadline - now));
     }
-    // Its close opens the gate again.
-    if (gate >= 0) close(gate);
+    if (turn.gate >= 0) {
+        // Unlocked before it is closed: a child forked meanwhile shares the open file, and its lock with it.
+        (void)SetByteLock(turn.gate, kGateByte, F_UNLCK);
+        close(turn.gate);
+    }
+    for (const off_t byte : {kReadersInLineByte, kReadersAtGateByte}) {
+        if (access == Access::kReading) (void)SetByteLock(mDescriptor, byte, F_UNLCK);
+    }
     return result;
 }
 
-FileInUseError::Holder FileHandle::FindHolder(Access access) const {
+FileInUseError::Holder FileHandle::FindHolder(Access access, const Turn& turn) const {
     // A shared lock that can be had, for a moment, shows that no writer holds the file.
     if (flock(mDescriptor, LOCK_SH | LOCK_NB) != 0) return FileInUseError::Holder::kWriter;
     flock(mDescriptor, LOCK_UN);
-    return access == Access::kWriting ? FileInUseError::Holder::kReaders : FileInUseError::Holder::kWaitingWriter;
+    if (access == Access::kReading) return FileInUseError::Holder::kWaitingWriter;
+    const bool behindWriter = turn.gate >= 0 && !turn.holdsGate && IsByteLocked(turn.gate, kGateByte);
+    return behindWriter ? FileInUseError::Holder::kWaitingWriter : FileInUseError::Holder::kReaders;
 }
 
-bool FileHandle::TryLock(Access access, int& gate) {
+bool FileHandle::TryLock(Access access, Turn& turn) {
     if (access == Access::kWriting) {
-        // Another writer may hold the gate already; either way readers that come now wait.
-        if (gate >= 0) (void)SetGate(gate, F_WRLCK);
+        // Writers take the file in the order in which they close the gate. Readers that an earlier writer's gate kept
+        // out get in line before the next one closes it, and those in line take the file first.
+        if (turn.gate >= 0 && !turn.holdsGate) {
+            if (!IsByteLocked(turn.gate, kReadersAtGateByte))
+                turn.holdsGate = SetByteLock(turn.gate, kGateByte, F_WRLCK);
+            if (!turn.holdsGate) return false;
+        }
+        if (IsByteLocked(mDescriptor, kReadersInLineByte)) return false;
         return flock(mDescriptor, LOCK_EX | LOCK_NB) == 0;
     }
-    // A reader passes only while no writer waits, and holds the gate no longer than its try.
-    if (!SetGate(mDescriptor, F_RDLCK)) return false;
-    const bool locked = flock(mDescriptor, LOCK_SH | LOCK_NB) == 0;
-    (void)SetGate(mDescriptor, F_UNLCK);
-    return locked;
+    if (!turn.inLine) {
+        // A reader passes only while no writer waits, and holds the gate no longer than it takes to get in line.
+        if (!SetByteLock(mDescriptor, kGateByte, F_RDLCK)) {
+            turn.atGate = turn.atGate || SetByteLock(mDescriptor, kReadersAtGateByte, F_RDLCK);
+            return false;
+        }
+        turn.inLine = SetByteLock(mDescriptor, kReadersInLineByte, F_RDLCK);
+        (void)SetByteLock(mDescriptor, kGateByte, F_UNLCK);
+        if (std::exchange(turn.atGate, false)) (void)SetByteLock(mDescriptor, kReadersAtGateByte, F_UNLCK);
+    }
+    return flock(mDescriptor, LOCK_SH | LOCK_NB) == 0;
 }
 
 Error FileHandle::OpenLocked(const UniversalPath& path, Access access, std::chrono::milliseconds wait) {
+    return OpenLocked(path, access, WaitBound(wait));
+}
+
+Error FileHandle::OpenLocked(const UniversalPath& path, Access access, const WaitBound& bound) {
     for (int replaced = 0; replaced < kMaxReplacedWhileWaiting; ++replaced) {
         Close();
         if (Error error = Open(path)) return error;
-        if (Error error = WaitForLock(access, wait)) return error;
+        if (Error error = WaitForLock(access, bound)) return error;
         if (IsAt(path)) return {};
     }
     Close();
-    return DBFileError(Error::kFileInUse, path);
+    // Whoever replaces the file again and again writes it.
+    return FileInUseError(path, FileInUseError::Holder::kWriter, bound.length);
 }
 
 bool FileHandle::IsAt(const UniversalPath& path) const {
@@ -192,13 +240,56 @@ FileHandle::Identity FileHandle::GetIdentity() const {
 Error FileHandle::CheckSingleName() const {
     struct stat status {};
     if (fstat(mDescriptor, &status) != 0 || status.st_nlink <= 1) return {};
+    const unistring count = unistring::NumToString(status.st_nlink);
+    const UniversalPath other = FindOtherName(Identity(status.st_dev, status.st_ino));
+    if (other.IsEmpty())
+        return DBFileError(Error::kFileReadOnly, mPath, FormatLocalized(StringId::kFileHasOtherNames, {count}));
     return DBFileError(Error::kFileReadOnly, mPath,
-                       FormatLocalized(StringId::kFileHasOtherNames, {unistring::NumToString(status.st_nlink)}));
+                       FormatLocalized(StringId::kFileHasOtherNamesOneOf, {count, other.GetCommandLineFormat()}));
+}
+
+UniversalPath FileHandle::FindOtherName(const Identity& identity) const {
+    namespace fs = std::filesystem;
+    std::error_code failure;
+    const fs::path self = fs::canonical(mPath.GetPosixPath(), failure);
+    if (failure) return {};
+    // A copy made by links lies beside the file or in a folder beside its own, as a backup of its folder does; looking
+    // further would walk the disk.
+    const fs::path folder = self.parent_path();
+    std::vector<fs::path> folders{folder};
+    for (fs::directory_iterator entry(folder.parent_path(), failure), end; !failure && entry != end;
+         entry.increment(failure)) {
+        std::error_code ignored;
+        if (entry->is_directory(ignored) && !entry->is_symlink(ignored) && entry->path() != folder) {
+            folders.push_back(entry->path());
+        }
+    }
+    int looked = 0;
+    for (const fs::path& each : folders) {
+        for (fs::directory_iterator entry(each, failure), end; !failure && entry != end && looked < kMostNamesLooked;
+             entry.increment(failure), ++looked) {
+            struct stat status {};
+            if (entry->path() != self && lstat(entry->path().c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+                Identity(status.st_dev, status.st_ino) == identity) {
+                return UniversalPath::FromPosixPath(entry->path().string());
+            }
+        }
+    }
+    return {};
 }
 
 bool FileHandle::HasOtherNames(const UniversalPath& path) {
     struct stat status {};
     return stat(path.GetPosixPath().c_str(), &status) == 0 && status.st_nlink > 1;
+}
+
+UniversalPath FileHandle::FindNameBesideLog(const std::string& log, const Identity& identity) {
+    constexpr std::string_view kLogSuffix = "-wal";
+    struct stat status {};
+    if (!log.ends_with(kLogSuffix) || stat(log.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return {};
+    const std::string name = log.substr(0, log.size() - kLogSuffix.size());
+    if (stat(name.c_str(), &status) != 0 || Identity(status.st_dev, status.st_ino) != identity) return {};
+    return UniversalPath::FromPosixPath(name);
 }
 
 bool FileHandle::CanWrite(const UniversalPath& path) {

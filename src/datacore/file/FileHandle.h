@@ -43,6 +43,14 @@ public:
         return access == Access::kReading ? kReaderWait : kWriterWait;
     }
 
+    /// The end of a wait, and its length, which its error tells: one bound serves all the waits of one opening.
+    struct WaitBound {
+        explicit WaitBound(std::chrono::milliseconds wait)
+            : deadline(std::chrono::steady_clock::now() + wait), length(wait) {}
+        std::chrono::steady_clock::time_point deadline;
+        std::chrono::milliseconds length;
+    };
+
     /// The device and the inode: the same under every name of a file.
     using Identity = std::pair<uint64_t, uint64_t>;
 
@@ -63,10 +71,13 @@ public:
     /// writer. kFileInUse, with a FileInUseError, when they keep it through the wait; kUserCanceled as soon as the
     /// thread's task is stopped.
     Error WaitForLock(Access access = Access::kWriting, std::chrono::milliseconds wait = kWriterWait);
+    /// The same, within a wait that may have begun before.
+    Error WaitForLock(Access access, const WaitBound& bound);
     /// Opens the file at the path and locks it. A file that took the path's place during the wait is opened in turn,
     /// since the lock of the one it replaced keeps nobody from it. The errors of Open and WaitForLock.
     Error OpenLocked(const UniversalPath& path, Access access = Access::kWriting,
                      std::chrono::milliseconds wait = kWriterWait);
+    Error OpenLocked(const UniversalPath& path, Access access, const WaitBound& bound);
     /// Whether the path still names the open file.
     bool IsAt(const UniversalPath& path) const;
 
@@ -74,10 +85,14 @@ public:
     Identity GetIdentity() const;
     /// kFileReadOnly, saying why, when the open file has more than one name (hard links): its log lies beside the name
     /// that a writer opened it by, and a writer through another name would not find it there, and would fold an older
-    /// log over the commits that it made. Such a file is only read.
+    /// log over the commits that it made. Such a file is only read. The error says how to give it one name again, and
+    /// names another of its names, where one lies in its folder or in a folder beside that.
     Error CheckSingleName() const;
     /// Whether the file at the path has more than one name.
     static bool HasOtherNames(const UniversalPath& path);
+    /// The name, seen from this process, of the file of `identity` that the log at `log` lies beside; empty where the
+    /// log is not there, or lies beside no name of that file.
+    static UniversalPath FindNameBesideLog(const std::string& log, const Identity& identity);
     /// Whether the file and its folder, where the log goes, can be written.
     static bool CanWrite(const UniversalPath& path);
     /// Puts the file and its folder entry on the disk.
@@ -88,10 +103,25 @@ public:
 
 private:
     void Close();
-    /// One try at the lock; a writer first keeps new readers out, and goes on doing so until it has the lock.
-    bool TryLock(Access access, int& gate);
+    /// Where one waiting opener stands among the others.
+    struct Turn {
+        /// A writer's second descriptor of the file, whose lock is the gate; -1 for a reader.
+        int gate = -1;
+        bool holdsGate = false;
+        /// A reader's: whether it has passed the gate, and whether it waits at a closed one.
+        bool inLine = false;
+        bool atGate = false;
+    };
+
+    /// One try at the lock. A writer first keeps new readers out, and goes on doing so until it has the lock, but comes
+    /// after a writer that closed the gate before it and lets readers that waited before it in first; a reader that
+    /// has passed the gate once is in line, and waits only for a writer that has the file.
+    bool TryLock(Access access, Turn& turn);
+    /// Another name of the open file, of `identity`, in its folder or in a folder beside that; empty where none is
+    /// found.
+    UniversalPath FindOtherName(const Identity& identity) const;
     /// Who keeps the file from an opener whose wait is over.
-    FileInUseError::Holder FindHolder(Access access) const;
+    FileInUseError::Holder FindHolder(Access access, const Turn& turn) const;
 
     int mDescriptor = -1;
     UniversalPath mPath;

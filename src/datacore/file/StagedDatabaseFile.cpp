@@ -79,7 +79,7 @@ Error StagedDatabaseFile::Begin(const UniversalPath& target) {
     const UniversalPath staging = StagingPathFor(target);
     if (FileHandle left; !left.Open(staging)) {
         // A creation that still runs holds its file locked.
-        if (left.WaitForLock()) return DBFileError(Error::kFileInUse, target);
+        if (Error error = left.WaitForLock()) return error;
         FileHandle::Remove(staging);
     }
     mTarget = target;
@@ -90,7 +90,7 @@ Error StagedDatabaseFile::Begin(const UniversalPath& target) {
 Error StagedDatabaseFile::Publish() {
     FileHandle file;
     if (Error error = file.Open(mStaging)) return error;
-    if (file.WaitForLock()) return DBFileError(Error::kFileInUse, mTarget);
+    if (Error error = file.WaitForLock()) return error;
     // A log that the closing could not fold into the file, for want of space, holds commits that the file lacks.
     if (Error error = DBFile::FoldLog(mStaging)) return DBFileError::CannotCreate(error, mTarget);
     if (Error error = file.Sync(mStaging)) return DBFileError::CannotCreate(error, mTarget);

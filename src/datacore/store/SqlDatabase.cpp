@@ -4,6 +4,7 @@
 #include "basekit/thread/Task.h"
 #include "basekit/thread/TaskHandler.h"
 #include "datacore/store/FileFormat.h"
+#include "datacore/store/LogMark.h"
 #include "datacore/store/SqlBlob.h"
 #include "datacore/store/StoppableLog.h"
 
@@ -62,7 +63,7 @@ Error SqlDatabase::Open(const std::string& path, Access access) {
     const auto guard = Lock();
     std::string uri = MakeURI(path);
     // A reader must make no log and can take no write lock. It does read the log that a crash has left.
-    if (access != Access::kReadWrite && HasLog(path)) {
+    if (access != Access::kReadWrite && access != Access::kFileAlone && HasLog(path)) {
         const char* unlocked = StoppableLog::GetUnlockedFileSystemName();
         uri += "?vfs=" + std::string(unlocked ? unlocked : kUnlockedPlatformName);
     } else if (access != Access::kReadWrite) {
@@ -79,9 +80,10 @@ Error SqlDatabase::Open(const std::string& path, Access access) {
 }
 
 Error SqlDatabase::Configure(Access access) {
+    const bool isSalvage = access == Access::kSalvage || access == Access::kFileAlone;
     const std::pair<int, bool> switches[] = {
-        {SQLITE_DBCONFIG_DEFENSIVE, access != Access::kSalvage},
-        {SQLITE_DBCONFIG_WRITABLE_SCHEMA, access == Access::kSalvage},  // Passes over a bad schema and a short file.
+        {SQLITE_DBCONFIG_DEFENSIVE, !isSalvage},
+        {SQLITE_DBCONFIG_WRITABLE_SCHEMA, isSalvage},  // Passes over a bad schema and a short file.
         {SQLITE_DBCONFIG_TRUSTED_SCHEMA, false},
         {SQLITE_DBCONFIG_ENABLE_TRIGGER, false},
         {SQLITE_DBCONFIG_ENABLE_VIEW, false},
@@ -102,6 +104,7 @@ Error SqlDatabase::Configure(Access access) {
         if (Error error = Execute(pragma)) return error;
     }
     sqlite3_wal_hook(mHandle, &SqlDatabase::OnCommit, this);
+    mWrites = true;
     return {};
 }
 
@@ -164,6 +167,10 @@ Error SqlDatabase::Close() {
     // Frames that a rollback left past the last commit are not written out for a log that the close removes: once all
     // that the log holds is folded into the file, the log needs no sync, and it goes uncut.
     if (StoppableLog::IsCutOwed(log) && !mGivenUp && !mCheckpointStopped && FoldsWhole()) mSyncOwed = false;
+    if (std::exchange(mWrites, false) && LogMark::IsMarked(*this) &&
+        (mGivenUp || mCheckpointStopped || !IsHealthy() || !LogMark::Clear(*this))) {
+        sqlite3_db_config(mHandle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    }
     const Error error = Sync();
     // A stopped fold leaves the log synced beside the file, for the next opening to read.
     if (mCheckpointStopped) sqlite3_db_config(mHandle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -340,6 +347,20 @@ void SqlDatabase::DeferSyncToPublish() {
     mSyncDeferred = true;
     // Folds into the file, the one at the close too, then write its pages without waiting for them.
     (void)Execute("PRAGMA synchronous = OFF");
+}
+
+void SqlDatabase::MarkLogBeforeWriting(uint64_t inode, std::string log) {
+    const auto guard = Lock();
+    mPendingMark.emplace(inode, std::move(log));
+}
+
+Error SqlDatabase::WritePendingMark() {
+    if (!mPendingMark || mGivenUp) return {};
+    // The mark's own transaction finds none pending.
+    auto [inode, log] = *std::exchange(mPendingMark, std::nullopt);
+    Error error = LogMark::Set(*this, inode, log);
+    if (error) mPendingMark.emplace(inode, std::move(log));
+    return error;
 }
 
 void SqlDatabase::LimitPageCache(size_t bytes) {

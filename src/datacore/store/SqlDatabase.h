@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -30,6 +31,9 @@ public:
         kReadWrite,
         kReadOnly,  ///< Never changes a byte of the file or of its log.
         kSalvage,   ///< Read-only, and puts up with as much damage as it can.
+        /// Read-only as kSalvage is, reading the file as it stands on the disk and passing over any log beside it: for
+        /// what the file itself holds.
+        kFileAlone,
     };
 
     SqlDatabase() = default;
@@ -44,7 +48,9 @@ public:
     static bool HasLog(const std::string& path);
     /// Where the log of the file at the path lies: beside the name that the path resolves to.
     static std::string GetLogPath(const std::string& path);
-    /// Folds the log into the file. Afterwards every operation fails with kFileNotOpen.
+    /// Folds the log into the file and removes it. A file that marks where its log lies (LogMark) loses the mark first;
+    /// where it cannot, as when the fold was stopped, the file was given up or met a failure, the log stays beside it
+    /// with its mark, for the next opening to read. Afterwards every operation fails with kFileNotOpen.
     Error Close();
 
     /// A statement, compiled on its first use and kept. The same text may be in use several times at once. A failure
@@ -108,6 +114,9 @@ public:
     /// log. A killed process leaves the file as its last commit left it; what a power cut before that sync leaves is
     /// not known, and nothing reads it, since the file never took the other's place.
     void DeferSyncToPublish();
+    /// For the writer of a file: marks the file with the path of its log (LogMark) before the first write that reaches
+    /// the log, so that a file that is only read stays as it was. The file is that of inode `inode`.
+    void MarkLogBeforeWriting(uint64_t inode, std::string log);
     /// Bounds the pages that the connection keeps in memory, in place of the usual 32 MiB.
     void LimitPageCache(size_t bytes);
 
@@ -169,9 +178,15 @@ private:
     Error Translate(int result);
     /// Keeps the first failure after which nothing more is written.
     void NoteFailure(Error::Code code);
+    /// Writes the mark that MarkLogBeforeWriting asked for, if it is still to be written; before a write transaction.
+    Error WritePendingMark();
 
     std::shared_ptr<std::recursive_mutex> mMutex = std::make_shared<std::recursive_mutex>();
     sqlite3* mHandle = nullptr;
+    /// Whether the connection was opened, and set up, to write.
+    bool mWrites = false;
+    /// The mark that is to be written before the first write: the file's inode and the path of its log.
+    std::optional<std::pair<uint64_t, std::string>> mPendingMark;
     std::unordered_map<std::string, std::vector<sqlite3_stmt*>, TextHash, std::equal_to<>> mIdleStatements;
     int mTransactionDepth = 0;
     /// The transaction that the next statements are part of, if any.

@@ -81,6 +81,14 @@ bool SqlStatement::Step() {
         mError = mDatabase.GetRolledBackError();
         return false;
     }
+    // A write outside a transaction commits by itself, and the file says where its log lies first.
+    if (mDatabase.mPendingMark && mDatabase.mTransactionDepth == 0 && !sqlite3_stmt_busy(mHandle) &&
+        !sqlite3_stmt_readonly(mHandle)) {
+        if (Error error = mDatabase.WritePendingMark()) {
+            mError = error;
+            return false;
+        }
+    }
     if (!sqlite3_stmt_busy(mHandle)) mDatabase.mStatements.fetch_add(1, std::memory_order_relaxed);
     // A read that makes room in the cache writes pages to the log; it must not fail for a stop, since what it found
     // would then be taken for a failed read. A stop ends only the writing, and a commit, which SQLite counts as a read.

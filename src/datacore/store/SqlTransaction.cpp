@@ -24,7 +24,10 @@ Error SqlTransaction::Begin() {
     if (!mDatabase.mHandle) return Error::kFileNotOpen;
     if (!mDatabase.IsHealthy()) return mDatabase.GetFailure();
     if (!mOutermost && sqlite3_get_autocommit(mDatabase.mHandle)) return mDatabase.GetRolledBackError();
-    if (mOutermost) mLogSize = mDatabase.GetLogSize();
+    if (mOutermost) {
+        if (Error error = mDatabase.WritePendingMark()) return error;
+        mLogSize = mDatabase.GetLogSize();
+    }
     if (Error error = mDatabase.Prepare(mOutermost ? "BEGIN IMMEDIATE" : "SAVEPOINT nested").Run()) return error;
     if (mOutermost) {
         mDatabase.mTransactionNeedsSync = false;

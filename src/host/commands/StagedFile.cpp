@@ -33,9 +33,10 @@ namespace {
 /// A database file that other processes only read is in use all the same, though their lock is shared, as that of a
 /// plain file's readers is: they are waited for as a writer waits, and the error says who kept the file, this program
 /// itself among them.
-Error CheckDatabaseUnused(const UniversalPath& target, std::chrono::milliseconds wait) {
+Error CheckDatabaseUnused(const UniversalPath& target, std::chrono::milliseconds wait, bool& isDatabase) {
     FileHandle database;
-    if (database.Open(target) || FileFormat::CheckHeader(database.GetDescriptor())) return {};
+    isDatabase = !database.Open(target) && !FileFormat::CheckHeader(database.GetDescriptor());
+    if (!isDatabase) return {};
     const Error error = database.WaitForLock(FileHandle::Access::kWriting, wait);
     if (error != Error::kFileInUse || !DBFile::IsOpenHere(database.GetIdentity())) return error;
     return DBFileError(Error::kFileInUse, target, Localized(StringId::kFileOpenHere));
@@ -186,8 +187,14 @@ Error StagedFile::Begin(const UniversalPath& target, Target existing, std::optio
         if (Error error = CheckReplaceable(target)) return error;
         const auto waited = wait.value_or(FileHandle::DefaultWait(FileHandle::Access::kWriting));
         if (existing == Target::kChecked) {
-            if (Error error = File(target).Open(File::Permission::kReadWrite)) return error;
-            if (Error error = CheckDatabaseUnused(target, waited)) return error;
+            // A database file is waited for; another file's lock is that of a writer, who keeps it now.
+            bool isDatabase = false;
+            if (Error error = CheckDatabaseUnused(target, waited, isDatabase)) return error;
+            const Error error = isDatabase ? Error() : File(target).Open(File::Permission::kReadWrite);
+            if (error == Error::kFileInUse) {
+                return FileInUseError(target, FileInUseError::Holder::kWriter, std::chrono::milliseconds(0));
+            }
+            if (error) return error;
         } else {
             mTargetLock = std::make_unique<FileHandle>();
             const UniversalPath locked = UniversalPath::FromPosixPath(mTarget);

@@ -221,6 +221,92 @@ TEST_F(DBFileTest, ReadersShareTheFileAndAWaitingWriterKeepsNewOnesOut) {
     EXPECT_EQ(later.WaitForLock(FileHandle::Access::kReading, std::chrono::seconds(30)), Error::kNone);
 }
 
+/// Whether an open file holds a write lock of some byte of the file, as a writer's closed gate is: asked of the file.
+bool IsGateClosed(const std::string& path) {
+    const int probe = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    const bool closed = fcntl(probe, F_OFD_GETLK, &lock) == 0 && lock.l_type == F_WRLCK;
+    close(probe);
+    return closed;
+}
+
+TEST_F(DBFileTest, AChildForkedWhileAWriterWaitsHoldsNoGateOnceTheWriterIsIn) {
+    mDatabase.Close();
+    const int reader = open(mPath.c_str(), O_RDONLY);
+    ASSERT_EQ(flock(reader, LOCK_SH | LOCK_NB), 0);
+    FileHandle writer;
+    ASSERT_EQ(writer.Open(mDatabase.Path()), Error::kNone);
+    Error written = Error::kUnknown;
+    std::jthread waiting([&] { written = writer.WaitForLock(FileHandle::Access::kWriting, std::chrono::seconds(60)); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!IsGateClosed(mPath) && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    ASSERT_TRUE(IsGateClosed(mPath)) << "the waiting writer closes no gate";
+
+    // A child forked without a new program shares every open file of its parent, the gate's among them; it lets go
+    // of the reader's, and waits for the pipe to close.
+    int lasting[2];
+    ASSERT_EQ(pipe(lasting), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        char byte = 0;
+        close(reader);
+        close(lasting[1]);
+        (void)!read(lasting[0], &byte, 1);
+        _exit(0);
+    }
+    close(lasting[0]);
+    close(reader);
+    waiting.join();
+    EXPECT_EQ(written, Error::kNone);
+    EXPECT_FALSE(IsGateClosed(mPath)) << "the child keeps the gate closed to readers";
+    close(lasting[1]);
+    EXPECT_EQ(Wait(child), 0);
+}
+
+TEST_F(DBFileTest, AReaderGetsInWhileWritersTakeTurns) {
+    mDatabase.Close();
+    std::atomic<bool> done = false;
+    std::atomic<int> turns = 0;
+    const auto write = [&] {
+        while (!done) {
+            FileHandle writer;
+            if (writer.OpenLocked(mDatabase.Path(), FileHandle::Access::kWriting, std::chrono::seconds(60))) continue;
+            ++turns;
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+    };
+    std::jthread first(write);
+    std::jthread second(write);
+    // Once both take turns, one of them always waits for the other with the gate closed.
+    while (turns < 4) std::this_thread::yield();
+    FileHandle reader;
+    ASSERT_EQ(reader.Open(mDatabase.Path()), Error::kNone);
+    const Error read = reader.WaitForLock(FileHandle::Access::kReading, std::chrono::seconds(30));
+    done = true;
+    EXPECT_EQ(read, Error::kNone) << DBFileError::Retrieve(read)->GetText();
+}
+
+TEST_F(DBFileTest, AnOpeningWaitsNoLongerThanItsWaitForThisProcessAndOthersTogether) {
+    mDatabase.Close();
+    std::shared_ptr<DBFile> reader;
+    ASSERT_EQ(DBFile::Open(mDatabase.Path(), true, reader), Error::kNone);
+    const int other = open(mPath.c_str(), O_RDONLY);
+    ASSERT_EQ(flock(other, LOCK_SH | LOCK_NB), 0);
+    // This process' reader lets go of the file well into the writer's wait; another process' reads on.
+    std::jthread closing([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        reader = nullptr;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    std::shared_ptr<DBFile> writer;
+    ExpectKeptOutBy(DBFile::Open(mDatabase.Path(), false, writer, std::chrono::seconds(2)),
+                    FileInUseError::Holder::kReaders);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2900));
+    close(other);
+}
+
 TEST_F(DBFileTest, AnOpenerThatWaitsForAnotherProcessHoldsNoOtherOpening) {
     TempDatabase unrelated;
     unrelated.Close();
@@ -367,10 +453,11 @@ TEST_F(DBFileTest, AKilledProcesssLogIsFoldedIntoTheFileOnlyWhenTheDiskTakesIt) 
 }
 
 TEST_F(DBFileTest, AFileGivenUpClosesWithoutFoldingItsLogIn) {
-    NoteCatalog(mDatabase.Reopen()).Add(u"Stored");
-    mDatabase.Close();
+    // The first commit marks in the file where its log lies, and folds the log in.
+    DBFileUser& reopened = mDatabase.Reopen();
+    NoteCatalog(reopened).Add(u"Stored");
     const std::string stored = ReadFile(mPath);
-    NoteCatalog(mDatabase.Reopen()).Add(u"Given up");
+    NoteCatalog(reopened).Add(u"Given up");
     mDatabase->GetFile()->GiveUp();
     mDatabase.Close();
     // Closing wrote nothing into the file: the commit since is still in the log beside it.

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "basekit/core/Error.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace Zelto {
+
+class SqlDatabase;
+
+/// Where the log of a database file's writer lies, kept in the file itself, so that it is found by whatever name the
+/// file is reached: a second name of one link (a bind mount) or a hard link. A writer marks the file with the path of
+/// its log, folded into the file before its first commit of its own; a clean close takes the mark away once all that
+/// the log holds is in the file, and only then does the log go. A file marked so has, at the marked path, a log that
+/// may hold commits that it lacks, and is read and written through the name beside that log alone.
+///
+/// The mark names the file by its inode, so that a copy of the file, which has another, is not taken for it: a copy
+/// holds what the file held, as a copy without the log always did. A file that has no mark, such as one written before
+/// marks were kept, reads the log beside the name that it is opened by.
+namespace LogMark {
+
+/// The SQL table of the marks.
+inline constexpr std::string_view kTable = "log_mark";
+
+/// The path of the log that the file at `path`, of inode `inode`, marks as pending, read from the file alone and
+/// never from a log; empty where it marks none. kFileDamaged where the mark is no ordinary table.
+Error Read(const std::string& path, uint64_t inode, std::string& log);
+
+/// Marks the file of the read-write connection with its log, unless it is so marked: commits the mark and folds the
+/// log, with all that it held before, into the file, which is then on the disk. Before any other commit of its writer.
+Error Set(SqlDatabase& database, uint64_t inode, const std::string& log);
+
+/// Whether the file of the connection carries a mark, its own or a copied one, which a clean close takes away.
+bool IsMarked(SqlDatabase& database);
+
+/// Takes the marks away, once all that the log holds is in the file: folds it in whole first. False where that could
+/// not be done, and the log has to stay beside the file, as its mark says.
+bool Clear(SqlDatabase& database);
+
+}  // namespace LogMark
+
+}  // namespace Zelto
