@@ -22,6 +22,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -81,6 +82,19 @@ void RouteStylesheetMessages() {
     sOuterMessages.context = xsltGenericErrorContext;
     sOuterMessages.handler = xsltGenericError;
     xsltSetGenericErrorFunc(xsltGenericErrorContext, RouteMessage);
+}
+
+/// The messages name the documents of a server by their URLs, which keep no login: a stylesheet given as
+/// "http://user:password@host/a.xsl", and what it includes from there, are named as "http://host/...".
+void HideLogins(unistring& text) {
+    constexpr std::u16string_view kSchemeEnd = u"://";
+    constexpr std::u16string_view kAuthorityEnds = u"/?#\"' \t\r\n";
+    for (size_t found = text.find(kSchemeEnd); found != unistring::npos; found = text.find(kSchemeEnd, found + 1)) {
+        const size_t authority = found + kSchemeEnd.size();
+        const size_t end = std::min(text.find_first_of(kAuthorityEnds, authority), text.size());
+        const size_t at = text.view().substr(authority, end - authority).rfind(u'@');
+        if (at != std::u16string_view::npos) text.erase(authority, at + 1);
+    }
 }
 
 unistring LastLibxmlMessage() {
@@ -513,6 +527,7 @@ bool TF_XSL::transform(const unistring& xmlPath, const unistring& xslPath, const
         succeeded = run.Transform(xmlPath, xslPath, outputPath);
     }
     sRunning = outer;
+    HideLogins(errorText);
     return succeeded;
 }
 

@@ -39,7 +39,8 @@ public:
     /// libxslt's error hook: appends the message to the `errorText` of the `TF_XSL` that is its context.
     [[gnu::format(printf, 2, 3)]] static void errorHandlerFunc(void* context, const char* format, ...);
 
-    /// What the libraries and `xsl:message` said during the last transform, whether or not it failed.
+    /// What the libraries and `xsl:message` said during the last transform, whether or not it failed; the URLs that it
+    /// names keep no login.
     unistring errorText;
     /// Why the first document that the last transform fetched from a server could not be had, the stylesheet given
     /// as a URL among them; none where none failed. `errorText` gives its reason too.

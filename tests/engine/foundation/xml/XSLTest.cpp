@@ -312,6 +312,32 @@ TEST_F(XSLTest, AStylesheetFromAServerReachesNoOtherServer) {
     EXPECT_FALSE(std::filesystem::exists(mFolder / "out"));
 }
 
+// The messages of a stylesheet given by a URL that holds a login name it, and what it includes or imports, without it.
+TEST_F(XSLTest, NamesAStylesheetFromAServerWithoutItsLogin) {
+    using Zelto::Test::HTTPPeer;
+    const HTTPPeer server;
+    const std::string head = "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>";
+    Zelto::Test::WriteFile(
+        server.Folder() / "broken.xsl",
+        head + "<xsl:template match='/'><xsl:value-of select='(('/></xsl:template></xsl:stylesheet>");
+    Zelto::Test::WriteFile(server.Folder() / "includes.xsl",
+                           head + "<xsl:include href='absent.xsl'/></xsl:stylesheet>");
+    Zelto::Test::WriteFile(server.Folder() / "fails.xsl",
+                           head +
+                               "<xsl:template match='/'><xsl:message>said</xsl:message>"
+                               "<xsl:value-of select='foo()'/></xsl:template></xsl:stylesheet>");
+    for (const auto& [name, named] : std::vector<std::pair<std::string, std::string>>{
+             {"broken.xsl", "broken.xsl"}, {"includes.xsl", "absent.xsl"}, {"fails.xsl", "fails.xsl"}}) {
+        std::string url = server.URL("/files/" + name).ToUTF8();
+        url.insert(url.find("//") + 2, "ann:s3cret@");
+        mXSL.errorText.clear();
+        EXPECT_FALSE(mXSL.transform(FileWith("in.xml", "<a/>").GetCommandLineFormat(), unistring::FromUTF8(url),
+                                    unistring((mFolder / "out").string())));
+        EXPECT_TRUE(mXSL.errorText.contains(server.URL("/files/" + named))) << mXSL.errorText;
+        EXPECT_FALSE(mXSL.errorText.contains(u"s3cret") || mXSL.errorText.contains(u"ann")) << mXSL.errorText;
+    }
+}
+
 // A stylesheet imports files alone: a pipe that nobody writes, whose opening would wait for ever, a device or a folder
 // fails the transform at once.
 TEST_F(XSLTest, ImportsNoPipeOrDevice) {
