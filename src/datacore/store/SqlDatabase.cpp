@@ -167,9 +167,14 @@ Error SqlDatabase::Close() {
     // Frames that a rollback left past the last commit are not written out for a log that the close removes: once all
     // that the log holds is folded into the file, the log needs no sync, and it goes uncut.
     if (StoppableLog::IsCutOwed(log) && !mGivenUp && !mCheckpointStopped && FoldsWhole()) mSyncOwed = false;
-    if (std::exchange(mWrites, false) && LogMark::IsMarked(*this) &&
-        (mGivenUp || mCheckpointStopped || !IsHealthy() || !LogMark::Clear(*this))) {
-        sqlite3_db_config(mHandle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    if (std::exchange(mWrites, false) && LogMark::IsMarked(*this)) {
+        if (!mGivenUp && !mCheckpointStopped && IsHealthy() && LogMark::Clear(*this)) {
+            // All that came before the mark's removal is in the file and on the disk, and the fold of the close puts
+            // the removal there before the log goes.
+            mSyncOwed = false;
+        } else {
+            sqlite3_db_config(mHandle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        }
     }
     const Error error = Sync();
     // A stopped fold leaves the log synced beside the file, for the next opening to read.
