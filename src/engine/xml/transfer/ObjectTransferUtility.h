@@ -167,6 +167,9 @@ TF_XML_Result* EmbedCalculation(IObjectTransfer* transfer, TF_XML_Results& xml, 
 /// Where an element stands in a document, by the named elements that hold it, outermost first: `Script "Greet", Step
 /// "Exit Script"`.
 unistring DescribePlace(const TF_XML_Results& xml, const TF_XML_Result* element);
+/// The same for an element whose parent's place is known (`parentPlace`, DescribePlace of the parent), as for the many
+/// members of one catalog element, each of which costs then no walk through its siblings.
+unistring DescribeMemberPlace(const TF_XML_Results& xml, const TF_XML_Result* element, const unistring& parentPlace);
 /// When parsing the calculation at `element` failed, for whatever reason, tells the transfer that it went in as a
 /// comment (IObjectTransfer::CommentOutCalculation), naming where it stands. Nothing without a transfer.
 void NoteCommentedOutCalculation(IObjectTransfer* transfer, const TF_XML_Results& xml, const TF_XML_Result* element,

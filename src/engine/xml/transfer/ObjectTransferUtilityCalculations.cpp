@@ -138,19 +138,34 @@ TF_XML_Result* EmbedCalculation(IObjectTransfer* transfer, TF_XML_Results& xml, 
     return element;
 }
 
-// An element is named by its name attribute or, as a script is, by that of its own reference.
+namespace {
+
+/// How one element names itself in a place: by its name attribute or, as a script is, by that of its own reference;
+/// empty for one that has neither.
+unistring NameInPlace(const TF_XML_Results& xml, const TF_XML_Result* holder) {
+    unistring name = xml.GetAttribute(kXMLEngine_name_Attribute, holder);
+    if (name.empty()) {
+        const TF_XML_Result* reference = xml.GetNextChildByName(holder->name + u"Reference", holder);
+        if (reference) name = xml.GetAttribute(kXMLEngine_name_Attribute, reference);
+    }
+    return name.empty() ? unistring() : holder->name + u" \"" + name + u"\"";
+}
+
+}  // namespace
+
 unistring DescribePlace(const TF_XML_Results& xml, const TF_XML_Result* element) {
     std::vector<unistring> places;
     for (const TF_XML_Result* holder = element; holder; holder = holder->parent) {
-        unistring name = xml.GetAttribute(kXMLEngine_name_Attribute, holder);
-        if (name.empty()) {
-            const TF_XML_Result* reference = xml.GetNextChildByName(holder->name + u"Reference", holder);
-            if (reference) name = xml.GetAttribute(kXMLEngine_name_Attribute, reference);
-        }
-        if (!name.empty()) places.push_back(holder->name + u" \"" + name + u"\"");
+        if (unistring name = NameInPlace(xml, holder); !name.empty()) places.push_back(std::move(name));
     }
     std::ranges::reverse(places);
     return unistring::Join(places, u", ");
+}
+
+unistring DescribeMemberPlace(const TF_XML_Results& xml, const TF_XML_Result* element, const unistring& parentPlace) {
+    const unistring own = NameInPlace(xml, element);
+    if (own.empty() || parentPlace.empty()) return own.empty() ? parentPlace : own;
+    return parentPlace + u", " + own;
 }
 
 void NoteCommentedOutCalculation(IObjectTransfer* transfer, const TF_XML_Results& xml, const TF_XML_Result* element,

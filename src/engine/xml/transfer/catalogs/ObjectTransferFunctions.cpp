@@ -162,7 +162,7 @@ bool ObjectTransferFunctions::CallDeserializeFromXML(TF_XML_Results& xml, TF_XML
     if (FunctionCatalogTransfer::GetBodyText(xml, element, body)) {
         unread = FunctionCatalogTransfer::SetBody(*this, xml, element, function, body, true);
         if (unread && IsReplacing()) {
-            KeepBodyAsComment(function, body, ObjectTransferUtility::DescribePlace(xml, element), unread);
+            KeepBodyAsComment(function, body, PlaceOf(xml, element), unread);
             unread = {};
         }
     }
@@ -173,9 +173,17 @@ bool ObjectTransferFunctions::CallDeserializeFromXML(TF_XML_Results& xml, TF_XML
         return false;
     }
     ListMemberKey(function.GetKey());
-    if (unread)
-        mDeferredBodies.push_back({function.GetKey(), body, ObjectTransferUtility::DescribePlace(xml, element)});
+    if (unread) mDeferredBodies.push_back({function.GetKey(), body, PlaceOf(xml, element)});
     return true;
+}
+
+unistring ObjectTransferFunctions::PlaceOf(const TF_XML_Results& xml, const TF_XML_Result* element) {
+    if (!element->parent) return ObjectTransferUtility::DescribePlace(xml, element);
+    if (element->parent != mPlacedHolder) {
+        mPlacedHolder = element->parent;
+        mHolderPlace = ObjectTransferUtility::DescribePlace(xml, element->parent);
+    }
+    return ObjectTransferUtility::DescribeMemberPlace(xml, element, mHolderPlace);
 }
 
 void ObjectTransferFunctions::KeepBodyAsComment(DBFunction& function, const unistring& body, const unistring& place,
@@ -188,6 +196,7 @@ void ObjectTransferFunctions::KeepBodyAsComment(DBFunction& function, const unis
 void ObjectTransferFunctions::Replay_ProcessList() {
     DBFunctionCatalog* catalog = GetFunctionCatalog(*this);
     const std::vector<DeferredBody> deferred = std::exchange(mDeferredBodies, {});
+    mPlacedHolder = nullptr;
     if (!catalog) return;
     for (const DeferredBody& each : deferred) {
         DBFunction function(*catalog, each.function);

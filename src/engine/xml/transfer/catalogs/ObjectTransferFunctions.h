@@ -37,7 +37,10 @@ public:
     /// text is stored, and is named with what it lacks (IObjectTransfer::CommentOutCalculation). The functions must be
     /// committed and their catalog open; the list is empty afterwards.
     void Replay_ProcessList() override;
-    void Replay_ClearList() override { mDeferredBodies.clear(); }
+    void Replay_ClearList() override {
+        mDeferredBodies.clear();
+        mPlacedHolder = nullptr;
+    }
 
 private:
     /// A body to set once the document is in, with where it stands in the document.
@@ -47,6 +50,10 @@ private:
         unistring place;
     };
 
+    /// Where the function's element stands in the document; the place of the element that holds it, which all the
+    /// functions of a catalog element share, is worked out once.
+    unistring PlaceOf(const TF_XML_Results& xml, const TF_XML_Result* element);
+
     /// Keeps the body that did not parse as a comment, and names it.
     void KeepBodyAsComment(DBFunction& function, const unistring& body, const unistring& place, const Error& parsed);
     Error Replace_Function(TF_XML_Results& xml, TF_XML_Result* element);
@@ -54,6 +61,8 @@ private:
     void ReadParameters(TF_XML_Results& xml, TF_XML_Result* element, DBFunction& function);
 
     std::vector<DeferredBody> mDeferredBodies;
+    const TF_XML_Result* mPlacedHolder = nullptr;
+    unistring mHolderPlace;
 };
 
 /// What both passes over custom functions share.
