@@ -312,6 +312,30 @@ TEST_F(XSLTest, AStylesheetFromAServerReachesNoOtherServer) {
     EXPECT_FALSE(std::filesystem::exists(mFolder / "out"));
 }
 
+// A stylesheet given as a URL imports from its server by any name of it: its scheme or host in other letters, or the
+// scheme of a request by GET where the stylesheet was asked for by POST.
+TEST_F(XSLTest, AStylesheetFromAServerImportsFromItByAnyNameOfIt) {
+    using Zelto::Test::HTTPPeer;
+    const HTTPPeer server;
+    Zelto::Test::WriteFile(server.Folder() / "copy.xsl", mCopyText);
+    std::string port = server.URL("").ToUTF8();
+    port.erase(0, port.rfind(':'));
+    for (const auto& [stylesheet, imported] : std::vector<std::pair<std::string, std::string>>{
+             {"http://localhost", "HTTP://LocalHost"}, {"httppost://127.0.0.1", "http://127.0.0.1"}}) {
+        Zelto::Test::WriteFile(server.Folder() / "main.xsl",
+                               "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+                               "<xsl:import href='" +
+                                   imported + port + "/files/copy.xsl'/></xsl:stylesheet>");
+        mXSL.errorText.clear();
+        std::filesystem::remove(mFolder / "out");
+        EXPECT_TRUE(mXSL.transform(FileWith("in.xml", "<a b='2'>1</a>").GetCommandLineFormat(),
+                                   unistring::FromUTF8(stylesheet + port + "/files/main.xsl"),
+                                   unistring((mFolder / "out").string())))
+            << stylesheet << mXSL.errorText;
+        EXPECT_EQ(ReadFile(mFolder / "out"), "12") << stylesheet;
+    }
+}
+
 // The messages of a stylesheet given by a URL that holds a login name it, and what it includes or imports, without it.
 TEST_F(XSLTest, NamesAStylesheetFromAServerWithoutItsLogin) {
     using Zelto::Test::HTTPPeer;

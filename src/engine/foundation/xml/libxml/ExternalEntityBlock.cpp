@@ -36,6 +36,23 @@ namespace {
 
 constexpr const char* kSchemeCharacters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-.";
 
+/// The schemes of the URL layer by the scheme of the server that they reach, and the port that a URL of theirs
+/// without one names: a request by POST reaches the server that one by GET does.
+struct SchemeServer {
+    std::string_view scheme;
+    std::string_view server;
+    int port;
+};
+constexpr SchemeServer kSchemeServers[] = {
+    {"http", "http", 80},        {"httppost", "http", 80}, {"https", "https", 443},
+    {"httpspost", "https", 443}, {"ftp", "ftp", 21},       {"ftps", "ftps", 990},
+};
+
+std::string LowerCase(std::string text) {
+    for (char& character : text) character = static_cast<char>(std::tolower(static_cast<unsigned char>(character)));
+    return text;
+}
+
 // Every node that a reader parses sets it, so it is reached without a call: the library is linked, not loaded later.
 thread_local ExternalEntityBlock* sInnermost [[gnu::tls_model("initial-exec")]] = nullptr;
 
@@ -280,7 +297,14 @@ std::string ExternalEntityBlock::ServerOf(const char* url) {
     if (!hasScheme || (colon == 4 && strncasecmp(url, "file", 4) == 0)) return {};
     const LibxmlPtr<xmlURI, xmlFreeURI> uri(xmlParseURI(url));
     if (!uri || !uri->scheme) return std::string(name);
-    return std::string(uri->scheme) + "://" + (uri->server ? uri->server : "") + ":" + std::to_string(uri->port);
+    std::string scheme = LowerCase(uri->scheme);
+    int port = uri->port;
+    const auto known = std::ranges::find(kSchemeServers, std::string_view(scheme), &SchemeServer::scheme);
+    if (known != std::end(kSchemeServers)) {
+        scheme = known->server;
+        if (port <= 0) port = known->port;
+    }
+    return scheme + "://" + LowerCase(uri->server ? uri->server : "") + ":" + std::to_string(port);
 }
 
 void ExternalEntityBlock::GiveBackHooks() {

@@ -37,8 +37,9 @@ public:
     bool CanStop() const { return static_cast<bool>(mStopped); }
     const std::function<bool()>& GetStopped() const { return mStopped; }
 
-    /// The scheme, host and port of a URL that names a resource on a server, as "http://host:80"; empty for a local
-    /// file, named by its path or a file: URL.
+    /// The scheme, host and port of a URL that names a resource on a server, as "http://host:80", whatever the case of
+    /// its letters, the port that it leaves to its scheme, or a scheme that asks by POST; empty for a local file, named
+    /// by its path or a file: URL.
     static std::string ServerOf(const char* url);
 
     /// The whole answer of a server to `url`, with its certificate checked, within the thread's `DocumentBound`: a
