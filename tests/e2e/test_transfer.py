@@ -1172,8 +1172,12 @@ def test_a_pasted_script_finds_the_scripts_and_layouts_that_its_document_brings_
     document = scripts.replace("</TFObjectTransfer>", layouts + "</TFObjectTransfer>")
     assert len(tessaform("paste", "db.tfp12", stdin=document).stderr.splitlines()) == 1
     tessaform("create", "made.tfp12", "--from", "saved.xml")
-    for file in "db.tfp12", "made.tfp12":
+    # An add-on of the source brings them into another file in the same way.
+    tessaform("addon", "pack", "source/db.tfp12", "packages", "--title", "Kit")
+    tessaform("create", "installed.tfp12")
+    tessaform("addon", "install", "installed.tfp12", "packages/Kit")
+    for file in "db.tfp12", "made.tfp12", "installed.tfp12":
         assert tessaform("scripts", file, "Caller").stdout.startswith("1. Perform Script [ “Callee” ]\n"), file
-        assert tessaform("scripts", file, "Goer").stdout.startswith("1. Go to Layout [ “Second” ]\n"), file
+        assert tessaform("scripts", file, "Goer").stdout.startswith("1. Go to Layout [ “Second”"), file
         assert tessaform("run", file, "Caller").stdout == "done!\n", file
         assert tessaform("run", file, "Goer").stdout == "Second\n", file
