@@ -296,14 +296,15 @@ TEST_F(DBFileTest, AnOpeningWaitsNoLongerThanItsWaitForThisProcessAndOthersToget
     ASSERT_EQ(flock(other, LOCK_SH | LOCK_NB), 0);
     // This process' reader lets go of the file well into the writer's wait; another process' reads on.
     std::jthread closing([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        std::this_thread::sleep_for(std::chrono::seconds(1));
         reader = nullptr;
     });
     const auto start = std::chrono::steady_clock::now();
     std::shared_ptr<DBFile> writer;
-    ExpectKeptOutBy(DBFile::Open(mDatabase.Path(), false, writer, std::chrono::seconds(2)),
+    ExpectKeptOutBy(DBFile::Open(mDatabase.Path(), false, writer, std::chrono::seconds(4)),
                     FileInUseError::Holder::kReaders);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2900));
+    // Short of the five seconds that a second wait after the first would come to.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4700));
     close(other);
 }
 
