@@ -157,6 +157,23 @@ def test_a_cell_that_names_a_shared_string_that_is_not_there_comes_in_empty_and_
     assert tessaform.rows("db.tfp12", "strings", "--no-header") == [["a", "", "", ""], ["one", "", "", ""]]
 
 
+def test_a_workbook_cut_short_anywhere_imports_nothing(tessaform):
+    workbook("whole.xlsx", '<row r="1"><c r="A1" t="s"><v>0</v></c></row><row r="2"><c r="A2" t="s"><v>1</v></c></row>',
+             "<sst><si><t>Name</t></si><si><t>Ann</t></si></sst>")
+    tessaform("import", "db.tfp12", "whole.xlsx", "--table", "whole")
+    assert tessaform.rows("db.tfp12", "whole") == [["Name"], ["Ann"]]
+    whole = pathlib.Path("whole.xlsx").read_bytes()
+    with zipfile.ZipFile("whole.xlsx") as package:
+        strings = package.getinfo("xl/sharedStrings.xml")
+    data = strings.header_offset + 30 + len(strings.filename)
+    # Within the header of the last part, within its data, within the list of parts and within the record that ends it.
+    for kept in [strings.header_offset + 10, data + 2, len(whole) - 30, len(whole) - 1]:
+        pathlib.Path("cut.xlsx").write_bytes(whole[:kept])
+        line = tessaform.fails("import", "db.tfp12", "cut.xlsx", "--table", "cut", code=2048, naming="cut.xlsx")
+        assert "cut short" in line, kept
+    tessaform.fails("export", "db.tfp12", "rows.csv", "--layout", "cut", code=105, naming="cut")
+
+
 def test_a_cell_or_row_past_the_largest_sheet_fails_the_import_at_once_and_makes_no_table(tessaform):
     for name, data, what in [
         ("row", '<row r="1048577"><c r="XFD1048577"><v>2</v></c></row>', "Row 1048577"),

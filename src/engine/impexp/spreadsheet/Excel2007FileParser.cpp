@@ -8,12 +8,14 @@
 #include <cmath>
 #include <new>
 
+#include "basekit/core/ErrorString.h"
 #include "datacore/calc/DBData.h"
 #include "engine/impexp/spec/TFTranslationProfile.h"
 #include "engine/impexp/spreadsheet/package/PackageFileSystem.h"
 #include "engine/impexp/spreadsheet/xlsxread/ExcelParser.h"
 #include "engine/impexp/spreadsheet/xlsxread/WorksheetReader.h"
 #include "engine/impexp/spreadsheet/xmlparse/XMLParserNode.h"
+#include "strings/import.h"
 
 namespace Zelto {
 namespace {
@@ -73,6 +75,9 @@ Error Excel2007FileParser::OpenExcelFile(const UniversalPath& path, OOXMLParseAc
         if (error.code() == ENOMEM) return Error::kOutOfMemory;
         if (error.code() == EACCES) return Error::kPermissionDenied;
         return Error::kWorkbookUnreadable;
+    } catch (const fs::CutShortException&) {
+        mPackage.reset();
+        return ErrorString(Error::kWorkbookUnreadable, Localized(StringId::kImportWorkbookCutShort));
     } catch (const fs::UnsupportedFileException& error) {
         mPackage.reset();
         // An encrypted package is a compound document that carries the package's name.

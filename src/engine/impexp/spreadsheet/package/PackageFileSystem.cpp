@@ -138,6 +138,16 @@ Dir& Dir::operator=(const Dir& other) {
 
 Dir::~Dir() { tffs_release(mPath); }
 
+/// Whether the archive lists any part.
+static bool HoldsParts(TFFS_PRIVATE_FSYS* archive) {
+    TFFS_PRIVATE_PATH* root = tffs_create_path_internal(archive, kTFFSPathText, "/");
+    TFFS_PRIVATE_DIR* parts = root ? tffs_opendir(root) : nullptr;
+    const bool holds = parts && tffs_readdir(parts);
+    tffs_release(parts);
+    tffs_release(root);
+    return holds;
+}
+
 /// The Dir takes over the caller's reference.
 static Dir AdoptDir(TFFS_PRIVATE_PATH* path) {
     Dir dir(path);
@@ -273,6 +283,9 @@ FileSystem::FileSystem(const std::string& path, bool forWriting) : mImpl(std::ma
     tffs_frewind(stream);
     impl.archive = tffs_create_fs(kTFFSTypeZipRead, stream);
     tffs_release(stream);  // The archive holds its own.
+    // A package ends with the list of its parts. The archive's reader finds parts without it, but a package that
+    // holds parts and lacks it was cut short, and the parts that it read last may be cut or missing.
+    if (impl.archive && tffs_get_last_error(impl.archive) != 0 && HoldsParts(impl.archive)) throw CutShortException();
 }
 
 FileSystem::~FileSystem() = default;

@@ -87,6 +87,12 @@ private:
     TSubReason mReason;
 };
 
+/// The package holds parts but ends before the list of them: it was cut short.
+class CutShortException : public Exception {
+public:
+    CutShortException() : Exception("Package cut short.") {}
+};
+
 class File;
 
 /// A folder inside the archive: a value holding one retained path.
