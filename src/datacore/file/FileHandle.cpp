@@ -253,27 +253,28 @@ UniversalPath FileHandle::FindOtherName(const Identity& identity) const {
     std::error_code failure;
     const fs::path self = fs::canonical(mPath.GetPosixPath(), failure);
     if (failure) return {};
-    // A copy made by links lies beside the file or in a folder beside its own, as a backup of its folder does; looking
-    // further would walk the disk.
-    const fs::path folder = self.parent_path();
-    std::vector<fs::path> folders{folder};
-    for (fs::directory_iterator entry(folder.parent_path(), failure), end; !failure && entry != end;
-         entry.increment(failure)) {
-        std::error_code ignored;
-        if (entry->is_directory(ignored) && !entry->is_symlink(ignored) && entry->path() != folder) {
-            folders.push_back(entry->path());
-        }
-    }
     int looked = 0;
-    for (const fs::path& each : folders) {
-        for (fs::directory_iterator entry(each, failure), end; !failure && entry != end && looked < kMostNamesLooked;
-             entry.increment(failure), ++looked) {
+    const auto findIn = [&](const fs::path& folder) {
+        std::error_code ignored;
+        for (fs::directory_iterator entry(folder, ignored), end; !ignored && entry != end && looked < kMostNamesLooked;
+             entry.increment(ignored), ++looked) {
             struct stat status {};
             if (entry->path() != self && lstat(entry->path().c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
                 Identity(status.st_dev, status.st_ino) == identity) {
                 return UniversalPath::FromPosixPath(entry->path().string());
             }
         }
+        return UniversalPath();
+    };
+    // A copy made by links lies beside the file or in a folder beside its own, as a backup of its folder does; looking
+    // further would walk the disk.
+    const fs::path folder = self.parent_path();
+    if (UniversalPath found = findIn(folder); !found.IsEmpty()) return found;
+    for (fs::directory_iterator entry(folder.parent_path(), failure), end;
+         !failure && entry != end && looked < kMostNamesLooked; entry.increment(failure), ++looked) {
+        std::error_code ignored;
+        if (!entry->is_directory(ignored) || entry->is_symlink(ignored) || entry->path() == folder) continue;
+        if (UniversalPath found = findIn(entry->path()); !found.IsEmpty()) return found;
     }
     return {};
 }
