@@ -109,6 +109,10 @@ Error AdviseSignIn(const Error& error, const Arguments& arguments, const Credent
     if (error == Error::kAccountRequired && arguments.account.empty()) {
         return HostError::Reword(error, Localized(StringId::kHostNoAccountGiven));
     }
+    // A default login that names a disabled account, such as the guest's, signs nobody in either.
+    if (error == Error::kAccountInactive && arguments.account.empty()) {
+        return HostError::Reword(error, Localized(StringId::kHostDefaultLoginDisabled));
+    }
     if (error == Error::kInvalidAccountOrPassword && !arguments.account.empty() && !credentials.passwordGiven) {
         return HostError::Reword(error, FormatLocalized(StringId::kHostNoPasswordGiven, {arguments.account}));
     }

@@ -77,19 +77,27 @@ GUESSED_RIGHTS = """<DEVodovizIravPatch version="2.3.0.0"><Structure><AddAction>
 <Scripting/></DEVodovizIravPatch>"""
 
 
+OPEN_TO_ALL = ('The account "Admin" has full access and no password, and is the default login: whoever opens the '
+               'file without an account has full access')
+
+
+def without_password(name):
+    return f'The account "{name}" has full access and no password: whoever signs in with its name has full access'
+
+
 def test_what_an_apply_skips_is_named_with_its_place_once_for_each_name(tessaform, made):
     pathlib.Path("guessed.xml").write_text(GUESSED_RIGHTS)
     lines = tessaform("apply", made, "guessed.xml").stderr.splitlines()
     sets = "/DEVodovizIravPatch/Structure/AddAction/PrivilegeSetsCatalog/ObjectList"
-    assert lines[0].startswith('Applied "') and lines[-2:] == [
-        'Added the privilege set "Clerks"', 'Added the privilege set "Temps"'], lines
+    assert lines[0].startswith('Applied "') and lines[-3:] == [
+        'Added the privilege set "Clerks"', 'Added the privilege set "Temps"', OPEN_TO_ALL], lines
 
     def said(element, place, more=""):
         name = element.split("[")[0]
         return f'Skipped the element "{name}" at {place}/{element}{more}: nothing reads it there'
 
     clerks = f'{sets}/PrivilegeSet[@name="Clerks"]'
-    assert lines[1:-2] == [
+    assert lines[1:-3] == [
         said("Widget", "/DEVodovizIravPatch/Structure/AddAction/FieldsForTables/FieldCatalog/ObjectList"
                        '/Field[@name="Twice"]'),
         said('Table[@name="Invoices"]', f"{clerks}/access/Records"),
@@ -345,13 +353,14 @@ def test_a_document_that_changes_who_may_do_what_says_so_line_by_line(tessaform,
     document.write("rights.xml", encoding="utf-8", xml_declaration=True)
 
     applied = tessaform("apply", made, "rights.xml").stderr.splitlines()
-    assert applied[-6].startswith('Applied "')
-    assert applied[-5:] == [
+    assert applied[-7].startswith('Applied "')
+    assert applied[-6:] == [
         'Added the account "Clerk"',
         'Changed the privilege set "Readers"',
         'Added the privilege set "Clerks"',
         'Added the extended privilege "tfreports"',
         'The script "Hello" runs with full access',
+        OPEN_TO_ALL,
     ]
     # The account came with its set and its password.
     tessaform.environment["TESSAFORM_PASSWORD"] = "secret"
@@ -376,7 +385,8 @@ def test_a_document_that_changes_the_default_login_says_so(tessaform, made):
         metadata.append(ElementTree.fromstring(login))
         document.write("login.xml", encoding="utf-8", xml_declaration=True)
         applied = tessaform("apply", made, "login.xml", "--account", "Admin").stderr.splitlines()
-        assert applied[-1] == line and applied[-2].startswith('Applied "'), applied
+        # Admin is the default login no longer, but still has full access and no password.
+        assert applied[-2:] == [line, without_password("Admin")] and applied[-3].startswith('Applied "'), applied
         again = tessaform("apply", made, "login.xml", "--account", "Admin").stderr.splitlines()
         assert again[-1].startswith('Applied "'), again
         if "Reader" in line:
@@ -385,11 +395,12 @@ def test_a_document_that_changes_the_default_login_says_so(tessaform, made):
 
 
 def test_a_paste_names_the_accounts_and_privilege_sets_it_adds_and_nothing_else(tessaform, shop):
-    for catalog, name, line in ("privileges", "Readers", 'Added the privilege set "Readers"'), (
-            "accounts", "Reader", 'Added the account "Reader"'):
+    # The first account of restricted rights leaves the new file's Admin, without a password, open to whoever opens it.
+    for catalog, name, lines in ("privileges", "Readers", ['Added the privilege set "Readers"']), (
+            "accounts", "Reader", ['Added the account "Reader"', OPEN_TO_ALL]):
         copied = tessaform("copy", shop, catalog, name).stdout
-        assert tessaform("paste", "db.tfp12", stdin=copied).stderr.splitlines()[-2:] == [
-            'Pasted "-" into "' + str(pathlib.Path("db.tfp12").absolute()) + '"', line]
+        assert tessaform("paste", "db.tfp12", stdin=copied).stderr.splitlines()[-1 - len(lines):] == [
+            'Pasted "-" into "' + str(pathlib.Path("db.tfp12").absolute()) + '"', *lines]
     tessaform("copy", shop, "scripts", "Shout", stdout=open("shout.xml", "w"))
     assert tessaform("paste", "db.tfp12", "shout.xml").stderr.splitlines()[-1].startswith('Pasted "')
 
@@ -580,7 +591,8 @@ def test_a_patch_that_leaves_no_account_with_full_access_is_refused(tessaform, m
 def test_a_patch_that_hands_full_access_to_another_account_applies(tessaform, made):
     tessaform("save-xml", made, "mine.xml")
     _, patch = patch_of(tessaform, "mine.xml", admin_edit(as_boss), "handover")
-    assert applied_lines(tessaform, made, patch) == ['Added the account "Boss"', 'Deleted the account "Admin"']
+    assert applied_lines(tessaform, made, patch) == ['Added the account "Boss"', 'Deleted the account "Admin"',
+                                                     without_password("Boss")]
     tessaform("scripts", made, "--account", "Boss")
 
 

@@ -160,15 +160,15 @@ def comparable_save(folder):
             for name in ("saved.xml", "records_en.xml")]
 
 
-def saved_and_made_again(tessaform, file, folder):
+def saved_and_made_again(tessaform, file, folder, signing_in=()):
     """The save of the file, and the save of a file made from it, as comparable_save gives them."""
     first, second = folder / "first", folder / "second"
     first.mkdir(parents=True)
     second.mkdir()
-    tessaform("save-xml", file, first / "saved.xml", "--records")
-    made = tessaform("create", second / "made.tfp12", "--from", first / "saved.xml")
+    tessaform(*signing_in, "save-xml", file, first / "saved.xml", "--records")
+    made = tessaform(*signing_in, "create", second / "made.tfp12", "--from", first / "saved.xml")
     assert not [line for line in said(made) if line.startswith("Skipped")], made.stderr
-    tessaform("save-xml", second / "made.tfp12", second / "saved.xml", "--records")
+    tessaform(*signing_in, "save-xml", second / "made.tfp12", second / "saved.xml", "--records")
     return comparable_save(first), comparable_save(second)
 
 
@@ -195,7 +195,12 @@ def test_the_solutions_of_the_documents_come_back_the_same_from_their_saves(tess
     files = sorted(checkout.rglob("*.tfp12"))
     assert "charity.tfp12" in [file.name for file in files]
     for number, file in enumerate(files):
-        saved, again = saved_and_made_again(tessaform, file, tmp_path / f"solution{number}")
+        # Where a document closes its file to whoever names no account, it gives Admin the password "battery staple".
+        opened = tessaform.start("eval", file, "1")
+        opened.communicate()
+        signing_in = ("--account", "Admin") if opened.returncode else ()
+        tessaform.environment["TESSAFORM_PASSWORD"] = "battery staple" if signing_in else ""
+        saved, again = saved_and_made_again(tessaform, file, tmp_path / f"solution{number}", signing_in)
         assert again == saved, file
 
 

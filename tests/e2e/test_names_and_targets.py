@@ -172,7 +172,7 @@ def test_a_patch_that_cannot_rename_an_extended_privilege_fails_naming_it_and_wh
 
 def test_a_patch_that_renames_an_account_in_its_own_name_applies(tessaform, staff):
     patch = patch_of("first.xml", [("Account", account_named("Dev"), rename_account("DEV"))])
-    assert tessaform("apply", "made.tfp12", patch).stderr.splitlines()[-1] == 'Changed the account "DEV"'
+    assert tessaform("apply", "made.tfp12", patch).stderr.splitlines()[-2] == 'Changed the account "DEV"'
     tessaform("scripts", "made.tfp12", "--account", "DEV")
 
 

@@ -1,12 +1,15 @@
 """Who may do what in the office that MakeOffice.cpp writes, as paste, apply and addon install change it, and what the
 copies of a file let others read."""
+import base64
 import copy
 import csv
+import hashlib
 import json
 import os
 import pathlib
 import re
 import stat
+import unicodedata
 import xml.etree.ElementTree as ElementTree
 
 import pytest
@@ -243,7 +246,7 @@ def test_a_file_made_from_a_document_names_each_other_account_with_full_access(t
 
 
 def full_access(made):
-    return [line for line in after_summary(made, "Made ") if line.endswith("has full access")]
+    return [line for line in after_summary(made, "Made ") if re.fullmatch(r'The account "[^"]*" has full access', line)]
 
 
 def order_runs_with_full_access(text):
@@ -546,7 +549,7 @@ def test_a_record_level_calculation_that_reads_a_global_variable_is_named_as_it_
     if road == "apply":
         tessaform("patch", "made.xml", "later.xml", "boss.xml")
         lines = after_summary(tessaform("apply", made, "boss.xml"), "Applied ")
-        assert lines == ['Changed the privilege set "Sellers"', *boss_opens("Sellers")]
+        assert lines == ['Changed the privilege set "Sellers"', *boss_opens("Sellers"), OPEN_TO_ALL]
         tessaform("save-xml", made, "after.xml")
         assert pathlib.Path("after.xml").read_text(encoding="utf-8").count("$$boss = 1") == 2
     else:
@@ -688,3 +691,83 @@ def test_a_record_that_the_account_may_not_view_shows_nothing_through_its_row(te
     with open("gifts.csv", newline="", encoding="utf-8") as text:
         assert list(csv.reader(text)) == [["Name", "Donations::Amount", "Donations::All gifts", "Total"],
                                           ["", "", "", ""], ["Ada", "50", "75", "75"], ["", "25", "75", ""]]
+
+
+def stored_password(password):
+    """The salt and hash of the password as a document carries them."""
+    salt = os.urandom(10)
+    digest = hashlib.pbkdf2_hmac("sha512", unicodedata.normalize("NFC", password).encode(), salt, 210000, 20)
+    return (f"<Context>{base64.b64encode(salt).decode()}</Context>"
+            f"<Data>{base64.b64encode(digest).decode()}</Data>")
+
+
+def account(name, enabled=True, password=None, privilege_set=("2", "[Data Entry Only]")):
+    secret = f"<PasswordEncrypted>{stored_password(password)}</PasswordEncrypted>" if password else ""
+    return (f'<Account enable="{enabled}" type="Tessaform"><Authentication><AccountName>{name}</AccountName>{secret}'
+            f'</Authentication><PrivilegeSetReference id="{privilege_set[0]}" name="{privilege_set[1]}"/></Account>')
+
+
+def closing(password, login):
+    """A patch that gives Admin the password, and gives the file the default login: -1 for none."""
+    admin = account("Admin", password=password, privilege_set=("1", "[Full Access]"))
+    return ('<DEVodovizIravPatch version="2.3.0.0"><Structure><ReplaceAction><replace type="Account" name="Admin">'
+            f'{admin}</replace></ReplaceAction></Structure><Metadata><AddAction><Login type="{login}">'
+            f'{"<AccountName>Admin</AccountName><Password>admin-pw</Password>" if login == 1 else ""}</Login>'
+            '</AddAction></Metadata></DEVodovizIravPatch>')
+
+
+OPEN_TO_ALL = ('The account "Admin" has full access and no password, and is the default login: whoever opens the '
+               'file without an account has full access')
+
+
+@pytest.mark.parametrize("road", ["paste", "apply", "create"])
+def test_a_restricted_account_beside_full_access_open_to_anyone_is_named(tessaform, road):
+    """A new file's Admin has full access, no password and is the default login: a command that adds an account of
+    restricted rights says so, each change of who signs in says what is still open, and one that changes nothing of
+    who signs in names nothing."""
+    dev = f'<TFObjectTransfer version="1"><AccountsCatalog>{account("Dev")}</AccountsCatalog></TFObjectTransfer>'
+    added = ['Added the account "Dev"', OPEN_TO_ALL]
+    if road == "paste":
+        pathlib.Path("dev.xml").write_text(dev, encoding="utf-8")
+        assert after_summary(tessaform("paste", "db.tfp12", "dev.xml"), "Pasted ") == added
+    elif road == "apply":
+        pathlib.Path("dev.xml").write_text(
+            '<DEVodovizIravPatch version="2.3.0.0"><Structure><AddAction><AccountsCatalog><ObjectList>'
+            f'{account("Dev")}</ObjectList></AccountsCatalog></AddAction></Structure></DEVodovizIravPatch>',
+            encoding="utf-8")
+        assert after_summary(tessaform("apply", "db.tfp12", "dev.xml"), "Applied ") == added
+    else:
+        pathlib.Path("dev.xml").write_text(dev, encoding="utf-8")
+        tessaform("paste", "db.tfp12", "dev.xml")
+        tessaform("save-xml", "db.tfp12", "db.xml")
+        assert after_summary(tessaform("create", "made.tfp12", "--from", "db.xml"), "Made ") == added
+        return
+    # Closed one door at a time, each change of who signs in names the other; closed both, nothing is named.
+    for password, login, told in (
+            (None, -1, 'The account "Admin" has full access and no password: whoever signs in with its name has full '
+                       "access"),
+            ("admin-pw", 1, 'The account "Admin" has full access and is the default login: whoever opens the file '
+                            "without an account has full access"),
+            ("admin-pw", -1, None)):
+        pathlib.Path("close.xml").write_text(closing(password, login), encoding="utf-8")
+        lines = after_summary(tessaform("--account", "Admin", "apply", "db.tfp12", "close.xml"), "Applied ")
+        assert [line for line in lines if "whoever" in line] == ([told] if told else []), lines
+        tessaform.environment["TESSAFORM_PASSWORD"] = password or ""
+    tessaform.fails("eval", "db.tfp12", "1", code=18, naming="name an account with --account NAME, and give its "
+                    "password in the environment variable TESSAFORM_PASSWORD")
+    # A change of something else names nothing of sign-in.
+    pathlib.Path("kinds.xml").write_text(
+        '<tfxmlsnippet type="TFObjectList"><ValueList id="1" name="Kinds"><Source value="Custom"/><CustomValues>'
+        "<Text>Cash</Text></CustomValues></ValueList></tfxmlsnippet>", encoding="utf-8")
+    assert after_summary(tessaform("--account", "Admin", "paste", "db.tfp12", "kinds.xml"), "Pasted ") == []
+
+
+def test_a_default_login_of_a_disabled_account_says_how_to_sign_in(tessaform):
+    pathlib.Path("guest.xml").write_text(
+        '<DEVodovizIravPatch version="2.3.0.0"><Metadata><AddAction><Login type="0"/></AddAction></Metadata>'
+        "</DEVodovizIravPatch>", encoding="utf-8")
+    tessaform("apply", "db.tfp12", "guest.xml")
+    tessaform.fails("eval", "db.tfp12", "1", code=210, naming="The account that the file signs in by itself is "
+                    "disabled: name an account with --account NAME, and give its password in the environment variable "
+                    "TESSAFORM_PASSWORD")
+    tessaform("--account", "Admin", "eval", "db.tfp12", "1")

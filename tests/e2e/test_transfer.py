@@ -1005,7 +1005,9 @@ def test_a_privilege_set_whose_rights_name_a_word_that_their_place_does_not_take
     assert said in line
     assert pathlib.Path(office).read_bytes() == before
     # As the file writes it, the set goes in whole, and nothing is named.
-    assert tessaform("paste", office, stdin=copied).stderr.splitlines()[1:] == ['Added the privilege set "Temps"']
+    assert tessaform("paste", office, stdin=copied).stderr.splitlines()[1:] == [
+        'Added the privilege set "Temps"', 'The account "Admin" has full access and no password, and is the default '
+        'login: whoever opens the file without an account has full access']
 
 
 def test_a_formula_that_names_what_the_file_lacks_is_named_and_counted_wherever_it_goes_in(tessaform, shop):

@@ -89,6 +89,12 @@ Error DBUserAccountCatalog::ValidateExclude(const HBAbstractKey& account) const 
     return isLast ? Error::kFullAccessAccountProtected : Error::kNone;
 }
 
+HBAbstractKey DBUserAccountCatalog::GetDefaultLoginAccount() const {
+    HBAbstractKey key;
+    const Error error = LoginValid({}, key);
+    return !error || error == Error::kPasswordExpired ? key : KUnknown;
+}
+
 bool DBUserAccountCatalog::HasDamagedDefaultLogin() const {
     // A name is stored in units of two bytes.
     constexpr size_t kTextUnit = 2;

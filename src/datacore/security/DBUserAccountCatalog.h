@@ -35,6 +35,9 @@ public:
     /// What is tried when nobody offers credentials: a name and a password, the guest, or nothing. Without full access
     /// the password reads as empty.
     DBAuthenticationInfo GetDefaultLogin() const;
+    /// The account that the default login signs in, whoever asks; KUnknown when it signs in none. Checking a password
+    /// that is not the empty one costs a slow hash.
+    HBAbstractKey GetDefaultLoginAccount() const;
     /// Whether the name of the default login cannot be a stored text, which is damage.
     bool HasDamagedDefaultLogin() const;
     Error SetDefaultLogin(const DBAuthenticationInfo& login);

@@ -629,6 +629,16 @@ Error RightsSnapshot::CheckFullAccessKept(const RightsSnapshot& later) const {
     return ErrorString(Error::kFullAccessAccountProtected, FormatLocalized(kHostFullAccessLost, {names}));
 }
 
+bool RightsSnapshot::ChangesSignIn(const RightsSnapshot& later) const {
+    const auto same = [](const Members& one, const Members& other) {
+        return std::ranges::equal(one, other, [](const auto& a, const auto& b) {
+            return a.first == b.first && a.second.name == b.second.name && a.second.digest == b.second.digest;
+        });
+    };
+    return !same(mAccounts, later.mAccounts) || !same(mPrivilegeSets, later.mPrivilegeSets) ||
+           mDefaultLogin.name != later.mDefaultLogin.name || mDefaultLogin.digest != later.mDefaultLogin.digest;
+}
+
 Error ChangeTellingRights(TFFileUser& file, const std::function<Error(TFFileUser&)>& change,
                           std::vector<unistring>& lines) {
     const RightsSnapshot before(file);
@@ -636,6 +646,7 @@ Error ChangeTellingRights(TFFileUser& file, const std::function<Error(TFFileUser
     const RightsSnapshot after(file);
     if (Error error = before.CheckFullAccessKept(after)) return error;
     lines = before.DescribeChanges(after);
+    if (before.ChangesSignIn(after)) std::ranges::move(DescribeOpenFullAccess(file), std::back_inserter(lines));
     return {};
 }
 
@@ -646,6 +657,36 @@ std::vector<unistring> DescribeOtherFullAccess(const DBFileUser& file) {
         const DBUserAccount account(file, key);
         if (key == file.GetUserAccountKey() || !account.IsEnabled() || !account.HasFullAccess()) continue;
         lines.push_back(FormatLocalized(kHostAccountHasFullAccess, {account.GetUserAccountName()}));
+    }
+    return lines;
+}
+
+std::vector<unistring> DescribeOpenFullAccess(const DBFileUser& file) {
+    const DBUserAccountCatalog& accounts = file.GetUserAccountCatalog();
+    std::vector<HBAbstractKey> open;
+    bool restricted = false;
+    for (const HBAbstractKey& key : accounts.GetMemberKeys()) {
+        const DBUserAccount account(file, key);
+        if (!account.IsEnabled()) continue;
+        if (!account.HasFullAccess()) {
+            restricted = true;
+        } else {
+            open.push_back(key);
+        }
+    }
+    if (!restricted || open.empty()) return {};
+
+    const HBAbstractKey byDefault = accounts.GetDefaultLoginAccount();
+    std::vector<unistring> lines;
+    for (const HBAbstractKey& key : open) {
+        const DBUserAccount account(file, key);
+        const bool empty = account.GetUserType() == DBUserAccount::UserType::kLocal && account.HasEmptyPassword();
+        const bool signsIn = key == byDefault;
+        if (!empty && !signsIn) continue;
+        const ResourceId text = !signsIn ? kHostFullAccessWithoutPassword
+                                : empty  ? kHostFullAccessOpenToAll
+                                         : kHostFullAccessByDefault;
+        lines.push_back(FormatLocalized(text, {account.GetUserAccountName()}));
     }
     return lines;
 }

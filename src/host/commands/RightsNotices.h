@@ -56,6 +56,9 @@ public:
     /// account with full access that signs in, and this had one: nobody could open the file with full access again.
     Error CheckFullAccessKept(const RightsSnapshot& later) const;
 
+    /// Whether `later` has other accounts, privilege sets or another default login.
+    bool ChangesSignIn(const RightsSnapshot& later) const;
+
 private:
     struct Member {
         unistring name;
@@ -133,14 +136,20 @@ private:
 };
 
 /// Runs the change and, when it succeeds, sets `lines` to what it did to who may do what in the file, as
-/// RightsSnapshot::DescribeChanges tells it. A change that leaves the file no account to open it with full access,
-/// where it had one, fails as RightsSnapshot::CheckFullAccessKept says.
+/// RightsSnapshot::DescribeChanges tells it, followed by DescribeOpenFullAccess when it changes who signs in. A
+/// change that leaves the file no account to open it with full access, where it had one, fails as
+/// RightsSnapshot::CheckFullAccessKept says.
 Error ChangeTellingRights(TFFileUser& file, const std::function<Error(TFFileUser&)>& change,
                           std::vector<unistring>& lines);
 
 /// A line for each enabled account of the file with full access, besides the one that the file is signed in with: who
 /// else may do anything in a file that a document made.
 std::vector<unistring> DescribeOtherFullAccess(const DBFileUser& file);
+
+/// When the file has an enabled account of restricted rights, a line for each enabled account with full access that
+/// anybody may sign in as: one with the empty password, and one that the file signs in by itself when no account is
+/// given. Such an account leaves the restricted ones nothing to keep from whoever opens the file.
+std::vector<unistring> DescribeOpenFullAccess(const DBFileUser& file);
 
 /// Tells the session of each enabled account of the file whose integrity value does not fit, which a document carries
 /// disabled: the accounts of `names`, or all of them when there are none.

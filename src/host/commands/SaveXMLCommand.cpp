@@ -288,7 +288,10 @@ Error CreateFromDocument(HostSession& session, const UniversalPath& path, const 
     const bool made = director.CreateDatabaseFromDynamicTemplateXML(templatePath, path, session, created, error);
     std::vector<unistring> rights;
     if (made && created && blank) rights = blank->DescribeChanges(RightsSnapshot(static_cast<TFFileUser&>(*created)));
-    if (made && created) std::ranges::move(DescribeOtherFullAccess(*created), std::back_inserter(rights));
+    if (made && created) {
+        std::ranges::move(DescribeOtherFullAccess(*created), std::back_inserter(rights));
+        std::ranges::move(DescribeOpenFullAccess(*created), std::back_inserter(rights));
+    }
     if (created) error.KeepFirst(session.CloseFileUser(created));
     if (!made && !error) error = Error::kXMLParseFailed;
     if (error) {
