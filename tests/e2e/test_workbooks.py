@@ -157,6 +157,30 @@ def test_a_cell_that_names_a_shared_string_that_is_not_there_comes_in_empty_and_
     assert tessaform.rows("db.tfp12", "strings", "--no-header") == [["a", "", "", ""], ["one", "", "", ""]]
 
 
+def test_a_part_that_uses_an_entity_of_its_own_fails_the_import_naming_it(tessaform):
+    declared = '<!DOCTYPE sst [<!ENTITY co "and Co">]>'
+    # Declared and not used, an entity costs nothing.
+    workbook("declared.xlsx", '<row r="1"><c r="A1" t="s"><v>0</v></c></row>', f"{declared}<sst><si><t>Smith</t></si></sst>")
+    tessaform("import", "db.tfp12", "declared.xlsx", "--no-header", "--table", "declared")
+    for name, data, strings in [
+        ("strings", '<row r="1"><c r="A1" t="s"><v>0</v></c></row>', f"{declared}<sst><si><t>Smith &co;</t></si></sst>"),
+        ("inline", '<row r="1"><c r="A1" t="inlineStr"><is><t>Smith &co;</t></is></c></row>', None),
+    ]:
+        workbook(f"{name}.xlsx", data, strings)
+        if strings is None:
+            with zipfile.ZipFile(f"{name}.xlsx") as package:
+                parts = {item: package.read(item) for item in package.namelist()}
+            sheet = "xl/worksheets/sheet1.xml"
+            parts[sheet] = declared.replace("sst", "worksheet").encode() + parts[sheet]
+            with zipfile.ZipFile(f"{name}.xlsx", "w") as package:
+                for item, data in parts.items():
+                    package.writestr(item, data)
+        line = tessaform.fails("import", "db.tfp12", f"{name}.xlsx", "--no-header", "--table", name, code=2048,
+                               naming=f"{name}.xlsx")
+        assert 'uses the entity "co"' in line, line
+        tessaform.fails("export", "db.tfp12", "rows.csv", "--layout", name, code=105, naming=name)
+
+
 def test_a_workbook_cut_short_anywhere_imports_nothing(tessaform):
     workbook("whole.xlsx", '<row r="1"><c r="A1" t="s"><v>0</v></c></row><row r="2"><c r="A2" t="s"><v>1</v></c></row>',
              "<sst><si><t>Name</t></si><si><t>Ann</t></si></sst>")

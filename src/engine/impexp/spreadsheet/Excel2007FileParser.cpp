@@ -14,6 +14,7 @@
 #include "engine/impexp/spreadsheet/package/PackageFileSystem.h"
 #include "engine/impexp/spreadsheet/xlsxread/ExcelParser.h"
 #include "engine/impexp/spreadsheet/xlsxread/WorksheetReader.h"
+#include "engine/impexp/spreadsheet/xmlparse/TFXMLAdapt.h"
 #include "engine/impexp/spreadsheet/xmlparse/XMLParserNode.h"
 #include "strings/import.h"
 
@@ -64,6 +65,7 @@ void Excel2007FileParser::CloseExcelFile() {
 Error Excel2007FileParser::OpenExcelFile(const UniversalPath& path, OOXMLParseActivityMonitor* monitor) {
     mFileName = unistring::FromUTF8(path.GetName().ToUTF8());
     CloseExcelFile();
+    TFXMLAdapt::ForgetPartFailure();
     try {
         mPackage =
             std::make_unique<ooxml::ExcelParser>(path.GetOSCommandLineFormat(), mFileName.ToUTF8(), mFactory, monitor);
@@ -93,8 +95,14 @@ Error Excel2007FileParser::OpenExcelFile(const UniversalPath& path, OOXMLParseAc
         return Error::kOutOfMemory;
     } catch (...) {
         mPackage.reset();
-        return Error::kWorkbookUnreadable;
+        return Unreadable(Error::kWorkbookUnreadable);
     }
+}
+
+Error Excel2007FileParser::Unreadable(Error::Code code) {
+    const std::string& reason = TFXMLAdapt::PartFailure();
+    if (reason.empty()) return code;
+    return ErrorString(Error::kWorkbookUnreadable, unistring::FromUTF8(reason));
 }
 
 uint16_t Excel2007FileParser::LoadNamedRangeInfo() {

@@ -39,6 +39,9 @@ public:
     /// kOutOfMemory, kPermissionDenied, kOperationAbandoned for an encrypted package, kWrongFileType for a legacy
     /// workbook, else kWorkbookUnreadable for anything that cannot be read.
     Error OpenExcelFile(const UniversalPath& path, OOXMLParseActivityMonitor* monitor);
+    /// `code` for a workbook that does not read, or `kWorkbookUnreadable` with the reason where the XML layer gave
+    /// one in its own words for a part read since the workbook was opened (one that uses an entity, above all).
+    static Error Unreadable(Error::Code code);
     void CloseExcelFile();
     /// Back before the first row, with the columns' types and names decided anew. False when the range cannot be read.
     bool Restart();

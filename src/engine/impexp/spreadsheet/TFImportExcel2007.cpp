@@ -181,7 +181,7 @@ bool TFImportExcel2007::CountRange() {
         return Fail(BeyondSheetError(beyond));
     } catch (...) {
         // The sheet is read on its first use, and may turn out to be damaged.
-        return Fail(Error::kWorkbookUnreadable);
+        return Fail(Excel2007FileParser::Unreadable(Error::kWorkbookUnreadable));
     }
     if (mCallback->HasCanceled()) return Fail(Error::kUserCanceled);
     if (mRecordCount == 0 || mColumnCount == 0) return Fail(Error::kImportSourceEmpty);
@@ -223,7 +223,7 @@ bool TFImportExcel2007::StoreSelection(TFExcelProfile& profile, const Selection&
             mParser.GetNamedRangeName(name);
         }
     } catch (const ooxml::ExcelParser::InvalidFile&) {
-        return Fail(Error::kWorksheetMissing);
+        return Fail(Excel2007FileParser::Unreadable(Error::kWorksheetMissing));
     } catch (const std::bad_alloc&) {
         return Fail(Error::kOutOfMemory);
     } catch (const ooxml::xl::reader::SheetTooLarge&) {
@@ -231,7 +231,7 @@ bool TFImportExcel2007::StoreSelection(TFExcelProfile& profile, const Selection&
     } catch (const ooxml::xl::reader::CellBeyondSheet& beyond) {
         return Fail(BeyondSheetError(beyond));
     } catch (...) {
-        return Fail(Error::kWorkbookUnreadable);
+        return Fail(Excel2007FileParser::Unreadable(Error::kWorkbookUnreadable));
     }
     profile.SetWorksheetName(name);
     profile.SetWorksheetIndex(selection.stored);
@@ -256,7 +256,7 @@ bool TFImportExcel2007::RestartFile(bool loadNames) {
     TFImportTranslator::RestartData();
     mFieldIndex = -1;
     try {
-        if (!mParser.Restart()) return Fail(Error::kFileNotOpen);
+        if (!mParser.Restart()) return Fail(Excel2007FileParser::Unreadable(Error::kFileNotOpen));
         mRecordCount = static_cast<int64_t>(mParser.GetNumberOfRecords());
         mColumnCount = static_cast<int>(mParser.GetNumberOfFields());
     } catch (const std::bad_alloc&) {
@@ -266,7 +266,7 @@ bool TFImportExcel2007::RestartFile(bool loadNames) {
     } catch (const ooxml::xl::reader::CellBeyondSheet& beyond) {
         return Fail(BeyondSheetError(beyond));
     } catch (...) {
-        return Fail(Error::kFileNotOpen);
+        return Fail(Excel2007FileParser::Unreadable(Error::kFileNotOpen));
     }
     if (loadNames) {
         if (GetFieldNamesRow() < 0) {
@@ -303,7 +303,7 @@ bool TFImportExcel2007::GetNextField(DBData* value) {
     } catch (const ooxml::xl::reader::CellBeyondSheet& beyond) {
         return Fail(BeyondSheetError(beyond));
     } catch (const ooxml::xl::reader::SheetUnreadable&) {
-        return Fail(Error::kWorkbookUnreadable);
+        return Fail(Excel2007FileParser::Unreadable(Error::kWorkbookUnreadable));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "engine/impexp/spreadsheet/xmlparse/TFXMLAdapt.h"
 
+#include <libxml/xmlerror.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -12,6 +14,12 @@ namespace Zelto {
 namespace TFXMLAdapt {
 
 namespace {
+
+thread_local std::string sPartFailure;
+
+void NotePartFailure(const unistring& reason) {
+    if (sPartFailure.empty()) sPartFailure = reason.ToUTF8();
+}
 
 /// UTF-16 units of a zero-terminated text.
 size_t CountUnits(const char16_t* text) {
@@ -229,6 +237,11 @@ void XMLEventParser::endElement(const char*, const char*, const char* qualifiedN
     mHandler->endElement(reinterpret_cast<OpaqueTextToken*>(&element));
 }
 
+// What the layer stops a read for itself comes in its own words.
+void XMLEventParser::error(const TF_XML_ParseError& problem) {
+    if (problem.nativeCode == TF_XML_ParseError::kFromCallback) NotePartFailure(problem.text);
+}
+
 void XMLEventParser::characters(const char* text, int length) {
     if (!mHandler || length < 0) return;
     TextTokenData token;
@@ -268,7 +281,10 @@ XMLDOMParser::XMLDOMParser(TFFS_PRIVATE_PATH* path)
         TF_XML_Settings::kElementsOnly | TF_XML_Settings::kDropBlanks | TF_XML_Settings::kLinkTopLevelNodes, true);
     if (parser->Initialize(settings)) return;
     const auto errors = MakeRefCounted<TF_XML_Errors>();
-    if (parser->GetResults(parser->GetInputSource(path), mTree, errors)) return;
+    if (parser->GetResults(parser->GetInputSource(path), mTree, errors)) {
+        if (errors->GetNativeErrorCode(0) == XML_ERR_UNDECLARED_ENTITY) NotePartFailure(errors->GetErrorTextIfAny(0));
+        return;
+    }
     mRoot = mTree->GetNextPeer(nullptr);
 }
 
@@ -349,6 +365,10 @@ OOXMLDOMParser::Node XMLDOMParser::AcquireNthElementWithName(Node node, const ch
     if (!found) mNameCursor = {};
     return found;
 }
+
+const std::string& PartFailure() { return sPartFailure; }
+
+void ForgetPartFailure() { sPartFailure.clear(); }
 
 }  // namespace TFXMLAdapt
 

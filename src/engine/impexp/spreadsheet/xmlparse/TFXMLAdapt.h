@@ -77,6 +77,11 @@ private:
 
 /// An event parser on one part over the engine toolkit's pull parser. Element names are the qualified names as
 /// written (prefix included). External entities are never resolved.
+/// Why the first part that failed to read on this thread since `ForgetPartFailure` failed, where the XML layer says
+/// so in words of its own (a use of an entity that none is read for, above all); empty otherwise.
+const std::string& PartFailure();
+void ForgetPartFailure();
+
 class XMLEventParser final : public TF_XML_SAX_Handler, public OOXMLEventParser {
 public:
     /// The path is not retained and must outlive the parser.
@@ -97,6 +102,7 @@ public:
     void processStartElementSub(const char* name, const char* value) override;
     void endElement(const char* uri, const char* localName, const char* qualifiedName) override;
     void characters(const char* text, int length) override;
+    void error(const TF_XML_ParseError& problem) override;
 
 private:
     void Unbind();
