@@ -1183,3 +1183,18 @@ def test_a_pasted_script_finds_the_scripts_and_layouts_that_its_document_brings_
         assert tessaform("scripts", file, "Goer").stdout.startswith("1. Go to Layout [ “Second”"), file
         assert tessaform("run", file, "Caller").stdout == "done!\n", file
         assert tessaform("run", file, "Goer").stdout == "Second\n", file
+
+
+def test_a_pasted_fields_formula_finds_the_occurrences_and_relationships_that_its_document_brings(tessaform, office):
+    # Invoices::Salary reads Staff::Salary through the relationships; the tables come before their occurrences.
+    def members(*words):
+        document = tessaform("copy", office, *words).stdout
+        return re.search(r"<TFObjectTransfer[^>]*>(.*)</TFObjectTransfer>", document, re.S).group(1)
+
+    document = tessaform("copy", office, "tables", "Invoices").stdout
+    head = re.match(r"<TFObjectTransfer[^>]*>", document).group()
+    document = (head + members("RelationshipCatalog") + members("tables", "Customers", "Invoices", "Payroll")
+                + members("TableOccurrenceCatalog", "Customers", "Invoices", "Payroll", "Staff") + "</TFObjectTransfer>")
+    assert "Staff::Salary" in document
+    assert len(tessaform("paste", "db.tfp12", stdin=document).stderr.splitlines()) == 1
+    assert "<![CDATA[Staff::Salary]]>" in tessaform("copy", "db.tfp12", "tables", "Invoices").stdout

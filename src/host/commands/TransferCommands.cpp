@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
+#include <utility>
 
 #include "basekit/io/File.h"
 #include "basekit/text/Text.h"
@@ -51,6 +53,7 @@
 #include "engine/xml/transfer/catalogs/ObjectTransferMenuSets.h"
 #include "engine/xml/transfer/catalogs/ObjectTransferMenus.h"
 #include "engine/xml/transfer/catalogs/ObjectTransferScripts.h"
+#include "engine/xml/transfer/catalogs/ObjectTransferTables.h"
 #include "engine/xml/transfer/steps/StepParameterTable.h"
 #include "host/HostError.h"
 #include "host/HostSchemaItems.h"
@@ -596,7 +599,8 @@ Error PasteWholeCatalog(ObjectTransferBase& transfer, TF_XML_Results& tree, TF_X
 }
 
 /// The reading of one catalog element of a copy document: its transfer, what the reading logs and the members that it
-/// pasted. The steps of scripts wait in it until the document's other catalogs are in.
+/// pasted. The steps of scripts, and the formulas of fields that did not read, wait in it until the document's other
+/// catalogs are in.
 struct CatalogPaste {
     std::shared_ptr<PasteLog> log;
     std::unique_ptr<ObjectTransferBase> transfer;
@@ -619,11 +623,12 @@ Error CheckPasted(const CopyCatalog& catalog, const CatalogPaste& paste, bool re
 }
 
 /// Reads every member of the document's catalog element through the catalog's transfer, as new members. The custom
-/// menus that it makes are noted in `menus`, where the menu sets of the same document find them. With
-/// `stepsAfterward`, scripts go in without the steps that they carry, which wait in it for FinishScripts.
+/// menus that it makes are noted in `menus`, where the menu sets of the same document find them. With `waiting`,
+/// scripts go in without the steps that they carry, and tables with the formulas of their fields that did not read
+/// kept as comments, which wait in it for FinishCatalog.
 Error PasteMembers(TFFileUser& file, const CopyCatalog& catalog, TF_XML_Results& tree, TF_XML_Result* element,
                    ObjectTransferMenus::DocumentMenus& menus, std::vector<unistring>& missing, uint64_t& commentedOut,
-                   std::vector<unistring>& leftOut, std::unique_ptr<CatalogPaste>* stepsAfterward = nullptr) {
+                   std::vector<unistring>& leftOut, std::unique_ptr<CatalogPaste>* waiting = nullptr) {
     if (catalog.type == kObjectTransferType_Fields) {
         return HostError(Error::kCommandUnavailable, kHostCatalogSubject, catalog.element,
                          Localized(kHostFieldsNeedTable));
@@ -634,8 +639,10 @@ Error PasteMembers(TFFileUser& file, const CopyCatalog& catalog, TF_XML_Results&
     ObjectTransferBase* transfer = paste->transfer.get();
     if (!transfer) return HostError::About(kHostCatalogSubject, catalog.element, Error::kCommandUnavailable);
     auto* scripts = dynamic_cast<ObjectTransferScripts*>(transfer);
-    const bool afterward = stepsAfterward && scripts;
-    if (afterward) scripts->SetStepsAfterward(true);
+    auto* tables = dynamic_cast<ObjectTransferTables*>(transfer);
+    const bool afterward = waiting && (scripts || tables);
+    if (afterward && scripts) scripts->SetStepsAfterward(true);
+    if (afterward && tables) tables->SetFormulasAfterward(true);
     DBCatalog& members = GetCatalog(file, catalog.type, KUnknown);
     paste->info.processingMode = ObjectTransferProcessingMode::kCopyPaste;
     transfer->SetProcessingInfo(&paste->info);
@@ -660,16 +667,17 @@ Error PasteMembers(TFFileUser& file, const CopyCatalog& catalog, TF_XML_Results&
     missing = paste->log->GetMissingReferences();
     commentedOut = paste->log->GetCommentedOutCount();
     leftOut = paste->log->GetLeftOut();
-    if (afterward && !error) *stepsAfterward = std::move(paste);
+    if (afterward && !error) *waiting = std::move(paste);
     return error;
 }
 
-/// Reads the steps of the pasted scripts that waited for the rest of the document, so that a step finds the scripts
-/// and layouts that the document brings after its own script. `missing`, `commentedOut` and `leftOut` get what their
-/// reading adds.
-Error FinishScripts(TFFileUser& file, const CopyCatalog& catalog, CatalogPaste& paste, std::vector<unistring>& missing,
+/// Reads what the pasted members of one catalog left waiting for the rest of the document: the steps of scripts, so
+/// that a step finds the scripts and layouts that the document brings after its own script, and the formulas of
+/// fields, so that they find the table occurrences and relationships that it brings after the tables. `missing`,
+/// `commentedOut` and `leftOut` get what their reading adds.
+Error FinishCatalog(TFFileUser& file, const CopyCatalog& catalog, CatalogPaste& paste, std::vector<unistring>& missing,
                     uint64_t& commentedOut, std::vector<unistring>& leftOut) {
-    DBCatalog& members = file.GetScriptCatalog();
+    DBCatalog& members = GetCatalog(file, catalog.type, KUnknown);
     if (Error error = members.Open(false)) return error;
     const size_t told = paste.log->GetMissingReferences().size();
     const uint64_t counted = paste.log->GetCommentedOutCount();
@@ -712,23 +720,25 @@ Error PasteCatalogs(TFFileUser& file, const ReadDocument& read, const unistring&
     }
     ObjectTransferMenus::DocumentMenus menus;
     // Scripts go in at their place, for the members that perform them, and their steps after every other catalog,
-    // as in a saved file's document, for the scripts and layouts that the steps name.
-    std::unique_ptr<CatalogPaste> scripts;
-    const CopyCatalog* scriptCatalog = nullptr;
+    // as in a saved file's document, for the scripts and layouts that the steps name. So do the formulas of fields
+    // that name the occurrences and relationships that come after the tables.
+    std::vector<std::pair<const CopyCatalog*, std::unique_ptr<CatalogPaste>>> waiting;
     for (const PastedCatalog& pasted : catalogs) {
         std::vector<unistring> lines;
         uint64_t formulas = 0;
         std::vector<unistring> members;
-        const bool ofScripts = pasted.catalog->type == kObjectTransferType_Scripts && !scripts;
-        if (ofScripts) scriptCatalog = pasted.catalog;
-        const Error error = PasteMembers(file, *pasted.catalog, *read.tree, pasted.element, menus, lines, formulas,
-                                         members, ofScripts ? &scripts : nullptr);
+        std::unique_ptr<CatalogPaste> paste;
+        const Error error =
+            PasteMembers(file, *pasted.catalog, *read.tree, pasted.element, menus, lines, formulas, members, &paste);
         missing.insert(missing.end(), lines.begin(), lines.end());
         commentedOut += formulas;
         leftOut.insert(leftOut.end(), members.begin(), members.end());
         if (error) return error;
+        if (paste) waiting.emplace_back(pasted.catalog, std::move(paste));
     }
-    if (scripts) return FinishScripts(file, *scriptCatalog, *scripts, missing, commentedOut, leftOut);
+    for (const auto& [catalog, paste] : waiting) {
+        if (Error error = FinishCatalog(file, *catalog, *paste, missing, commentedOut, leftOut)) return error;
+    }
     return {};
 }
 

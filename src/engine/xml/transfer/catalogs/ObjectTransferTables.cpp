@@ -1,5 +1,7 @@
 #include "engine/xml/transfer/catalogs/ObjectTransferTables.h"
 
+#include <utility>
+
 #include "basekit/text/DotStringsManager.h"
 #include "datacore/catalog/DBMemberIterator.h"
 #include "datacore/file/DBFileUser.h"
@@ -144,23 +146,40 @@ void ObjectTransferTables::ExtractFields(TF_XML_Results& xml, const TF_XML_Resul
     DBFieldCatalog& fields = table.GetCatalog().GetFieldCatalog(table.GetKey());
     const bool opened = !fields.IsOpen();
     if (opened && fields.Open(false)) return;
-    ObjectTransferFields fieldTransfer;
-    fieldTransfer.SetCatalogs(&fields, &table.GetCatalog());
-    fieldTransfer.SetProcessingInfo(GetProcessingInfo());
-    if (GetStringsManager()) fieldTransfer.SetStringsManager(GetStringsManager());
-    fieldTransfer.SetXMLDeserializeLogger(GetXMLDeserializeLogger());
+    auto fieldTransfer = std::make_unique<ObjectTransferFields>();
+    fieldTransfer->SetCatalogs(&fields, &table.GetCatalog());
+    fieldTransfer->SetProcessingInfo(GetProcessingInfo());
+    if (GetStringsManager()) fieldTransfer->SetStringsManager(GetStringsManager());
+    fieldTransfer->SetXMLDeserializeLogger(GetXMLDeserializeLogger());
     uint64_t visited = 0;
     for (TF_XML_Result* child = xml.GetFirstChild(list); child && visited < count; child = child->next, ++visited) {
         if (!IsNamed(child, kXMLEngine_Field_Tag)) continue;
-        fieldTransfer.SetCatalogMemberKey(&table.GetKey());
+        fieldTransfer->SetCatalogMemberKey(&table.GetKey());
         const std::unique_ptr<DBCatalogMember> field = fields.MakeMember(KUnknown);
-        field->CallDeserializeFromXML(xml, child, &fieldTransfer);
+        field->CallDeserializeFromXML(xml, child, fieldTransfer.get());
     }
-    // Formulas that named fields further on are set again now that all of them exist.
-    fieldTransfer.Replay_ProcessList();
+    // Formulas that named fields further on are set again now that all of them exist, or once the whole document is.
+    if (mFormulasAfterward && !fieldTransfer->GetReplayList().empty()) {
+        mWaitingFields.push_back(std::move(fieldTransfer));
+    } else {
+        fieldTransfer->Replay_ProcessList();
+    }
     // The fields committed themselves; the catalog's own data follow when the read opened it.
     if (opened && fields.Commit(true, nullptr)) fields.Abort();
 }
+
+void ObjectTransferTables::Replay_ProcessList() {
+    for (const std::unique_ptr<ObjectTransferFields>& waiting : std::exchange(mWaitingFields, {})) {
+        auto* fields = dynamic_cast<DBFieldCatalog*>(waiting->GetCatalog());
+        if (!fields) continue;
+        // A catalog that does not open sets nothing: its formulas stay comments, and are named.
+        const bool opened = !fields->IsOpen() && !fields->Open(false);
+        waiting->Replay_ProcessList();
+        if (opened && fields->Commit(true, nullptr)) fields->Abort();
+    }
+}
+
+void ObjectTransferTables::Replay_ClearList() { mWaitingFields.clear(); }
 
 Error ObjectTransferTables::Replace(TF_XML_Results& xml, TF_XML_Result* element) {
     return ReplaceOnKeyB<DBTable>(xml, element, AsTableCatalog(GetCatalog()));

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
 #include "engine/xml/transfer/catalogs/ObjectTransferMemberBase.h"
 
 namespace Zelto {
 
 class DBTable;
+class ObjectTransferFields;
 
 /// The transfer of base tables: one "BaseTable" element per table under "BaseTableCatalog", with the table's fields
 /// nested in it unless the caller leaves them to a catalog element of their own, and for a shadow table its ODBC data
@@ -22,6 +26,15 @@ public:
     /// that a read would clear around its first commit, so nothing else depends on it.
     bool GetKeepTableFlag() const { return mKeepTableFlag; }
     void SetKeepTableFlag(bool keep) { mKeepTableFlag = keep; }
+    /// Whether the formulas of the fields that did not read when their table was read are set again only once the rest
+    /// of the document is in (Replay_ProcessList), so that they find the table occurrences and relationships that the
+    /// document brings after the tables; off at first, when each table's fields are set again after its last field.
+    void SetFormulasAfterward(bool afterward) { mFormulasAfterward = afterward; }
+
+    /// Sets again the formulas of the fields read with SetFormulasAfterward, which stand committed; one that still
+    /// does not read stays a comment and is named. The list of waiting formulas is empty afterwards.
+    void Replay_ProcessList() override;
+    void Replay_ClearList() override;
 
     unistring GetXMLParentTag() const override { return unistring(kXMLEngine_BaseTableCatalog_Tag); }
     /// Writes the table of the catalog member key; true when its element was added.
@@ -40,6 +53,9 @@ private:
 
     bool mIncludeFields = true;
     bool mKeepTableFlag = false;
+    bool mFormulasAfterward = false;
+    /// The readers of the tables' fields whose formulas wait for the rest of the document, each with its catalog.
+    std::vector<std::unique_ptr<ObjectTransferFields>> mWaitingFields;
 };
 
 }  // namespace Zelto
