@@ -44,6 +44,8 @@ constexpr int kMaxReplacedWhileWaiting = 3;
 constexpr int kMostNamesLooked = 20'000;
 /// How often a waiting opener tries the lock again.
 constexpr std::chrono::milliseconds kRetryInterval{20};
+/// How many times an opener whose wait is over and who finds nobody holding the file tries it once more.
+constexpr int kMostTriesAtEnd = 3;
 
 /// A byte far past any that SQLite locks, whose lock among processes is the gate that a waiting writer closes to new
 /// readers. It is a lock of the open file, as the whole file's is, so that no other descriptor's close lets go of it.
@@ -65,15 +67,18 @@ bool SetByteLock(int descriptor, off_t byte, short type) {
     return fcntl(descriptor, F_OFD_SETLK, &lock) == 0 || (errno != EAGAIN && errno != EACCES);
 }
 
-/// Whether another open file holds a lock of the byte; false where the system cannot tell.
-bool IsByteLocked(int descriptor, off_t byte) {
+/// The kind of lock, F_RDLCK or F_WRLCK, that another open file holds of the byte; F_UNLCK where none does, or where
+/// the system cannot tell.
+short GetByteLock(int descriptor, off_t byte) {
     struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     lock.l_start = byte;
     lock.l_len = 1;
-    return fcntl(descriptor, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    return fcntl(descriptor, F_OFD_GETLK, &lock) == 0 ? lock.l_type : short{F_UNLCK};
 }
+
+bool IsByteLocked(int descriptor, off_t byte) { return GetByteLock(descriptor, byte) != F_UNLCK; }
 
 /// A descriptor of the same file that may write, as a lock that keeps readers out must; -1 when the file cannot be
 /// opened so, and its writer then waits without keeping new readers out.
@@ -103,6 +108,7 @@ constexpr HolderWords kHolderWords[] = {
     {FileInUseError::Holder::kWriter, StringId::kFileWrittenByAnother, StringId::kFileWrittenByAnotherNow},
     {FileInUseError::Holder::kReaders, StringId::kFileReadByOthers, StringId::kFileReadByOthersNow},
     {FileInUseError::Holder::kWaitingWriter, StringId::kFileAwaitedByWriter, StringId::kFileAwaitedByWriterNow},
+    {FileInUseError::Holder::kLetGoAtEnd, StringId::kFileLetGoAtEnd, StringId::kFileLetGoAtEndNow},
 };
 
 unistring DescribeHolder(FileInUseError::Holder holder, std::chrono::milliseconds wait) {
@@ -159,7 +165,7 @@ Error FileHandle::WaitForLock(Access access, const WaitBound& bound) {
             break;
         }
         if (now >= bound.deadline) {
-            result = FileInUseError(mPath, FindHolder(access, turn), bound.length);
+            result = KeptOut(access, turn, bound);
             break;
         }
         std::this_thread::sleep_for(
@@ -176,13 +182,35 @@ Error FileHandle::WaitForLock(Access access, const WaitBound& bound) {
     return result;
 }
 
-FileInUseError::Holder FileHandle::FindHolder(Access access, const Turn& turn) const {
-    // A shared lock that can be had, for a moment, shows that no writer holds the file.
+Error FileHandle::KeptOut(Access access, Turn& turn, const WaitBound& bound) {
+    // Whoever kept the opener out may have let go of the file since the last try: the file is asked as it is now, and
+    // one that nobody holds is tried once more.
+    for (int tries = 0; tries < kMostTriesAtEnd; ++tries) {
+        if (const auto holder = FindHolder(access, turn)) return FileInUseError(mPath, *holder, bound.length);
+        if (TryLock(access, turn)) return {};
+    }
+    return FileInUseError(mPath, FileInUseError::Holder::kLetGoAtEnd, bound.length);
+}
+
+std::optional<FileInUseError::Holder> FileHandle::FindHolder(Access access, const Turn& turn) const {
+    // A shared lock that can be had shows that no writer holds the file, and while it is held none can take it.
     if (flock(mDescriptor, LOCK_SH | LOCK_NB) != 0) return FileInUseError::Holder::kWriter;
+    std::optional<FileInUseError::Holder> holder;
+    if (access == Access::kReading) {
+        // Past the gate, only a writer that has the file keeps a reader out.
+        if (!turn.inLine && GetByteLock(mDescriptor, kGateByte) == F_WRLCK) {
+            holder = FileInUseError::Holder::kWaitingWriter;
+        }
+    } else if (turn.gate >= 0 && !turn.holdsGate && GetByteLock(turn.gate, kGateByte) == F_WRLCK) {
+        holder = FileInUseError::Holder::kWaitingWriter;
+    } else if (flock(mDescriptor, LOCK_EX | LOCK_NB) != 0 || IsByteLocked(mDescriptor, kReadersInLineByte) ||
+               IsByteLocked(mDescriptor, kReadersAtGateByte)) {
+        // The shared lock held, only other readers keep the exclusive one from it; readers in line, or at a gate,
+        // are about to read.
+        holder = FileInUseError::Holder::kReaders;
+    }
     flock(mDescriptor, LOCK_UN);
-    if (access == Access::kReading) return FileInUseError::Holder::kWaitingWriter;
-    const bool behindWriter = turn.gate >= 0 && !turn.holdsGate && IsByteLocked(turn.gate, kGateByte);
-    return behindWriter ? FileInUseError::Holder::kWaitingWriter : FileInUseError::Holder::kReaders;
+    return holder;
 }
 
 bool FileHandle::TryLock(Access access, Turn& turn) {

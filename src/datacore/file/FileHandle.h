@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -18,6 +19,8 @@ public:
         kWriter,         ///< Another process writes the file.
         kReaders,        ///< Other processes read it.
         kWaitingWriter,  ///< A process that waits to write it keeps new readers out.
+        /// Whoever kept it through the wait let go of it only as the wait ended, and another took it at once.
+        kLetGoAtEnd,
     };
 
     FileInUseError(const UniversalPath& path, Holder holder, std::chrono::milliseconds wait);
@@ -120,8 +123,12 @@ private:
     /// Another name of the open file, of `identity`, in its folder or in a folder beside that; empty where none is
     /// found.
     UniversalPath FindOtherName(const Identity& identity) const;
-    /// Who keeps the file from an opener whose wait is over.
-    FileInUseError::Holder FindHolder(Access access, const Turn& turn) const;
+    /// The error of an opener whose wait is over, which says who keeps it out; none where the file, tried once more, is
+    /// had after all.
+    Error KeptOut(Access access, Turn& turn, const WaitBound& bound);
+    /// Who keeps the file from an opener whose wait is over, asked of the file as it is now; none where nobody does, as
+    /// when the holder let go of it since the last try.
+    std::optional<FileInUseError::Holder> FindHolder(Access access, const Turn& turn) const;
 
     int mDescriptor = -1;
     UniversalPath mPath;

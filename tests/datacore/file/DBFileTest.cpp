@@ -21,10 +21,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <random>
+#include <stop_token>
 #include <thread>
+#include <vector>
 
 namespace Zelto::Test {
 namespace {
@@ -185,6 +188,32 @@ size_t CountDescriptorsOn(int descriptor) {
     return count;
 }
 
+/// The kind of lock that an open file other than a new one holds of some byte of the file, which one of `asked` would
+/// meet; F_UNLCK where none: asked of the file.
+short FindByteLock(const std::string& path, short asked) {
+    const int probe = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct flock lock {};
+    lock.l_type = asked;
+    lock.l_whence = SEEK_SET;
+    const short found = fcntl(probe, F_OFD_GETLK, &lock) == 0 ? lock.l_type : short{F_UNLCK};
+    close(probe);
+    return found;
+}
+
+/// Whether a writer that waits has closed the gate to new readers: a write lock of a byte.
+bool IsGateClosed(const std::string& path) { return FindByteLock(path, F_RDLCK) == F_WRLCK; }
+
+/// Whether a reader waits for the file past the gate, holding a read lock of a byte, while no writer waits.
+bool IsReaderInLine(const std::string& path) { return FindByteLock(path, F_WRLCK) == F_RDLCK; }
+
+/// Waits a minute at most for `condition`.
+template <typename Condition>
+bool Eventually(const Condition& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!condition() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    return condition();
+}
+
 TEST_F(DBFileTest, ReadersShareTheFileAndAWaitingWriterKeepsNewOnesOut) {
     mDatabase.Close();
     const int reader = open(mPath.c_str(), O_RDONLY);
@@ -201,10 +230,7 @@ TEST_F(DBFileTest, ReadersShareTheFileAndAWaitingWriterKeepsNewOnesOut) {
     Error written = Error::kUnknown;
     std::jthread waiting(
         [&] { written = writer->WaitForLock(FileHandle::Access::kWriting, std::chrono::seconds(30)); });
-    // The writer's gate is a third descriptor of the file.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (CountDescriptorsOn(reader) < 3 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
-    ASSERT_EQ(CountDescriptorsOn(reader), 3U) << "the waiting writer opens no gate";
+    ASSERT_TRUE(Eventually([&] { return IsGateClosed(mPath); })) << "the waiting writer closes no gate";
     FileHandle later;
     ASSERT_EQ(later.Open(mDatabase.Path()), Error::kNone);
     ExpectKeptOutBy(later.WaitForLock(FileHandle::Access::kReading, std::chrono::milliseconds(200)),
@@ -221,17 +247,6 @@ TEST_F(DBFileTest, ReadersShareTheFileAndAWaitingWriterKeepsNewOnesOut) {
     EXPECT_EQ(later.WaitForLock(FileHandle::Access::kReading, std::chrono::seconds(30)), Error::kNone);
 }
 
-/// Whether an open file holds a write lock of some byte of the file, as a writer's closed gate is: asked of the file.
-bool IsGateClosed(const std::string& path) {
-    const int probe = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct flock lock {};
-    lock.l_type = F_RDLCK;
-    lock.l_whence = SEEK_SET;
-    const bool closed = fcntl(probe, F_OFD_GETLK, &lock) == 0 && lock.l_type == F_WRLCK;
-    close(probe);
-    return closed;
-}
-
 TEST_F(DBFileTest, AChildForkedWhileAWriterWaitsHoldsNoGateOnceTheWriterIsIn) {
     mDatabase.Close();
     const int reader = open(mPath.c_str(), O_RDONLY);
@@ -240,9 +255,7 @@ TEST_F(DBFileTest, AChildForkedWhileAWriterWaitsHoldsNoGateOnceTheWriterIsIn) {
     ASSERT_EQ(writer.Open(mDatabase.Path()), Error::kNone);
     Error written = Error::kUnknown;
     std::jthread waiting([&] { written = writer.WaitForLock(FileHandle::Access::kWriting, std::chrono::seconds(60)); });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!IsGateClosed(mPath) && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
-    ASSERT_TRUE(IsGateClosed(mPath)) << "the waiting writer closes no gate";
+    ASSERT_TRUE(Eventually([&] { return IsGateClosed(mPath); })) << "the waiting writer closes no gate";
 
     // A child forked without a new program shares every open file of its parent, the gate's among them; it lets go
     // of the reader's, and waits for the pipe to close.
@@ -265,12 +278,12 @@ TEST_F(DBFileTest, AChildForkedWhileAWriterWaitsHoldsNoGateOnceTheWriterIsIn) {
     EXPECT_EQ(Wait(child), 0);
 }
 
-TEST_F(DBFileTest, AReaderGetsInWhileWritersTakeTurns) {
+TEST_F(DBFileTest, ReadersGetInWhileWritersTakeTurns) {
     mDatabase.Close();
-    std::atomic<bool> done = false;
     std::atomic<int> turns = 0;
-    const auto write = [&] {
-        while (!done) {
+    // Each writer ends with its thread, once it has its turn.
+    const auto write = [&](const std::stop_token& stop) {
+        while (!stop.stop_requested()) {
             FileHandle writer;
             if (writer.OpenLocked(mDatabase.Path(), FileHandle::Access::kWriting, std::chrono::seconds(60))) continue;
             ++turns;
@@ -280,12 +293,58 @@ TEST_F(DBFileTest, AReaderGetsInWhileWritersTakeTurns) {
     std::jthread first(write);
     std::jthread second(write);
     // Once both take turns, one of them always waits for the other with the gate closed.
-    while (turns < 4) std::this_thread::yield();
-    FileHandle reader;
-    ASSERT_EQ(reader.Open(mDatabase.Path()), Error::kNone);
-    const Error read = reader.WaitForLock(FileHandle::Access::kReading, std::chrono::seconds(30));
-    done = true;
-    EXPECT_EQ(read, Error::kNone) << DBFileError::Retrieve(read)->GetText();
+    ASSERT_TRUE(Eventually([&] { return turns >= 4; })) << "the writers take no turns";
+    // Each reader in turn, coming at whatever point of the writers' turns.
+    for (int reader = 0; reader < 5; ++reader) {
+        FileHandle reading;
+        ASSERT_EQ(reading.Open(mDatabase.Path()), Error::kNone);
+        const Error read = reading.WaitForLock(FileHandle::Access::kReading, std::chrono::seconds(30));
+        EXPECT_EQ(read, Error::kNone) << DBFileError::Retrieve(read)->GetText();
+    }
+}
+
+TEST_F(DBFileTest, AnOpenerKeptOutNamesOnlyWhoHoldsTheFileAsItsWaitEnds) {
+    mDatabase.Close();
+    using Holder = FileInUseError::Holder;
+    using Access = FileHandle::Access;
+    // Another process takes the file and lets go of it over and over, so that it often lets go between an opener's
+    // last try and the question who holds the file; it never waits with the gate closed.
+    struct Case {
+        const char* what;
+        Access opener;
+        int holding;
+        std::vector<Holder> named;
+    };
+    const Case cases[] = {
+        {"a reader behind a writer", Access::kReading, LOCK_EX, {Holder::kWriter, Holder::kLetGoAtEnd}},
+        {"a writer behind a writer", Access::kWriting, LOCK_EX, {Holder::kWriter, Holder::kLetGoAtEnd}},
+        {"a writer behind a reader", Access::kWriting, LOCK_SH, {Holder::kReaders, Holder::kLetGoAtEnd}},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        const int other = open(mPath.c_str(), O_RDONLY | O_CLOEXEC);
+        std::jthread taking([&](const std::stop_token& stop) {
+            while (!stop.stop_requested()) {
+                flock(other, each.holding);
+                flock(other, LOCK_UN);
+            }
+        });
+        int keptOut = 0;
+        for (int tries = 0; tries < 20'000 && keptOut < 300; ++tries) {
+            FileHandle opener;
+            ASSERT_EQ(opener.Open(mDatabase.Path()), Error::kNone);
+            const Error error = opener.WaitForLock(each.opener, std::chrono::milliseconds(0));
+            if (!error) continue;
+            ++keptOut;
+            const auto* detail = error.GetExtendedError<FileInUseError>();
+            ASSERT_NE(detail, nullptr) << "no holder is named";
+            const bool isHolder = std::ranges::find(each.named, detail->GetHolder()) != each.named.end();
+            ASSERT_TRUE(isHolder) << detail->GetText();
+        }
+        taking.request_stop();
+        taking.join();
+        close(other);
+    }
 }
 
 TEST_F(DBFileTest, AnOpeningWaitsNoLongerThanItsWaitForThisProcessAndOthersTogether) {
@@ -320,8 +379,8 @@ TEST_F(DBFileTest, AnOpenerThatWaitsForAnotherProcessHoldsNoOtherOpening) {
         (void)DBFile::Open(mDatabase.Path(), true, file, std::chrono::seconds(5));
         waited = true;
     });
-    // The reader has the file open beside the holder, and waits for the holder to let go of it.
-    while (CountDescriptorsOn(holder) < 2) std::this_thread::yield();
+    // The reader waits in line for the holder to let go of the file.
+    ASSERT_TRUE(Eventually([&] { return IsReaderInLine(mPath); })) << "the reader never waits";
 
     std::shared_ptr<DBFile> file;
     EXPECT_EQ(DBFile::Open(unrelated.Path(), false, file), Error::kNone);
@@ -339,7 +398,7 @@ TEST_F(DBFileTest, AnOpenerOfAFileThatAnotherThreadOpensWaitsAsLongAsItIsToldAnd
         (void)DBFile::Open(mDatabase.Path(), true, first, std::chrono::seconds(20));
         waited = true;
     });
-    while (CountDescriptorsOn(holder) < 2) std::this_thread::yield();
+    ASSERT_TRUE(Eventually([&] { return IsReaderInLine(mPath); })) << "the reader never waits";
 
     // The other thread waits for the other process; this one gives up after its own wait, saying why, and at once
     // when it is stopped.
