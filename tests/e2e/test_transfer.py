@@ -1198,3 +1198,45 @@ def test_a_pasted_fields_formula_finds_the_occurrences_and_relationships_that_it
     assert "Staff::Salary" in document
     assert len(tessaform("paste", "db.tfp12", stdin=document).stderr.splitlines()) == 1
     assert "<![CDATA[Staff::Salary]]>" in tessaform("copy", "db.tfp12", "tables", "Invoices").stdout
+
+
+def test_an_attribute_that_nothing_reads_is_named_in_either_grammar(tessaform, shop, office):
+    # A misspelt attribute takes its default, or leaves the step without what it names: each is named where it stands.
+    variable = ('<Step enable="True" id="141" name="Set Variable"><Value><Calculation><![CDATA[1]]></Calculation>'
+                '</Value><Repetition><Calculation><![CDATA[1]]></Calculation></Repetition><Name vale="$x"></Name>'
+                '</Step><Step enabel="True" id="89" name="Comment"></Step>')
+    snippet = f'<tfxmlsnippet type="TFObjectList"><Script name="V">{variable}</Script></tfxmlsnippet>'
+    script = '/tfxmlsnippet/Script[@name="V"]'
+    tables = tessaform("copy", shop, "tables", "Customers", "--classic").stdout
+    assert '<Storage autoIndex="True"' in tables
+    layout = re.sub(r'<Layout id="[0-9]+" name="Customers"', '<Layout id="50" name="Pasted"',
+                    tessaform("copy", shop, "layouts", "Customers").stdout)
+    objects = '/TFObjectTransfer/LayoutCatalog/Layout[@name="Pasted"]/PartsList/Part/ObjectList'
+    for document, skipped in [
+            (snippet, [f'Skipped the attribute "vale" at {script}/Step[@name="Set Variable"]/Name/@vale',
+                       f'Skipped the attribute "enabel" at {script}/Step[@name="Comment"]/@enabel']),
+            (tables.replace('<Storage autoIndex="True"', '<Storage autoIndx="True"', 1),
+             ['Skipped the attribute "autoIndx" at /tfxmlsnippet/BaseTable[@name="Customers"]/FieldCatalog'
+              '/Field[@name="ID"]/Storage/@autoIndx']),
+            (layout.replace('<Bounds top="10"', '<Bounds tpo="10"', 1),
+             [f'Skipped the attribute "tpo" at {objects}/LayoutObject[@name="id"]/Bounds/@tpo'])]:
+        tessaform("create", "into.tfp12")
+        lines = tessaform("paste", "into.tfp12", stdin=document).stderr.splitlines()
+        assert lines[0].startswith("Pasted") and lines[1:] == [f"{line}: nothing reads it there" for line in skipped]
+        os.remove("into.tfp12")
+    # A file's own documents name none of theirs: a copy in either grammar, a saved file made again and an add-on.
+    tessaform("save-xml", shop, "saved.xml")
+    assert "Skipped the attribute" not in tessaform("create", "made.tfp12", "--from", "saved.xml").stderr
+    for file, words, catalogs in [(shop, [], ["scripts", "layouts", "privileges"]),
+                                  (office, [], ["functions", "scripts", "layouts"]),
+                                  (shop, ["--classic"], ["tables", "scripts"]),
+                                  (office, ["--classic"], ["tables", "functions", "scripts"])]:
+        for catalog in catalogs:
+            tessaform("create", "copy.tfp12")
+            # Beside the new file's own layout, which has the first id.
+            copied = re.sub(r'<Layout id="([0-9]+)"', r'<Layout id="5\1"', tessaform("copy", file, catalog, *words).stdout)
+            # A new file lacks what the scripts name, whose formulas it keeps as comments (status 3).
+            pasting = tessaform.start("paste", "copy.tfp12")
+            said = pasting.communicate(copied, timeout=300)[1]
+            assert pasting.returncode in (0, 3) and "Skipped the attribute" not in said, (catalog, words, said)
+            os.remove("copy.tfp12")

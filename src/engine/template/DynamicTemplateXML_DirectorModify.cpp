@@ -38,6 +38,7 @@
 #include "engine/xml/transfer/ObjectTransferBase.h"
 #include "engine/xml/transfer/ObjectTransferProcessingMode.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
+#include "engine/xml/transfer/PassedOverAttributes.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
 #include "strings/logs.h"
 #include "strings/storage.h"
@@ -418,10 +419,11 @@ void DynamicTemplateXML_Director::ModifyStructureReplacePass(DBFileUser& file, D
 }
 
 void DynamicTemplateXML_Director::KeepSkippedElements(const TF_XML_Results& document, const TF_XML_Result* root) {
-    const TF_XML_Results::UnreadElements found = document.FindUnread(root, kMostSkippedNames);
+    const TF_XML_Results::UnreadElements found = document.FindUnread(root, kMostSkippedNames, &kPassedOverAttributes);
     for (const auto& name : found.names) {
-        const auto known =
-            std::ranges::find(mSkippedElements.names, name.name, &TF_XML_Results::UnreadElements::Name::name);
+        const auto known = std::ranges::find_if(mSkippedElements.names, [&](const auto& kept) {
+            return kept.name == name.name && kept.attribute == name.attribute;
+        });
         if (known != mSkippedElements.names.end()) {
             known->more += name.more + 1;
         } else if (mSkippedElements.names.size() < kMostSkippedNames) {

@@ -48,6 +48,7 @@
 #include "engine/xml/transfer/ObjectTransferTypes.h"
 #include "engine/xml/transfer/ObjectTransferXMLVersion.h"
 #include "engine/xml/transfer/ObjectTransfer_ReferenceMapper.h"
+#include "engine/xml/transfer/PassedOverAttributes.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
 #include "engine/xml/transfer/catalogs/ObjectTransferMemberBase.h"
 #include "engine/xml/transfer/catalogs/ObjectTransferMenuSets.h"
@@ -758,7 +759,7 @@ Error PasteInto(TFFileUser& file, const DocumentSource& document, const unistrin
         return error;
     }
     // What the readers of either grammar passed over is named after what they took.
-    ListSkippedElements(read.tree->FindUnread(read.root, kMostSkippedNames), missing);
+    ListSkippedElements(read.tree->FindUnread(read.root, kMostSkippedNames, &kPassedOverAttributes), missing);
     return {};
 }
 
@@ -802,11 +803,15 @@ Error CopyMembers(TFFileUser& file, const CopyCatalog& catalog, const std::vecto
 void ListSkippedElements(const TF_XML_Results::UnreadElements& skipped, std::vector<unistring>& lines) {
     for (const auto& each : skipped.names) {
         // One passed over for a member that the file lacks is named as such, not as one that nothing reads.
+        const ResourceId once = each.unresolved  ? kHostUnresolvedElement
+                                : each.attribute ? kHostSkippedAttribute
+                                                 : kHostSkippedElement;
+        const ResourceId more = each.unresolved  ? kHostUnresolvedElements
+                                : each.attribute ? kHostSkippedAttributes
+                                                 : kHostSkippedElements;
         lines.push_back(each.more == 0
-                            ? FormatLocalized(each.unresolved ? kHostUnresolvedElement : kHostSkippedElement,
-                                              {each.name, each.place})
-                            : FormatLocalized(each.unresolved ? kHostUnresolvedElements : kHostSkippedElements,
-                                              {each.name, each.place, FormatCount(kHostPlaceCount, each.more)}));
+                            ? FormatLocalized(once, {each.name, each.place})
+                            : FormatLocalized(more, {each.name, each.place, FormatCount(kHostPlaceCount, each.more)}));
     }
     if (skipped.others > 0) {
         lines.push_back(FormatLocalized(kHostSkippedOthers, {FormatCount(kHostPlaceCount, skipped.others)}));

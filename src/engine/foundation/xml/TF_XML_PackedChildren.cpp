@@ -53,12 +53,12 @@ void TF_XML_PackedChildren::PackList(const Node* first, std::string& out) const 
 }
 
 void TF_XML_PackedChildren::PackNode(const Node& node, std::string& out) const {
-    // An element's name id carries its read mark in its lowest bit.
+    // A node's name id carries its read mark in its lowest bit.
     PutNumber(uint64_t{NameId(node)} << 1 | node.mRead, out);
     PutText(node.value, out);
     PutNumber(CountOf(node.firstAttribute), out);
     for (const Node* attribute = node.firstAttribute; attribute; attribute = attribute->next) {
-        PutNumber(NameId(*attribute), out);
+        PutNumber(uint64_t{NameId(*attribute)} << 1 | attribute->mRead, out);
         PutText(attribute->value, out);
     }
     PackList(node.FirstChild(), out);
@@ -86,19 +86,19 @@ void TF_XML_PackedChildren::Make(Node& element) {
 
 // One node with its attributes and subtree.
 TF_XML_Result* TF_XML_PackedChildren::MakeNode(const char*& at, Node* parent) {
-    const auto make = [&](Node* above, bool isElement) {
+    const auto make = [&](Node* above) {
         const uint64_t number = TakeNumber(at);
-        const auto id = static_cast<uint32_t>(isElement ? number >> 1 : number);
+        const auto id = static_cast<uint32_t>(number >> 1);
         Node* made = mMadeNodes.emplace_back(new Node(above, mNames.Get(id), {}));
         made->mNameId = id;
-        made->mRead = isElement && (number & 1);
+        made->mRead = (number & 1) != 0;
         TakeTextInto(at, made->value);
         return made;
     };
-    Node* node = make(parent, true);
+    Node* node = make(parent);
     Node** attributeLink = &node->firstAttribute;
     for (uint64_t count = TakeNumber(at); count > 0; --count) {
-        Node* attribute = make(node, false);
+        Node* attribute = make(node);
         *attributeLink = attribute;
         attributeLink = &attribute->next;
     }

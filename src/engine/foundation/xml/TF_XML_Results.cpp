@@ -284,7 +284,7 @@ Node* TF_XML_Results::GetNextChildByNameAndGrandChildAttributeValue(View childNa
 }
 
 Node* TF_XML_Results::FindAttribute(View name, const Node* node) const {
-    return FindNameFrom(GetFirstAttribute(node), name);
+    return Read(FindNameFrom(GetFirstAttribute(node), name));
 }
 
 TF_XML_Results::View TF_XML_Results::AttributeValue(View name, const Node* node) const {
@@ -297,9 +297,7 @@ void TF_XML_Results::ForgetReads() {
     mUnresolved.clear();
 }
 
-void TF_XML_Results::VisitUnread(const Node* element, const std::function<void(const Node& unread)>& visit) const {
-    WalkUnread(element, &visit);
-}
+void TF_XML_Results::VisitUnread(const Node* element, const UnreadVisit& visit) const { WalkUnread(element, &visit); }
 
 void TF_XML_Results::MarkReadWhole(const Node* element) const {
     if (!element) return;
@@ -315,6 +313,10 @@ void TF_XML_Results::TakeReadMarks(const Node* copy, const Node* original) {
         const auto [from, to] = pending.back();
         pending.pop_back();
         if (from->IsRead()) to->MarkRead();
+        for (const Node* attribute = from->firstAttribute; attribute; attribute = attribute->next) {
+            if (!attribute->IsRead()) continue;
+            if (const Node* counterpart = FindNameFrom(to->firstAttribute, attribute->name)) counterpart->MarkRead();
+        }
         for (const Node *each = from->FirstChild(), *other = to->FirstChild();
              each && other && each->name == other->name; each = each->next, other = other->next) {
             pending.emplace_back(each, other);
@@ -348,21 +350,28 @@ void TF_XML_Results::PassOverUnresolved(const Node* element) const {
     mUnresolved.emplace_back(element->name, PlaceOf(*element));
 }
 
-TF_XML_Results::UnreadElements TF_XML_Results::FindUnread(const Node* element, size_t mostNames) const {
+TF_XML_Results::UnreadElements TF_XML_Results::FindUnread(const Node* element, size_t mostNames,
+                                                          const AttributeFilter* passedOver) const {
     UnreadElements unread;
-    const auto count = [&](const unistring& name, bool unresolved, const std::function<unistring()>& place) {
+    const auto count = [&](const unistring& name, bool unresolved, const std::function<unistring()>& place,
+                           bool attribute = false) {
         const auto known = std::ranges::find_if(unread.names, [&](const UnreadElements::Name& each) {
-            return each.unresolved == unresolved && each.name == name;
+            return each.unresolved == unresolved && each.attribute == attribute && each.name == name;
         });
         if (known != unread.names.end()) {
             ++known->more;
         } else if (unread.names.size() < mostNames) {
-            unread.names.push_back({name, place(), 0, unresolved});
+            unread.names.push_back({name, place(), 0, unresolved, attribute});
         } else {
             ++unread.others;
         }
     };
-    VisitUnread(element, [&](const Node& each) { count(each.name, false, [&] { return PlaceOf(each); }); });
+    VisitUnread(element, [&](const Node& each, bool isAttribute) {
+        if (!isAttribute) return count(each.name, false, [&] { return PlaceOf(each); });
+        if (!passedOver || (*passedOver)(*each.parent, each)) return;
+        count(
+            each.name, false, [&] { return PlaceOf(*each.parent) + u"/@" + each.name; }, true);
+    });
     if (mUnresolved.empty() || !element) return unread;
     const unistring below = PlaceOf(*element) + u"/";
     for (const auto& [name, place] : mUnresolved) {
@@ -371,8 +380,20 @@ TF_XML_Results::UnreadElements TF_XML_Results::FindUnread(const Node* element, s
     return unread;
 }
 
-void TF_XML_Results::WalkUnread(const Node* element, const std::function<void(const Node& unread)>* visit) {
+void TF_XML_Results::WalkUnread(const Node* element, const UnreadVisit* visit) {
     if (!element) return;
+    // The attributes of an element that was read, each as it was read or not; without a visit, each is marked.
+    const auto attributes = [visit](const Node& read) {
+        for (const Node* attribute = read.firstAttribute; attribute; attribute = attribute->next) {
+            if (attribute->IsRead()) continue;
+            if (visit) {
+                (*visit)(*attribute, true);
+            } else {
+                attribute->MarkRead();
+            }
+        }
+    };
+    if (element->IsRead()) attributes(*element);
     // A walk of its own, so that neither a deep document nor the walk's reading of the children marks anything.
     struct Level {
         Node* parent;
@@ -396,11 +417,12 @@ void TF_XML_Results::WalkUnread(const Node* element, const std::function<void(co
         if (!child->IsRead()) {
             // Without a visit, each unread element is marked, and its subtree walked.
             if (visit) {
-                (*visit)(*child);
+                (*visit)(*child, false);
                 continue;
             }
             child->MarkRead();
         }
+        attributes(*child);
         levels.push_back(enter(child));
     }
 }

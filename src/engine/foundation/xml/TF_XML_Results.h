@@ -199,9 +199,12 @@ public:
     /// Takes the read mark off every element that the tree holds as a node; packed children keep theirs.
     void ForgetReads();
     /// Calls `visit` for each element below `element`, in document order, that is not marked read, leaving out the
-    /// subtrees of those. Packed children are made for the walk and packed again after it; nothing is marked.
-    void VisitUnread(const Node* element, const std::function<void(const Node& unread)>& visit) const;
-    /// Marks the element and everything below it read: for a reader that passes over a whole element on purpose.
+    /// subtrees of those, and for each attribute not marked read of `element` and of the elements below it that are,
+    /// before their children. Packed children are made for the walk and packed again after it; nothing is marked.
+    using UnreadVisit = std::function<void(const Node& unread, bool isAttribute)>;
+    void VisitUnread(const Node* element, const UnreadVisit& visit) const;
+    /// Marks the element, its attributes and everything below it read: for a reader that passes over a whole element
+    /// on purpose.
     void MarkReadWhole(const Node* element) const;
     /// Marks read each element of `original` whose counterpart in `copy`, a copy of it that a reader read in its place,
     /// is marked: elements are matched by their places among their parent's children while their names agree.
@@ -211,19 +214,23 @@ public:
     void PassOverUnresolved(const Node* element) const;
     /// The elements below `element` that are not marked read, by name in the order that they are met: the place of
     /// the first of each name (the names of the elements down to it, each with its "name" attribute where it has one)
-    /// and how many more there are. Beyond `mostNames` names the elements are only counted. Those passed over for
-    /// what the file lacks (`PassOverUnresolved`) follow, by name as well, marked `unresolved`.
+    /// and how many more there are. With `passedOver`, so are the attributes not marked read of `element` and of the
+    /// elements below it that are, but those that it takes for ones that the readers leave on purpose; an attribute's
+    /// place ends in "/@" and its name. Beyond `mostNames` names they are only counted. Those passed over for what the
+    /// file lacks (`PassOverUnresolved`) follow, by name as well, marked `unresolved`.
     struct UnreadElements {
         struct Name {
             unistring name;
             unistring place;
             uint64_t more = 0;
             bool unresolved = false;
+            bool attribute = false;
         };
         std::vector<Name> names;
         uint64_t others = 0;
     };
-    UnreadElements FindUnread(const Node* element, size_t mostNames) const;
+    using AttributeFilter = std::function<bool(const Node& element, const Node& attribute)>;
+    UnreadElements FindUnread(const Node* element, size_t mostNames, const AttributeFilter* passedOver = nullptr) const;
 
     // An index, by exact name, of containers that are made once and reached often
 
@@ -294,7 +301,7 @@ private:
     static constexpr size_t kNoIndex = SIZE_MAX;
 
     View AttributeValue(View name, const Node* node) const;
-    static void WalkUnread(const Node* element, const std::function<void(const Node& unread)>* visit);
+    static void WalkUnread(const Node* element, const UnreadVisit* visit);
     static Node* Read(const Node* node) {
         if (node) node->MarkRead();
         return const_cast<Node*>(node);

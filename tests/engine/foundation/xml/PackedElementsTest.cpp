@@ -255,6 +255,46 @@ TEST_F(PackedElementsTest, WhatNoReaderAskedForIsFoundUnreadThroughFoldsOnce) {
     EXPECT_EQ(unread(), (std::vector<std::string>{"/Root/Catalog +0", "others 0"}));
 }
 
+TEST_F(PackedElementsTest, AnAttributeThatNoReaderAskedForIsFoundUnreadThroughFolds) {
+    mTree->SetElementDone(TF_XML_Results::PackMembers(2));
+    ASSERT_FALSE(Load(MembersDocument()));
+    mTree->ForgetReads();
+    // Every element is read, and of the attributes the members' ids, the steps' names and the root's version; "i" of
+    // the steps goes unread but where the filter passes it over, as does the catalog's "n" and Small's "a".
+    Node* catalog = mTree->GetNextChildByName(u"Catalog", Root());
+    (void)mTree->GetAttribute(u"v", Root());
+    for (Node* member = mTree->GetFirstChild(catalog); member; member = member->next) {
+        (void)mTree->GetAttribute(u"id", member);
+        if (!member->IsPacked()) continue;
+        Node* list = mTree->GetNextChildByName(u"List", member);
+        (void)mTree->GetNextChildByName(u"UUID", member);
+        for (Node* step = mTree->GetFirstChild(list); step; step = step->next) {
+            (void)mTree->GetAttribute(u"name", step);
+            mTree->MarkReadWhole(mTree->GetNextChildByName(u"Text", step));
+            (void)mTree->GetNextChildByName(u"Options", step);
+        }
+    }
+    mTree->MarkReadWhole(mTree->GetNextChildByName(u"c", mTree->GetNextChildByName(u"Small", catalog)));
+    for (Node* each = mTree->GetFirstChild(catalog); each; each = each->next) mTree->Fold(each);
+    const TF_XML_Results::AttributeFilter stepIndexes = [](const Node& element, const Node& attribute) {
+        return element.name == u"Step" && attribute.name == u"i" && attribute.value != u"7";
+    };
+    std::vector<std::string> places;
+    const TF_XML_Results::UnreadElements found = mTree->FindUnread(Root(), 8, &stepIndexes);
+    for (const auto& name : found.names) {
+        places.push_back((name.attribute ? "@" : "") + name.place.ToUTF8() + " +" + std::to_string(name.more));
+    }
+    EXPECT_EQ(places, (std::vector<std::string>{
+                          "@/Root/Catalog/@n +0",
+                          R"(@/Root/Catalog/Member/List/Step[@name="Grüß & 東"]/@i +2)",
+                          "@/Root/Catalog/Small/@a +0",
+                      }));
+    // Without a filter only elements are named; read whole, nothing is.
+    EXPECT_TRUE(mTree->FindUnread(Root(), 8).names.empty());
+    mTree->MarkReadWhole(Root());
+    EXPECT_TRUE(mTree->FindUnread(Root(), 8, &stepIndexes).names.empty());
+}
+
 TEST_F(PackedElementsTest, AFailedParseOfPackedMembersLeavesTheTreeAsItWas) {
     std::string document = MembersDocument();
     document.resize(document.size() - 40);

@@ -244,7 +244,10 @@ void AccountAndInsertStepOptions::GetInsertFileOptions(XMLIScriptStep& reader, c
         } else if (attribute->name == kAsFile) {
             spec.SetDisplaySetting(attribute->value == StepXML::kFalse ? FileFilterSpec::Display::kContent
                                                                        : FileFilterSpec::Display::kIcon);
+        } else {
+            continue;
         }
+        attribute->MarkRead();
     }
     spec.ValidateAndResolveStorageSettings();
     (void)spec.Save(reader.GetStep(), reader.GetItems());

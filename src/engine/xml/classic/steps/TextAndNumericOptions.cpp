@@ -110,6 +110,15 @@ constexpr Word kSpeechOptions = u"SpeechOptions";
 constexpr Word kEvent = u"Event";
 constexpr Word kNewWndStyles = u"NewWndStyles";
 constexpr Word kStyles = u"Styles";
+/// The word of a new window's kind, beside the switches.
+constexpr Word kWindowKind = u"Style";
+
+/// Whether an attribute of "NewWndStyles" is one of the words that only show what "Styles" carries.
+bool IsShownWindowStyle(const unistring& name) {
+    const auto named = [&](const StyleSwitch& each) { return name == each.name; };
+    return name == kWindowKind || std::ranges::any_of(kWindowControls, named) ||
+           std::ranges::any_of(kWindowBars, named);
+}
 constexpr Word kName = u"Name";
 constexpr Word kFlow = u"Flow";
 constexpr Word kTypeAttr = u"type";
@@ -239,7 +248,7 @@ void XMLScriptStep::GenerateNewWindowStyles(TF_XML_Result* step) {
     } else if (styles & WindowStyle::kCard) {
         kind = u"Card";
     }
-    SetAttribute(element, u"Style", kind);
+    SetAttribute(element, kWindowKind, kind);
     if (styles & WindowStyle::kToolbarsFromStyle) {
         for (const StyleSwitch& bar : kWindowBars) SetAttribute(element, bar.name, yesOrNo(bar.bit));
     }
@@ -294,6 +303,9 @@ bool XMLIScriptStep::GetStepTextAndOrNumericDataIfApplicable(const TF_XML_Result
     } else if (name == StepXML::kHiddenStepsCount) {
         mStep.SetTextData(*mItems, element->value, ScriptStep::kHiddenStepsCountSlot);
     } else if (name == kNewWndStyles) {
+        for (const TF_XML_Result* attribute = element->firstAttribute; attribute; attribute = attribute->next) {
+            if (IsShownWindowStyle(attribute->name)) attribute->MarkRead();
+        }
         if (GetAttribute(element, kStyles, smScratchUnistring2)) {
             mStep.SetNumericData<int32_t>(*mItems, Low32Bits(smScratchUnistring2), Slot::Window::kStyle);
         } else {

@@ -43,7 +43,9 @@ bool IsNumberText(const unistring& text) {
 /// "kind"; later ones the other way round.
 unistring AccountTypeName(const TF_XML_Results& xml, const TF_XML_Result* element) {
     const unistring type = xml.GetAttribute(kXMLEngine_type_Attribute, element);
-    return IsNumberText(type) ? xml.GetAttribute(kXMLEngine_kind_Attribute, element) : type;
+    // The other one holds the same kind as a number.
+    const unistring kind = xml.GetAttribute(kXMLEngine_kind_Attribute, element);
+    return IsNumberText(type) ? kind : type;
 }
 
 }  // namespace
@@ -123,8 +125,10 @@ bool ObjectTransferAccounts::ReadAccount(TF_XML_Results& xml, TF_XML_Result* ele
     }
 
     account.SetEnabled(IsTrueText(xml.GetAttribute(kXMLEngine_enable_Attribute, element)));
+    // The guest's kind is its own, whatever the document says.
+    const unistring typeName = AccountTypeName(xml, element);
     if (!guestElement) {
-        account.SetUserType(static_cast<UserType>(XMLUserAccount::ConvertToUserType(AccountTypeName(xml, element))));
+        account.SetUserType(static_cast<UserType>(XMLUserAccount::ConvertToUserType(typeName)));
     }
 
     const HBAbstractKey privilegeSet = OTU::ExtractPrivilegeSetReference(this, xml, element, file, nullptr);

@@ -53,6 +53,9 @@ constexpr std::u16string_view kCalculationValue = u"Calculation";
 constexpr std::u16string_view kEditValue = u"Edit";
 constexpr std::u16string_view kFalseText = u"False";
 constexpr std::u16string_view kMinimumAttribute = u"Minimum";
+/// The attributes of "Other" that show what its "value" carries.
+constexpr std::u16string_view kCommandsAttribute = u"commands";
+constexpr std::u16string_view kDisconnectIdleAttribute = u"disconnectIdle";
 
 /// The attributes of "Other" that state one file option each, in the order in which they are written (the document
 /// shows them the other way round, after "value").
@@ -234,8 +237,8 @@ bool ObjectTransferPrivilegeSets::CallSerializeToXML(TF_XML_Results& xml, TF_XML
 
     const uint16_t options = set.GetFileOptions();
     TF_XML_Result* other = xml.AddChild(kXMLEngine_Other_Tag, {}, access);
-    xml.SetAttribute(u"commands", CommandsText(options), other);
-    xml.SetAttribute(u"disconnectIdle", BoolText(!(options & Privilege::kNoIdleDisconnect)), other);
+    xml.SetAttribute(kCommandsAttribute, CommandsText(options), other);
+    xml.SetAttribute(kDisconnectIdleAttribute, BoolText(!(options & Privilege::kNoIdleDisconnect)), other);
     for (const OptionAttribute& attribute : kOptionAttributes) {
         xml.SetAttribute(attribute.name, BoolText(options & attribute.bit), other);
     }
@@ -479,9 +482,12 @@ bool ObjectTransferPrivilegeSets::CallDeserializeFromXML(TF_XML_Results& xml, TF
 void ObjectTransferPrivilegeSets::ProcessOtherNode(TF_XML_Results& xml, TF_XML_Result* access, DBPrivileges& set) {
     TF_XML_Result* other = xml.GetNextChildByName(kXMLEngine_Other_Tag, access);
     if (!other) return;
-    // "value" carries every option; the attributes beside it only show them.
+    // "value" carries every option; the attributes beside it only show them, and are passed over.
     uint16_t options =
         static_cast<uint16_t>(Unicode::StringToNumber(xml.GetAttribute(kXMLEngine_value_Attribute, other)));
+    for (const std::u16string_view shown : {kCommandsAttribute, kDisconnectIdleAttribute})
+        (void)xml.FindAttribute(shown, other);
+    for (const OptionAttribute& attribute : kOptionAttributes) (void)xml.FindAttribute(attribute.name, other);
     (void)set.SetFileOptions(options);
     TF_XML_Result* password = xml.GetNextChildByName(kXMLEngine_Password_Tag, other);
     if (!password ||

@@ -272,7 +272,10 @@ void ObjectTransferLayouts::XMLDeserialize_PartDefinition(TF_XML_Results& xml, T
             stored.flags = static_cast<uint32_t>(number);
         } else if (attribute->name.CaseInsensitiveEqual(kXMLEngine_restartEachGroup_Attribute)) {
             stored.pageBreakAfter = static_cast<uint32_t>(number);
+        } else {
+            continue;
         }
+        attribute->MarkRead();
     }
     const DBFileUser& file = layout.GetFileUser();
     const DBFieldSpec breakField =

@@ -159,12 +159,13 @@ void ObjectTransferLayouts::XMLDeserialize_TableView_LayoutObject(TF_XML_Results
         const unistring uuid = xml.GetAttribute(kXMLEngine_UUID_Tag, reference);
         // The column names its field object by the field's UUID; the rest of the reference says the same again.
         xml.MarkReadWhole(reference);
+        const int64_t width = xml.GetAttribute(kXMLEngine_width_Attribute, column).StringToNum();
+        const bool hidden = IsTrueText(xml.GetAttribute(kXMLEngine_hidden_Attribute, column));
         if (FieldLayoutObject* field = FindColumnField(objects, uuid)) {
             CoordRect bounds = field->GetBounds();
-            bounds.width = static_cast<double>(xml.GetAttribute(kXMLEngine_width_Attribute, column).StringToNum());
+            bounds.width = static_cast<double>(width);
             field->SetBounds(bounds);
-            field->SetFlag(ObjectFlag::kHiddenColumn,
-                           IsTrueText(xml.GetAttribute(kXMLEngine_hidden_Attribute, column)));
+            field->SetFlag(ObjectFlag::kHiddenColumn, hidden);
         }
         order.Record(uuid, position);
     }
