@@ -72,6 +72,26 @@ def test_values_that_do_not_read_as_their_type_are_kept_as_text_counted_and_the_
     assert len(tessaform.load("texts", rows).stderr.splitlines()) == 1
 
 
+def test_a_value_kept_as_text_is_counted_only_where_its_record_is_stored(tessaform):
+    # Values of a number field that must be unique: the record of the second "two" is refused, and its value with it.
+    tessaform.load("v", [["N"], ["1"]], "--type", "N=number")
+    tessaform("save-xml", "db.tfp12", "v.xml")
+    schema = pathlib.Path("v.xml").read_text()
+    checked = schema.replace('<Validation type="OnlyDuringDataEntry" allowOverride="True" notEmpty="False" '
+                             'unique="False"', '<Validation type="Always" allowOverride="False" notEmpty="False" '
+                             'unique="True"')
+    assert checked != schema
+    pathlib.Path("v.xml").write_text(checked)
+    tessaform("create", "unique.tfp12", "--from", "v.xml")
+    with open("w.csv", "w", newline="") as text:
+        csv.writer(text).writerows([["N"], ["two"], ["two"], ["three"]])
+    lines = tessaform("import", "unique.tfp12", "w.csv", "--table", "v", status=1).stderr.splitlines()
+    assert lines[:5] == ['Imported 2 records into "v"', "1 record and 0 values were refused",
+                         'Row 2, field "N": "two" is no number, and is kept as text',
+                         'Row 4, field "N": "three" is no number, and is kept as text',
+                         "2 values do not read as their field's type, and are kept as text"], lines
+
+
 @pytest.mark.parametrize("good_rows", [0, 20000])
 def test_text_in_another_character_set_is_refused_whole_until_that_is_named(tessaform, good_rows):
     pathlib.Path("old.txt").write_bytes(b"Name\n" + b"plain\n" * good_rows + b"caf\xe9 au lait\n")

@@ -101,6 +101,7 @@ bool DBTransaction::HasChanges() const {
 
 void DBTransaction::ResetFailedCount() {
     mFailedCount = 0;
+    mFailedRecords.clear();
     mFirstFailure.Clear();
 }
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "basekit/core/Error.h"
@@ -64,6 +65,8 @@ public:
     bool HasChanges() const;
     /// How many records the last Commit took back, and why the first.
     int64_t GetFailedCount() const { return mFailedCount; }
+    /// Which records they were: each with the key of its table.
+    const std::vector<std::pair<HBAbstractKey, DBRecordId>>& GetFailedRecords() const { return mFailedRecords; }
     const Error& GetFirstFailure() const { return mFirstFailure; }
     void ResetFailedCount();
     /// Whether a record of a base table of `file` is open; with KNull, of any of its tables.
@@ -143,6 +146,7 @@ private:
     std::unique_ptr<HeldRows> mRows;
     NameCallback mNameCallback;
     int64_t mFailedCount = 0;
+    std::vector<std::pair<HBAbstractKey, DBRecordId>> mFailedRecords;
     Error mFirstFailure;
     LoopMode mLoopMode = LoopMode::kAlways;
     bool mDeferNotices = false;

@@ -1,6 +1,7 @@
 #include "engine/impexp/import/RecordImporter.h"
 
 #include <algorithm>
+#include <set>
 #include <utility>
 
 #include "basekit/thread/Task.h"
@@ -345,8 +346,10 @@ Error RecordImporter::ImportColumn(Column& column) {
     int16_t repetition = 1;
     do {
         column.field.SetRepetition(repetition);
-        CheckValueType(column);
+        const bool readsAsType = ReadsAsType(column);
+        if (!readsAsType) KeepAsText(column);
         const Error error = mCursor.PutData(mTransaction, mValue, column.field);
+        if (error && !readsAsType) DropKeptAsText();
         if (error == Error::kRepetitionInvalid) break;
         if (error == Error::kDiskFull) return error;
         if (error) ++mCounts.fieldErrors;
@@ -354,21 +357,42 @@ Error RecordImporter::ImportColumn(Column& column) {
     return {};
 }
 
-void RecordImporter::CheckValueType(const Column& column) {
+bool RecordImporter::ReadsAsType(const Column& column) {
     constexpr DBDataType kReadTypes[] = {DBDataType::kNumber, DBDataType::kDate, DBDataType::kTime,
                                          DBDataType::kTimeStamp};
-    if (std::ranges::find(kReadTypes, column.type) == std::end(kReadTypes) || mValue.IsEmpty()) return;
-    if (mValue.GetDataType() == column.type) {
-        if (mValue.IsValid()) return;
-    } else {
-        mTypedValue = mValue;
-        mTypedValue.ConvertData(column.type);
-        if (mTypedValue.IsValid()) return;
-    }
-    ++mCounts.keptAsText;
-    if (mTextValues.size() >= kTextValuesNamed) return;
+    if (std::ranges::find(kReadTypes, column.type) == std::end(kReadTypes) || mValue.IsEmpty()) return true;
+    if (mValue.GetDataType() == column.type) return mValue.IsValid();
+    mTypedValue = mValue;
+    mTypedValue.ConvertData(column.type);
+    return mTypedValue.IsValid();
+}
+
+void RecordImporter::KeepAsText(const Column& column) {
+    HeldTextValue& held = mHeldTextValues.emplace_back(HeldTextValue{mCursor.GetRecordId(), std::nullopt});
+    if (mTextValues.size() + mHeldNamed >= kTextValuesNamed) return;
     const unistring field = mWindow.GetFileUser().GetFieldCatalog(mTable).GetMemberName(column.field.GetFieldKey());
-    mTextValues.push_back({mReader.GetRecordNumber(), field, column.type, mValue.GetAsUnistring()});
+    held.value = ValueKeptAsText{mReader.GetRecordNumber(), field, column.type, mValue.GetAsUnistring()};
+    ++mHeldNamed;
+}
+
+void RecordImporter::DropKeptAsText() {
+    if (mHeldTextValues.back().value) --mHeldNamed;
+    mHeldTextValues.pop_back();
+}
+
+void RecordImporter::CountKeptAsText(bool stored) {
+    const HBAbstractKey& table = mCursor.GetTableProxy().GetTableKey();
+    std::set<DBRecordId> refused;
+    for (const auto& [failedTable, record] : mTransaction.GetFailedRecords()) {
+        if (failedTable == table) refused.insert(record);
+    }
+    for (HeldTextValue& held : mHeldTextValues) {
+        if (!stored || refused.contains(held.record)) continue;
+        ++mCounts.keptAsText;
+        if (held.value && mTextValues.size() < kTextValuesNamed) mTextValues.push_back(std::move(*held.value));
+    }
+    mHeldTextValues.clear();
+    mHeldNamed = 0;
 }
 
 int16_t RecordImporter::CountRepetitions(const Column& column) const {
@@ -395,8 +419,10 @@ Error RecordImporter::ImportRecordDataSplit(int16_t repetition) {
 
     for (const Column& column : mImportColumns) {
         if (!read(column, CountRepetitions(column) > 1 ? repetition : 1)) continue;
-        CheckValueType(column);
+        const bool readsAsType = ReadsAsType(column);
+        if (!readsAsType) KeepAsText(column);
         const Error error = mCursor.PutData(mTransaction, mValue, column.field.WithRepetition(1));
+        if (error && !readsAsType) DropKeptAsText();
         if (error == Error::kDiskFull) return error;
         if (error) ++mCounts.fieldErrors;
     }
@@ -428,9 +454,11 @@ Error RecordImporter::CommitRecords() {
         if (error == Error::kUserCanceled) {
             mTransaction.Abort();
             mBatchUpdates.ClearAll();
+            CountKeptAsText(false);
             return error;
         }
         const int64_t failed = mTransaction.GetFailedCount() + mTransaction.GetRecordCount();
+        CountKeptAsText(!error);
         if (error) mTransaction.Abort();
         if (error && mTableLost && mTableLost()) {
             mCounts.failed += failed;
@@ -442,6 +470,8 @@ Error RecordImporter::CommitRecords() {
         // When some were refused, which ones is not known, and none is taken as counted.
         if (failed == 0) mStoredUpdates |= mBatchUpdates;
     }
+    // Inside a script's transaction every record stands until the script's own commit.
+    if (!mOwnTransaction) CountKeptAsText(true);
     mUpdatedRecords |= mBatchUpdates;
     mBatchUpdates.ClearAll();
     mCounts.imported += stored;

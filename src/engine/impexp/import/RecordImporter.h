@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "basekit/thread/Tick.h"
@@ -109,8 +110,14 @@ private:
     Error SplitRecord();
     Error ImportRecordDataSplit(int16_t repetition);
     int16_t CountRepetitions(const Column& column) const;
-    /// Counts the value when it does not read as the column's field's type, and names it while few are named.
-    void CheckValueType(const Column& column);
+    /// Whether the value reads as the column's field's type, or needs none.
+    bool ReadsAsType(const Column& column);
+    /// Holds a value that the field keeps as text, until the commit of its record tells whether it was stored.
+    void KeepAsText(const Column& column);
+    /// Lets go of the value held last, which its field did not take.
+    void DropKeptAsText();
+    /// Counts the held values of the records that the last commit stored, and names them while few are named.
+    void CountKeptAsText(bool stored);
     /// Counts a failure, and tells whether there is a record.
     bool CreateRecord();
     Error ContinueImport();
@@ -138,6 +145,13 @@ private:
     /// The value as its field's type, to tell whether it reads as one.
     DBData mTypedValue;
     std::vector<ValueKeptAsText> mTextValues;
+    /// The values kept as text of the records not yet committed; the first few with their text.
+    struct HeldTextValue {
+        DBRecordId record;
+        std::optional<ValueKeptAsText> value;
+    };
+    std::vector<HeldTextValue> mHeldTextValues;
+    size_t mHeldNamed = 0;
 
     Counts mCounts;
     /// The records of a script transaction that were open before the import.
