@@ -1094,6 +1094,11 @@ def test_a_document_that_does_not_read_is_refused_with_the_parsers_words_and_pla
         assert place and int(place.group(1)) == line and abs(int(place.group(2)) - column) <= len("<Bad <"), said
         assert digest("db.tfp12") == before and not pathlib.Path("made.tfp12").exists()
         pathlib.Path(broken).write_bytes(original)
+    # An import of records exported as XML says where its document breaks off too.
+    tessaform("export", shop, "rows.xml", "--layout", "Customers")
+    line, column = broken_in_the_middle("rows.xml")
+    said = tessaform.fails("import", "db.tfp12", "rows.xml", code=718, naming="rows.xml")
+    assert re.search(rf"The XML could not be read: .+ at line {line}, column \d+ \(error 718\)$", said), said
 
 
 FUNCTIONS = ('<tfxmlsnippet type="TFObjectList">'

@@ -11,12 +11,14 @@
 #include "datacore/net/DBPermittedListManager.h"
 #include "datacore/net/SSLThreadStorage.h"
 #include "datacore/net/TFURLParser.h"
+#include "datacore/resource/DBResource.h"
 #include "datacore/store/DBFileError.h"
 #include "engine/impexp/import/TFPXMLParser.h"
 #include "engine/impexp/spec/TFXMLImportProfile.h"
 #include "engine/runtime/ScriptRuntimeBase.h"
 #include "engine/session/TFFileUser.h"
 #include "engine/session/TFSession.h"
+#include "strings/common.h"
 
 namespace Zelto {
 
@@ -268,7 +270,12 @@ void TFImportXML::HandleXMLError(const DBError& error) {
     }
     unistring message = mState.message;
     Unicode::TruncateGraphemes(message, isParseError ? kLongestParseMessage : kLongestTransformMessage);
-    Fail(ErrorString(error.GetCode(), message));
+    // The failure says where the parser found the fault, as the session's parameters do.
+    const bool placed = isParseError && mState.line > 0;
+    Fail(ErrorString(error.GetCode(), placed ? FormatLocalized(StringId::kXMLParsePlace,
+                                                               {message.Trimmed(), unistring::NumToString(mState.line),
+                                                                unistring::NumToString(mState.column)})
+                                             : message));
     if (!GetSession()) return;
     const auto place = [&](int32_t number) { return isParseError ? unistring::NumToString(number) : unistring(); };
     GetSession()->ErrorParamText(message, place(mState.line), place(mState.column));
