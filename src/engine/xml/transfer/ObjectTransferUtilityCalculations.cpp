@@ -140,13 +140,16 @@ TF_XML_Result* EmbedCalculation(IObjectTransfer* transfer, TF_XML_Results& xml, 
 
 namespace {
 
-/// How one element names itself in a place: by its name attribute or, as a script is, by that of its own reference;
-/// empty for one that has neither.
+/// How one element names itself in a place: by its name attribute or, as a script is, by that of its own reference,
+/// which stands first in it; empty for one that has neither. Only the first child is looked at, so that naming the
+/// members of a long list costs no walk through it for each.
 unistring NameInPlace(const TF_XML_Results& xml, const TF_XML_Result* holder) {
     unistring name = xml.GetAttribute(kXMLEngine_name_Attribute, holder);
     if (name.empty()) {
-        const TF_XML_Result* reference = xml.GetNextChildByName(holder->name + u"Reference", holder);
-        if (reference) name = xml.GetAttribute(kXMLEngine_name_Attribute, reference);
+        const TF_XML_Result* reference = xml.GetFirstChild(holder);
+        if (reference && reference->name.CaseInsensitiveEqual(holder->name + u"Reference")) {
+            name = xml.GetAttribute(kXMLEngine_name_Attribute, reference);
+        }
     }
     return name.empty() ? unistring() : holder->name + u" \"" + name + u"\"";
 }
