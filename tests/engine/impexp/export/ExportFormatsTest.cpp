@@ -263,6 +263,27 @@ TEST_F(ExportFormatsTest, AStylesheetPastItsBoundFailsTheExportAndLeavesNoFile) 
     EXPECT_TRUE(std::filesystem::is_empty(Directory::GetTemporaryDirectory().GetPosixPath()));
 }
 
+TEST_F(ExportFormatsTest, AStylesheetThatAServerAnswersWithoutSuccessIsNotUsed) {
+    AddSampleRecords();
+    HTTPPeer server;
+    const std::string sheet = R"(<stylesheet version="1.0" xmlns="http://www.w3.org/1999/XSL/Transform">
+        <output method="text"/><template match="/">x</template></stylesheet>)";
+    WriteFile(Target(), "an earlier file");
+    for (const int status : {404, 500}) {
+        SCOPED_TRACE(status);
+        const unistring url =
+            server.URL("/answer?status=" + std::to_string(status) + "&body=" + TFURLParser::PercentEncode(sheet));
+        const Error error = TryExport(FTXMLExport, {customers.name}, [&](ScriptedExport& manager) {
+            manager.xml.GetStylesheet().kind = XMLSourceKind::kHTTP;
+            manager.xml.SetHTTPRequest(url);
+        });
+        EXPECT_EQ(error, Error::kXSLTransformFailed);
+        EXPECT_THAT(ErrorString(error).GetText().ToUTF8(), HasSubstr("with HTTP status " + std::to_string(status)));
+        EXPECT_EQ(ReadFile(Target()), "an earlier file");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(Directory::GetTemporaryDirectory().GetPosixPath()));
+}
+
 // A download that fails is not tried again by the transformation, which would take an answer without bound.
 TEST_F(ExportFormatsTest, AStylesheetThatCouldNotBeDownloadedFailsTheTransformationWithTheReason) {
     AddSampleRecords();
