@@ -1203,6 +1203,15 @@ def test_a_pasted_fields_formula_finds_the_occurrences_and_relationships_that_it
     assert "Staff::Salary" in document
     assert len(tessaform("paste", "db.tfp12", stdin=document).stderr.splitlines()) == 1
     assert "<![CDATA[Staff::Salary]]>" in tessaform("copy", "db.tfp12", "tables", "Invoices").stdout
+    # A formula that calls a custom function of the document, which goes in after the tables.
+    tessaform("paste", "db.tfp12", stdin=(
+        '<TFObjectTransfer version="1"><BaseTableCatalog><BaseTable id="700" name="Doubled"><FieldCatalog>'
+        '<ObjectList membercount="1"><Field id="1" name="Answer" fieldtype="Calculated" datatype="Number"><Calculation>'
+        "<Text><![CDATA[Twice ( 21 )]]></Text></Calculation></Field></ObjectList></FieldCatalog></BaseTable>"
+        '</BaseTableCatalog><CustomFunctionsCatalog><CustomFunction id="1" name="Twice" access="All"><Calculation>'
+        '<Text><![CDATA[x * 2]]></Text></Calculation><ObjectList membercount="1"><Parameter name="x"/></ObjectList>'
+        "</CustomFunction></CustomFunctionsCatalog></TFObjectTransfer>"))
+    assert "<![CDATA[Twice ( 21 )]]>" in tessaform("copy", "db.tfp12", "tables", "Doubled").stdout
 
 
 def test_an_attribute_that_nothing_reads_is_named_in_either_grammar(tessaform, shop, office):
