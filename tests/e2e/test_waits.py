@@ -42,6 +42,15 @@ def gate_closed(file):
     return kind == fcntl.F_WRLCK and holder == -1
 
 
+def reader_in_line(file):
+    """Whether an opener waits for a writer to let go of the file past the gate: a read lock of an open file on some byte
+    of it, asked of the file itself."""
+    with open(file, "rb") as probe:
+        asked = struct.pack(FLOCK, fcntl.F_WRLCK, os.SEEK_SET, 0, 0, 0)
+        kind, _, _, _, holder = struct.unpack(FLOCK, fcntl.fcntl(probe, F_OFD_GETLK, asked))
+    return kind == fcntl.F_RDLCK and holder == -1
+
+
 def held(file):
     """Whether some process holds a lock of the whole file, as a reader or a writer does."""
     with open(file, "rb") as probe:
@@ -168,6 +177,26 @@ def test_an_export_waits_for_the_readers_of_its_target_as_a_writer_does(tessafor
     # The exporting program itself holds its source.
     tessaform.fails("--wait", "0", "export", "db.tfp12", "db.tfp12", "--layout", "people", code=803,
                     naming="this program itself has it open")
+
+
+@pytest.mark.parametrize("target", ["target.csv", "target.xlsx"])
+def test_an_export_waits_for_a_writer_of_its_plain_target_as_long_as_it_is_told(tessaform, target):
+    tessaform.load("people", [["Name"], ["Ada"]])
+    pathlib.Path(target).write_bytes(b"Kept\n")
+    # As another export holds it while it puts its own file in place.
+    with open(target, "rb") as writer:
+        fcntl.flock(writer, fcntl.LOCK_EX)
+        line = tessaform.fails("--wait", "0.3", "export", "db.tfp12", target, "--layout", "people", code=803,
+                               naming="another process is writing it, and did not let it go within 0.3 seconds")
+        assert "--wait SECONDS" in line, line
+        exporting = tessaform.start("--wait", "60", "export", "db.tfp12", target, "--layout", "people")
+        wait_until(lambda: reader_in_line(target) or exporting.poll() is not None, "the export never waits")
+        assert exporting.poll() is None, exporting.communicate()
+        assert pathlib.Path(target).read_bytes() == b"Kept\n"
+        fcntl.flock(writer, fcntl.LOCK_UN)
+        errors = exporting.communicate(timeout=60)[1]
+    assert exporting.returncode == 0 and errors.startswith("Exported 1 record"), errors
+    assert pathlib.Path(target).read_bytes() != b"Kept\n"
 
 
 def test_recover_reads_its_file_beside_other_readers(tessaform):

@@ -42,6 +42,27 @@ Error CheckDatabaseUnused(const UniversalPath& target, std::chrono::milliseconds
     return DBFileError(Error::kFileInUse, target, Localized(StringId::kFileOpenHere));
 }
 
+/// Another file is kept only by a writer, as an export that puts its own file in the target's place holds it for a
+/// moment: the writer is waited for as a reader waits, and the file must be one that may be written. Files that take
+/// the target's place meanwhile, as other exports' do, are waited for in turn, within the same wait.
+Error CheckFileUnwritten(const UniversalPath& target, std::chrono::milliseconds wait) {
+    const FileHandle::WaitBound bound(wait);
+    for (;;) {
+        FileHandle read;
+        const Error waited = read.OpenLocked(target, FileHandle::Access::kReading, bound);
+        // Short of the end of the wait, the target was only replaced again and again.
+        if (waited == Error::kFileInUse && std::chrono::steady_clock::now() < bound.deadline) continue;
+        if (waited == Error::kFileInUse || waited == Error::kUserCanceled) return waited;
+        // The lock of the wait is held meanwhile, so that no writer takes the file between them; one that cannot be
+        // read is judged by this opening alone.
+        const Error error = File(target).Open(File::Permission::kReadWrite);
+        if (error != Error::kFileInUse) return error;
+        if (std::chrono::steady_clock::now() >= bound.deadline) {
+            return FileInUseError(target, FileInUseError::Holder::kWriter, bound.length);
+        }
+    }
+}
+
 constexpr std::string_view kFolderPrefix = ".tessaform-";
 /// What mkdtemp puts in place of the X's of the pattern.
 constexpr size_t kUniqueLength = 6;
@@ -187,14 +208,9 @@ Error StagedFile::Begin(const UniversalPath& target, Target existing, std::optio
         if (Error error = CheckReplaceable(target)) return error;
         const auto waited = wait.value_or(FileHandle::DefaultWait(FileHandle::Access::kWriting));
         if (existing == Target::kChecked) {
-            // A database file is waited for; another file's lock is that of a writer, who keeps it now.
             bool isDatabase = false;
             if (Error error = CheckDatabaseUnused(target, waited, isDatabase)) return error;
-            const Error error = isDatabase ? Error() : File(target).Open(File::Permission::kReadWrite);
-            if (error == Error::kFileInUse) {
-                return FileInUseError(target, FileInUseError::Holder::kWriter, std::chrono::milliseconds(0));
-            }
-            if (error) return error;
+            if (Error error = isDatabase ? Error() : CheckFileUnwritten(target, waited)) return error;
         } else {
             mTargetLock = std::make_unique<FileHandle>();
             const UniversalPath locked = UniversalPath::FromPosixPath(mTarget);
