@@ -263,8 +263,6 @@ const Changes kChanges = {
          const HBAbstractKey shout = KeyNamed(file.GetScriptCatalog(), u"Shout");
          AddScript(file, u"Caller", [&](ScriptStepList& steps) {
              ScriptStep& step = steps[steps.Add(StepId::kPerformScript)];
-             // With the flag that a step which chooses its script from the list has when read from a document.
-             step.SetFlag(StepFlag::kChoice, true);
              step.SetScriptKey(shout);
          });
          TFCustomMenu menu(file.GetMenuCatalog());
@@ -275,7 +273,6 @@ const Changes kChanges = {
          item.SetCommandID(ID_NONE);
          item.SetFlag(CustomMenuItem::kOverrideAction, true);
          item.GetStep().SetId(StepId::kPerformScript);
-         item.GetStep().SetFlag(StepFlag::kChoice, true);
          item.GetStep().SetScriptKey(shout);
          Must(menu.Commit());
      }},

@@ -144,10 +144,9 @@ void FurnishOffice(ScriptRunner& office) {
         .Add(StepId::kCommitRecord)
         .Exit(u"$made")
         .Commit();
-    // With the flags that a step which chooses its script by a calculated name has when read from a document.
     office.Script(u"Dispatch")
         .Add(StepId::kPerformScript)
-        .Flag(StepFlag::kChoice | StepFlag::PerformScript::kByName | StepFlag::PerformScript::kNameCalculation)
+        .Flag(StepFlag::PerformScript::kByName)
         .Calc(u"\"Co\" & \"unt\"", StepSlot::PerformScript::kName)
         .Commit();
 

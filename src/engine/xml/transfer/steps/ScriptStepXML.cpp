@@ -112,7 +112,29 @@ ScriptStepXML::Node* ScriptStepXML::DeserializeScriptStep() {
     Node* parameters = mXML->GetNextChildByName(kXMLEngine_ParameterValues_Tag, step);
     if (!parameters) return given;
     mNode = parameters;
-    return ProcessParameterValues(false);
+    Node* read = ProcessParameterValues(false);
+    KeepWrittenChoiceOfScript(step);
+    return read;
+}
+
+namespace {
+
+/// The flags of a perform-script step that its parameters cannot tell: a choice, which the step offers none of, and a
+/// name that is a calculation, which its name's calculation always stands for.
+constexpr uint32_t kUntoldScriptChoiceFlags = StepFlag::kChoice | StepFlag::PerformScript::kNameCalculation;
+
+}  // namespace
+
+// Reading the parameters of a step that performs a script sets both flags, as a document without an options word
+// needs; with the word, the step keeps them as it was written, so that a save made again is the same.
+void ScriptStepXML::KeepWrittenChoiceOfScript(Node* step) {
+    const StepId id = mStep.Id();
+    if (id != StepId::kPerformScript && id != StepId::kPerformScriptOnServer) return;
+    Node* options = mXML->GetNextChildByName(kXMLEngine_Options_Tag, step);
+    if (!options) return;
+    const uint32_t written = mXML->GetNodeValueAsUnsignedNumber(options) & kUntoldScriptChoiceFlags;
+    mStep.SetFlags((mStep.GetFlags() & ~kUntoldScriptChoiceFlags) | written);
+    MarkModified();
 }
 
 int16_t ScriptStepXML::GetListedStepID(const TF_XML_Results& xml, const Node* step) {

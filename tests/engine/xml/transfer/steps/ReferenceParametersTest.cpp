@@ -123,9 +123,43 @@ TEST_F(ReferenceParametersTest, PerformScriptComesBackInBothForms) {
         SetFormula(byName, Slot::kName, u"\"Three\"");
         NewDocument(version);
         const ScriptStep& nameCopy = RoundTrip(mList->GetCount() - 1);
-        EXPECT_TRUE(nameCopy.Has(Flag::kByName | Flag::kNameCalculation));
+        EXPECT_TRUE(nameCopy.Has(Flag::kByName));
         EXPECT_EQ(nameCopy.GetListValueOr(*mList, Slot::kSelector, -1), 1);
         EXPECT_EQ(Calculation(nameCopy, Slot::kName), "\"Three\"");
+    }
+}
+
+TEST_F(ReferenceParametersTest, AStepThatPerformsAScriptKeepsItsOptions) {
+    // As a file holds them: chosen from the list, by a name calculated or left empty, on the server or not.
+    const HBAbstractKey local = AddScript(u"Three");
+    const struct {
+        StepId id;
+        uint32_t flags;
+        const char16_t* name;
+    } cases[] = {
+        {kPerformScript, 0, nullptr},
+        {kPerformScript, Flag::kByName | Flag::kNameCalculation, u"\"Th\" & \"ree\""},
+        {kPerformScript, Flag::kByName, nullptr},
+        {kPerformScriptOnServer, Flag::kDontWaitForCompletion, nullptr},
+        {kPerformScriptOnServer, Flag::kByName | Flag::kNameCalculation, u"\"Three\""},
+    };
+    for (const char16_t* version : {kOlderVersion, kNewerVersion}) {
+        for (const auto& c : cases) {
+            ScriptStep& step = AddStep(c.id, true);
+            step.SetFlag(c.flags, true);
+            if (c.name) SetFormula(step, Slot::kName, c.name);
+            if (!(c.flags & Flag::kByName)) step.SetScriptKey(local);
+            const uint32_t flags = step.GetFlags();
+            NewDocument(version);
+            TF_XML_Result* written = Write(mList->GetCount() - 1);
+            EXPECT_EQ(Read(written).GetFlags(), flags)
+                << static_cast<int>(c.id) << " " << c.flags << " " << unistring(version).ToUTF8();
+            // A document that gives no options word has the step choose and, by name, calculate its name.
+            ASSERT_TRUE(mXML->DeleteChild(written, Child(written, u"Options")));
+            const ScriptStep& bare = Read(written);
+            EXPECT_TRUE(bare.Has(StepFlag::kChoice));
+            EXPECT_EQ(bare.Has(Flag::kNameCalculation), (c.flags & Flag::kByName) != 0);
+        }
     }
 }
 
