@@ -4,6 +4,7 @@ import os
 import pathlib
 import random
 import re
+import shutil
 import signal
 import subprocess
 import time
@@ -1190,7 +1191,7 @@ def test_a_pasted_script_finds_the_scripts_and_layouts_that_its_document_brings_
         assert tessaform("run", file, "Goer").stdout == "Second\n", file
 
 
-def test_a_pasted_fields_formula_finds_the_occurrences_and_relationships_that_its_document_brings(tessaform, office):
+def test_a_fields_formula_finds_what_its_document_brings_after_the_tables(tessaform, office):
     # Invoices::Salary reads Staff::Salary through the relationships; the tables come before their occurrences.
     def members(*words):
         document = tessaform("copy", office, *words).stdout
@@ -1201,6 +1202,8 @@ def test_a_pasted_fields_formula_finds_the_occurrences_and_relationships_that_it
     document = (head + members("RelationshipCatalog") + members("tables", "Customers", "Invoices", "Payroll")
                 + members("TableOccurrenceCatalog", "Customers", "Invoices", "Payroll", "Staff") + "</TFObjectTransfer>")
     assert "Staff::Salary" in document
+    shutil.copy("db.tfp12", "before.tfp12")
+    tessaform("save-xml", "before.tfp12", "before.xml")
     assert len(tessaform("paste", "db.tfp12", stdin=document).stderr.splitlines()) == 1
     assert "<![CDATA[Staff::Salary]]>" in tessaform("copy", "db.tfp12", "tables", "Invoices").stdout
     # A formula that calls a custom function of the document, which goes in after the tables.
@@ -1212,6 +1215,17 @@ def test_a_pasted_fields_formula_finds_the_occurrences_and_relationships_that_it
         '<Text><![CDATA[x * 2]]></Text></Calculation><ObjectList membercount="1"><Parameter name="x"/></ObjectList>'
         "</CustomFunction></CustomFunctionsCatalog></TFObjectTransfer>"))
     assert "<![CDATA[Twice ( 21 )]]>" in tessaform("copy", "db.tfp12", "tables", "Doubled").stdout
+    # A patch adds the tables with their fields before the occurrences, relationships and functions too, as does an
+    # add-on of the file.
+    tessaform("save-xml", "db.tfp12", "after.xml")
+    tessaform("patch", "before.xml", "after.xml", "patch.xml")
+    assert len(tessaform("apply", "before.tfp12", "patch.xml").stderr.splitlines()) == 1
+    tessaform("addon", "pack", "db.tfp12", "packages", "--title", "Kit")
+    tessaform("create", "installed.tfp12")
+    tessaform("addon", "install", "installed.tfp12", "packages/Kit")
+    for file in "before.tfp12", "installed.tfp12":
+        assert "<![CDATA[Staff::Salary]]>" in tessaform("copy", file, "tables", "Invoices").stdout, file
+        assert "<![CDATA[Twice ( 21 )]]>" in tessaform("copy", file, "tables", "Doubled").stdout, file
 
 
 def test_an_attribute_that_nothing_reads_is_named_in_either_grammar(tessaform, shop, office):

@@ -723,6 +723,9 @@ private:
     /// Sets again the custom function bodies that named what came later in the add action, through the readers that
     /// read them, and lets the readers go.
     void FinishFunctionBodies(DBFileUser& file);
+    /// Sets again the formulas of the fields of the add action's tables that did not read when their table was read,
+    /// through the readers that read them, and lets the readers go.
+    void FinishFieldFormulas(DBSchema& schema);
     void ModifyStructureAddAction(DBFileUser& file, DBSchema& schema, Document& document, TF_XML_Result* action,
                                   DatabaseComponentFlags mask);
     void ModifyStructureReplacePass(DBFileUser& file, DBSchema& schema, Document& document, TF_XML_Result* action,
@@ -830,6 +833,9 @@ protected:
     /// The readers of the custom functions of the add action in hand, whose bodies that did not parse when read are
     /// set again once the action's other catalogs are in (FinishFunctionBodies).
     std::vector<std::unique_ptr<ObjectTransferBase>> mFunctionReaders;
+    /// The readers of the tables of the add action in hand, whose fields' formulas that did not read when read are
+    /// set again once the action's other catalogs are in (FinishFieldFormulas).
+    std::vector<std::unique_ptr<ObjectTransferBase>> mTableReaders;
 };
 
 }  // namespace Zelto

@@ -299,6 +299,7 @@ Error DynamicTemplateXML_Director::ModifyFileWithXML_INTERNAL(DBFileUser& file, 
     mFailedTally = 0;
     mTalliedCommentedOut = 0;
     mFunctionReaders.clear();
+    mTableReaders.clear();
     mRecordsFailure = Error();
     mReplaceFailure = Error();
     mFieldsFailure = Error();
@@ -314,6 +315,7 @@ Error DynamicTemplateXML_Director::ModifyFileWithXML_INTERNAL(DBFileUser& file, 
             for (TF_XML_Result* action = document->GetFirstChild(section); action; action = action->next) {
                 if (Named(action, kXMLEngine_AddAction_Tag)) {
                     ModifyStructureAddAction(file, schema, document, action, mask);
+                    FinishFieldFormulas(schema);
                     FinishFunctionBodies(file);
                     ModifyStructureReplacePass(file, schema, document, action, mask);
                 } else if (Named(action, kXMLEngine_ModifyAction_Tag)) {

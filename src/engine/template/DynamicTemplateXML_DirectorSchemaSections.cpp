@@ -2,6 +2,7 @@
 // persistent stores.
 
 #include <algorithm>
+#include <utility>
 
 #include "basekit/core/ErrorString.h"
 #include "basekit/io/Directory.h"
@@ -264,11 +265,14 @@ uint32_t DynamicTemplateXML_Director::ProcessTablesXML(DBFileUser* file, DBSchem
     if (occurrences.Open(false)) return 0;
     if (!mDeletedDefaultTable) RemoveDefaultTable(tables, occurrences);
 
-    const std::unique_ptr<ObjectTransferBase> transfer =
+    std::unique_ptr<ObjectTransferBase> transfer =
         MakeReadingTransfer(kObjectTransferType_Tables, &tables, &occurrences);
     if (!transfer) return 0;
     if (auto* reader = dynamic_cast<ObjectTransferTables*>(transfer.get())) {
         reader->SetKeepTableFlag(mWhiteBoxTestsKludges);
+        // The formulas of the fields that the tables hold may read through the occurrences and relationships, and
+        // call the functions, that the add action brings after them.
+        reader->SetFormulasAfterward(true);
     }
     {
         const uint32_t order = ObjectTransferUtility::ExtractSortOrder(transfer.get(), *document, element, tables);
@@ -308,9 +312,19 @@ uint32_t DynamicTemplateXML_Director::ProcessTablesXML(DBFileUser* file, DBSchem
         }
         if (!ContinueTask()) break;
     }
-    transfer->SetProcessingInfo(nullptr);
     (void)schema.Commit();
+    mTableReaders.push_back(std::move(transfer));
     return 0;
+}
+
+void DynamicTemplateXML_Director::FinishFieldFormulas(DBSchema& schema) {
+    std::vector<std::unique_ptr<ObjectTransferBase>> readers = std::exchange(mTableReaders, {});
+    if (readers.empty()) return;
+    for (const std::unique_ptr<ObjectTransferBase>& reader : readers) {
+        reader->Replay_ProcessList();
+        reader->SetProcessingInfo(nullptr);
+    }
+    (void)schema.Commit();
 }
 
 uint32_t DynamicTemplateXML_Director::ProcessTableOccurrencesXML(DBFileUser* file, DBSchema& schema, Document& document,
