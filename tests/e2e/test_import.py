@@ -1,5 +1,6 @@
 import contextlib
 import csv
+import fcntl
 import gzip
 import os
 import pathlib
@@ -98,6 +99,14 @@ def test_text_in_another_character_set_is_refused_whole_until_that_is_named(tess
     assert "--charset" in tessaform.fails("import", "db.tfp12", "old.txt", code=17, naming="old.txt")
     tessaform("import", "db.tfp12", "old.txt", "--charset", "Windows-1252")
     assert tessaform.rows("db.tfp12", "old")[1 + good_rows:] == [["café au lait"]]
+
+
+def test_a_source_that_another_process_holds_is_read_all_the_same(tessaform):
+    pathlib.Path("people.csv").write_text("Name\nAda\ncafé\n", encoding="utf-8")
+    with open("people.csv", "rb") as writer:
+        fcntl.flock(writer, fcntl.LOCK_EX)
+        tessaform("import", "db.tfp12", "people.csv")
+    assert tessaform.rows("db.tfp12", "people") == [["Name"], ["Ada"], ["café"]]
 
 
 def test_a_source_without_a_known_extension_goes_by_its_content(tessaform):

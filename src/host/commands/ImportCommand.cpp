@@ -59,9 +59,12 @@ Content ScanContent(File& file, int64_t offset) {
     return content;
 }
 
+/// Opens the source as its reader does, even while another process holds it exclusively; false where it cannot.
+bool OpenSource(File& file) { return !file.Open(File::Permission::kRead) || !file.Open(File::Permission::kSharedRead); }
+
 Content ScanText(const UniversalPath& path) {
     File file(path);
-    return file.Open(File::Permission::kRead) ? Content::kOther : ScanContent(file, 0);
+    return OpenSource(file) ? ScanContent(file, 0) : Content::kOther;
 }
 
 Content ScanDBaseRecords(const UniversalPath& path) {
@@ -69,7 +72,7 @@ Content ScanDBaseRecords(const UniversalPath& path) {
     File file(path);
     uint8_t bytes[2];
     size_t length = sizeof bytes;
-    if (file.Open(File::Permission::kRead) || file.Read(bytes, length, kHeaderLengthOffset)) return Content::kOther;
+    if (!OpenSource(file) || file.Read(bytes, length, kHeaderLengthOffset)) return Content::kOther;
     return ScanContent(file, bytes[0] | bytes[1] << 8);
 }
 
