@@ -95,6 +95,19 @@ int LockFolder(const fs::path& folder, bool wait) {
     return descriptor;
 }
 
+/// How many times a staging folder is made again when another staging removed it before it was locked.
+constexpr int kMostFoldersMade = 3;
+
+/// Whether the folder, open and locked as `lock`, still has its name, where another staging may have removed it; for a
+/// folder that could not be locked, whether it is there.
+bool IsStillNamed(const fs::path& folder, int lock) {
+    struct stat named {};
+    if (lstat(folder.c_str(), &named) != 0) return false;
+    struct stat opened {};
+    return lock < 0 || (fstat(lock, &opened) == 0 && opened.st_nlink > 0 && named.st_dev == opened.st_dev &&
+                        named.st_ino == opened.st_ino);
+}
+
 /// Removes the staging folders in the folder that a process left when it was killed: ours, older than this process,
 /// and locked by nobody, since a live staging holds its lock.
 void RemoveStaleFolders(const fs::path& parent) {
@@ -182,16 +195,26 @@ void StagingFolder::RemoveLeftoversIn(const fs::path& parent) {
 
 Error StagingFolder::Make(const fs::path& parent) {
     RemoveLeftoversIn(parent);
-    std::string folder = parent / (std::string(kFolderPrefix) + std::string(kUniqueLength, 'X'));
-    if (!mkdtemp(folder.data())) {
-        const int cause = errno;
-        if (cause == ENOENT || cause == ENOTDIR)
-            return DBFileError::MissingFolder(UniversalPath::FromPosixPath(parent));
-        return CannotCreate(cause, parent);
+    // Until the new folder is locked, a staging beside it that began later may take it for one that a killed process
+    // left, as the time of a folder may be a little older than that of its making, and remove it: a folder that is gone
+    // once its lock is had is made anew.
+    for (int made = 0; made < kMostFoldersMade; ++made) {
+        std::string folder = parent / (std::string(kFolderPrefix) + std::string(kUniqueLength, 'X'));
+        if (!mkdtemp(folder.data())) {
+            const int cause = errno;
+            if (cause == ENOENT || cause == ENOTDIR)
+                return DBFileError::MissingFolder(UniversalPath::FromPosixPath(parent));
+            return CannotCreate(cause, parent);
+        }
+        const int lock = LockFolder(folder, true);
+        if (IsStillNamed(folder, lock)) {
+            mFolder = folder;
+            mLock = lock;
+            return {};
+        }
+        if (lock >= 0) close(lock);
     }
-    mFolder = folder;
-    mLock = LockFolder(mFolder, true);
-    return {};
+    return CannotCreate(ENOENT, parent);
 }
 
 StagedFile::StagedFile() = default;
