@@ -145,10 +145,15 @@ bool ObjectTransferAuthFile::SerializeToXML(TF_XML_Results& xml, TF_XML_Result* 
 bool ObjectTransferAuthFile::DeserializeFromXML(TF_XML_Results& xml, TF_XML_Result* element) {
     DBAuthFileCatalog* catalog = AsAuthCatalog(GetCatalog());
     if (!catalog || !catalog->IsOpen() || !element) return false;
+    // Both are read, so that the host of a file that requires no authorization, which a save writes too, is not
+    // named as passed over.
+    const bool required =
+        !xml.GetAttribute(kXMLEngine_required_Attribute, element).CaseInsensitiveEqual(kXMLEngine_False_Value);
+    const bool sameHost = !xml.GetAttribute(kSameHostAttribute, element).CaseInsensitiveEqual(kXMLEngine_False_Value);
     AuthLevel level = AuthLevel::kRequiredOnSameHost;
-    if (xml.GetAttribute(kXMLEngine_required_Attribute, element).CaseInsensitiveEqual(kXMLEngine_False_Value)) {
+    if (!required) {
         level = AuthLevel::kNotRequired;
-    } else if (xml.GetAttribute(kSameHostAttribute, element).CaseInsensitiveEqual(kXMLEngine_False_Value)) {
+    } else if (!sameHost) {
         level = AuthLevel::kRequired;
     }
     (void)catalog->SetRequiresAuthorization(level);

@@ -100,11 +100,15 @@ DBBinaryData ObjectTransferLibrary::ReadStreams(TF_XML_Results& xml, const TF_XM
     const unistring glyphName = kGlyphType.GetQuadAsText();
     for (const TF_XML_Result* stream = xml.GetFirstChild(list); stream; stream = stream->next) {
         if (!IsNamed(stream, kXMLEngine_Stream_Tag)) continue;
+        // The main stream is not taken from the document, and each stream's bytes are what its text decodes to,
+        // whatever size the document states; both attributes are read all the same, so that neither is named as
+        // passed over.
+        static_cast<void>(xml.GetAttribute(kXMLEngine_type_Attribute, stream));
+        static_cast<void>(xml.GetAttribute(kXMLEngine_size_Attribute, stream));
         const unistring name = xml.GetAttribute(kXMLEngine_name_Attribute, stream);
         if (name == mainName) continue;
         glyph = glyph || name == glyphName;
-        // Each stream goes first, which restores the order in which they were written. Its bytes are what its text
-        // decodes to, whatever size the document states.
+        // Each stream goes first, which restores the order in which they were written.
         const ByteBuffer bytes = ObjectTransferUtility::ExtractStreamBytes(xml, stream);
         static_cast<void>(data.InsertStream(ObjectTransferUtility::StreamTypeFromName(name),
                                             BlobProxy(bytes.data(), bytes.size()), 0));
