@@ -4,6 +4,7 @@ import hashlib
 import os
 import pathlib
 import shutil
+import sys
 import subprocess
 
 import pytest
@@ -116,3 +117,42 @@ def test_a_copy_of_a_file_whose_log_is_elsewhere_holds_what_the_file_held(people
     people("import", "copy.tfp12", "carol.csv", "--table", "people")
     assert sorted(names(people, "copy.tfp12")) == ["Ada", "Carol"]
     assert sorted(names(people, "db.tfp12")) == ["Ada", "Bob"]
+
+
+# A writer through the second name that was killed as it marked the file: the mark's commit is in its log, and not
+# yet in the file.
+KILLED_AS_IT_MARKED = """
+import os, sqlite3, sys
+name = sys.argv[1]
+db = sqlite3.connect(name, isolation_level=None)
+# As the library's writer does, it keeps its log's index in memory.
+db.execute("PRAGMA locking_mode = EXCLUSIVE")
+db.execute("INSERT OR REPLACE INTO log_mark (file, log) VALUES (?, ?)", (os.stat(name).st_ino, os.path.realpath(name) + "-wal"))
+os._exit(0)
+"""
+
+
+@needs_namespace
+def test_a_mark_that_a_kill_kept_from_the_file_is_not_read_over_later_commits(people):
+    pathlib.Path("killed.py").write_text(KILLED_AS_IT_MARKED)
+    # Enough rows that the file grows past the size that the killed writer's log knew.
+    pathlib.Path("many.csv").write_text("Name\n" + "".join(f"Carol {n:04} {'x' * 100}\n" for n in range(2000)))
+    in_namespace(people, f"""
+        layer
+        "{sys.executable}" killed.py other/db.tfp12
+        test -s other/db.tfp12-wal
+        run carol tessaform import db.tfp12 many.csv --table people
+        run read tessaform export other/db.tfp12 read.csv --layout people
+        run recover tessaform recover other/db.tfp12 recovered.tfp12
+        run dave tessaform import other/db.tfp12 dave.csv --table people
+        ls -A other >entries.txt
+    """)
+    assert outcome("carol") == (0, 'Imported 2000 records into "people"')
+    assert outcome("read")[0] == 0, outcome("read")
+    assert len(pathlib.Path("read.csv").read_text().splitlines()) == 1 + 1 + 2000
+    assert outcome("recover")[0] == 0, outcome("recover")
+    assert len(names(people, "recovered.tfp12")) == 1 + 2000
+    assert outcome("dave") == (0, 'Imported 1 record into "people"')
+    kept = names(people, "db.tfp12")
+    assert len(kept) == 1 + 2000 + 1 and "Dave" in kept
+    assert pathlib.Path("entries.txt").read_text().split() == ["db.tfp12"]

@@ -181,15 +181,19 @@ UniversalPath FindLoggedName(const UniversalPath& path, const FileHandle& handle
 /// whatever name the file was reached by. A file that marks none is read through its path, or by a reader through
 /// another of its names, in the same folder, that a killed writer left a log beside. kCannotOpenFile, naming the log,
 /// where the marked log is not there: it holds commits that the file lacks, and neither the file alone may be read,
-/// as if they had never been, nor may another log be folded over them.
+/// as if they had never been, nor may another log be folded over them. `passOver` where the log holds no more than a
+/// mark that a kill kept from the file (LogMark::HoldsOnlyItsMark), which is not to be read.
 Error FindLog(const UniversalPath& path, const FileHandle& handle, bool readOnly, std::string& marked,
-              UniversalPath& logged) {
+              UniversalPath& logged, bool& passOver) {
     const FileHandle::Identity identity = handle.GetIdentity();
+    passOver = false;
     if (Error error = LogMark::Read(path.GetPosixPath(), identity.second, marked)) {
         return DBFileError(error.GetCode(), path);
     }
     if (marked.empty()) {
         logged = readOnly ? FindLoggedName(path, handle) : path;
+        passOver = SqlDatabase::HasLog(logged.GetPosixPath()) &&
+                   LogMark::HoldsOnlyItsMark(logged.GetPosixPath(), identity.second);
         return {};
     }
     logged = FileHandle::FindNameBesideLog(marked, identity);
@@ -257,16 +261,24 @@ Error DBFile::Open(const UniversalPath& path, bool readOnly, std::shared_ptr<DBF
     if (Error error = readOnly ? Error() : handle->CheckSingleName()) return error;
     std::string marked;
     UniversalPath logged;
-    if (Error error = FindLog(path, *handle, readOnly, marked, logged)) return error;
+    bool passOver = false;
+    if (Error error = FindLog(path, *handle, readOnly, marked, logged, passOver)) return error;
     if (Error error = CheckLogAccess(logged, readOnly)) return error;
+    // A writer, which has the file to itself, removes a log that is not to be read; a reader leaves it for the writer.
+    const std::string log = SqlDatabase::GetLogPath(logged.GetPosixPath());
+    if (passOver && !readOnly) {
+        std::error_code failure;
+        std::filesystem::remove(log, failure);
+        if (failure) return DBFileError(Error::kCannotOpenFile, path);
+        File::SyncFolderOf(logged);
+    }
 
     const std::shared_ptr<DBFile> opened(new DBFile(path, readOnly, std::move(handle)));
-    Error error = opened->mDatabase->Open(logged.GetPosixPath(),
-                                          readOnly ? SqlDatabase::Access::kReadOnly : SqlDatabase::Access::kReadWrite);
+    const auto reading = passOver ? SqlDatabase::Access::kReadOnlyFileAlone : SqlDatabase::Access::kReadOnly;
+    Error error = opened->mDatabase->Open(logged.GetPosixPath(), readOnly ? reading : SqlDatabase::Access::kReadWrite);
     if (!error) error = CheckStoredTables(*opened->mDatabase);
     if (!error) error = opened->mTree->Check();
     // The file says where its writer's log lies before the writer commits anything, whatever name it was reached by.
-    const std::string log = SqlDatabase::GetLogPath(logged.GetPosixPath());
     if (!error && !readOnly && log != marked) opened->mDatabase->MarkLogBeforeWriting(identity.second, log);
     // Only a program that takes no lock of the library's own holds a lock of SQLite's that keeps this one out.
     if (error == Error::kFileInUse) {
@@ -298,7 +310,8 @@ Error DBFile::Create(const UniversalPath& path, std::shared_ptr<DBFile>& file, u
     std::shared_ptr<DBFile> made(new DBFile(path, false, std::move(handle)));
     Error error = made->mDatabase->Open(path.GetPosixPath(), SqlDatabase::Access::kReadWrite);
     if (!error) error = WriteSkeleton(*made->mDatabase, *made->mTree);
-    // The mark folds the skeleton into the file too, where the header is judged without the log.
+    // The mark folds the skeleton into the file too, where the header is judged without the log: until then the file
+    // is no database file, and a log beside it is never read.
     const std::string log = SqlDatabase::GetLogPath(path.GetPosixPath());
     if (!error) error = LogMark::Set(*made->mDatabase, made->mHandle->GetIdentity().second, log);
     if (error) {
@@ -356,7 +369,8 @@ Error DBFile::FoldLog(const UniversalPath& path) {
     }
     std::string marked;
     UniversalPath logged;
-    if (Error error = FindLog(path, handle, false, marked, logged)) return error;
+    bool passOver = false;
+    if (Error error = FindLog(path, handle, false, marked, logged, passOver)) return error;
     if (marked.empty() && !SqlDatabase::HasLog(logged.GetPosixPath())) return {};
     if (Error error = CheckLogAccess(logged, false)) return error;
     Error error;

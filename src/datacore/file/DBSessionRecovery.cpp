@@ -64,7 +64,13 @@ private:
     /// marked log that is not there is lost, with the commits that it held, and the file is read alone.
     UniversalPath FindLog(const UniversalPath& path, RecoverInfo& info) {
         std::string marked;
-        if (LogMark::Read(path.GetPosixPath(), mHandle.GetIdentity().second, marked) || marked.empty()) return path;
+        if (LogMark::Read(path.GetPosixPath(), mHandle.GetIdentity().second, marked)) return path;
+        if (marked.empty()) {
+            // A log of no more than a mark that a kill kept from the file holds nothing of it, and may be older.
+            mReadsLog = !(SqlDatabase::HasLog(path.GetPosixPath()) &&
+                          LogMark::HoldsOnlyItsMark(path.GetPosixPath(), mHandle.GetIdentity().second));
+            return path;
+        }
         const UniversalPath logged = FileHandle::FindNameBesideLog(marked, mHandle.GetIdentity());
         if (!logged.IsEmpty()) return logged;
         mReadsLog = false;

@@ -4,17 +4,13 @@
 #include "datacore/store/SqlTransaction.h"
 
 namespace Zelto::LogMark {
-namespace {
 
-/// Folds all that the log holds into the file, puts the file on the disk and empties the log.
 Error FoldWhole(SqlDatabase& database) {
     SqlStatement fold = database.Prepare("PRAGMA wal_checkpoint(TRUNCATE)");
     if (!fold.Step()) return fold.GetError() ? fold.GetError() : Error(Error::kIOFailed);
     // Its first column tells of a fold that another connection kept from its end, which the file's lock rules out.
     return fold.GetInteger(0) == 0 ? Error() : Error(Error::kFileInUse);
 }
-
-}  // namespace
 
 Error Read(const std::string& path, uint64_t inode, std::string& log) {
     log.clear();
@@ -29,6 +25,17 @@ Error Read(const std::string& path, uint64_t inode, std::string& log) {
     SqlStatement select = file.Prepare("SELECT log FROM log_mark WHERE file = ?");
     if (select.Bind(1, static_cast<int64_t>(inode)).Step()) log = select.GetText(0);
     return {};
+}
+
+bool HoldsOnlyItsMark(const std::string& path, uint64_t inode) {
+    SqlDatabase file;
+    // Such a log may know of fewer pages than the file has, and the file's tables may lie past them.
+    if (file.Open(path, SqlDatabase::Access::kSalvage) ||
+        file.GetTableKind(kTable) != SqlDatabase::TableKind::kOrdinary) {
+        return false;
+    }
+    SqlStatement select = file.Prepare("SELECT log FROM log_mark WHERE file = ?");
+    return select.Bind(1, static_cast<int64_t>(inode)).Step() && select.GetText(0) == SqlDatabase::GetLogPath(path);
 }
 
 Error Set(SqlDatabase& database, uint64_t inode, const std::string& log) {

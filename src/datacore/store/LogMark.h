@@ -28,8 +28,21 @@ inline constexpr std::string_view kTable = "log_mark";
 /// never from a log; empty where it marks none. kFileDamaged where the mark is no ordinary table.
 Error Read(const std::string& path, uint64_t inode, std::string& log);
 
+/// Whether the log beside `path`, of a file of inode `inode` that marks no log when read alone (Read), holds no more
+/// than a mark of that very log, which a kill kept from being folded into the file. Such a log holds nothing that the
+/// file lacks, since its writer folds what the log held before it marks it and commits nothing before the mark is in
+/// the file; and it is never read, since a writer through another name, which does not see it, may have changed the
+/// file since, and the log would then put back an older state.
+bool HoldsOnlyItsMark(const std::string& path, uint64_t inode);
+
+/// Folds all that the log of the read-write connection holds into the file, puts the file on the disk and empties the
+/// log. kFileInUse where another connection kept the fold from its end.
+Error FoldWhole(SqlDatabase& database);
+
 /// Marks the file of the read-write connection with its log, unless it is so marked: commits the mark and folds the
-/// log, with all that it held before, into the file, which is then on the disk. Before any other commit of its writer.
+/// log, with all that it held before, into the file, which is then on the disk. Before any other commit of its writer,
+/// and after a FoldWhole where the log may hold commits that the file lacks, so that until the mark is in the file
+/// the log holds nothing but the mark (HoldsOnlyItsMark).
 Error Set(SqlDatabase& database, uint64_t inode, const std::string& log);
 
 /// Whether the file of the connection carries a mark, its own or a copied one, which a clean close takes away.

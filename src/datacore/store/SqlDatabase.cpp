@@ -63,7 +63,8 @@ Error SqlDatabase::Open(const std::string& path, Access access) {
     const auto guard = Lock();
     std::string uri = MakeURI(path);
     // A reader must make no log and can take no write lock. It does read the log that a crash has left.
-    if (access != Access::kReadWrite && access != Access::kFileAlone && HasLog(path)) {
+    if (access != Access::kReadWrite && access != Access::kFileAlone && access != Access::kReadOnlyFileAlone &&
+        HasLog(path)) {
         const char* unlocked = StoppableLog::GetUnlockedFileSystemName();
         uri += "?vfs=" + std::string(unlocked ? unlocked : kUnlockedPlatformName);
     } else if (access != Access::kReadWrite) {
@@ -363,7 +364,8 @@ Error SqlDatabase::WritePendingMark() {
     if (!mPendingMark || mGivenUp) return {};
     // The mark's own transaction finds none pending.
     auto [inode, log] = *std::exchange(mPendingMark, std::nullopt);
-    Error error = LogMark::Set(*this, inode, log);
+    Error error = LogMark::FoldWhole(*this);
+    if (!error) error = LogMark::Set(*this, inode, log);
     if (error) mPendingMark.emplace(inode, std::move(log));
     return error;
 }

@@ -34,6 +34,9 @@ public:
         /// Read-only as kSalvage is, reading the file as it stands on the disk and passing over any log beside it: for
         /// what the file itself holds.
         kFileAlone,
+        /// Read-only as kReadOnly is, of the file as it stands on the disk, passing over a log beside it that holds
+        /// nothing of the file's (LogMark::HoldsOnlyItsMark).
+        kReadOnlyFileAlone,
     };
 
     SqlDatabase() = default;
