@@ -119,27 +119,34 @@ def test_a_copy_of_a_file_whose_log_is_elsewhere_holds_what_the_file_held(people
     assert sorted(names(people, "db.tfp12")) == ["Ada", "Bob"]
 
 
-# A writer through the second name that was killed as it marked the file: the mark's commit is in its log, and not
-# yet in the file.
-KILLED_AS_IT_MARKED = """
+
+# A writer through the second name, killed as it marked the file, with the mark's commit in its log and not yet in the
+# file; or killed as it closed, with its log still there, though all that it held, the close among it, is in the file.
+KILLED = """
 import os, sqlite3, sys
-name = sys.argv[1]
+name, moment = sys.argv[1:]
 db = sqlite3.connect(name, isolation_level=None)
 # As the library's writer does, it keeps its log's index in memory.
 db.execute("PRAGMA locking_mode = EXCLUSIVE")
 db.execute("INSERT OR REPLACE INTO log_mark (file, log) VALUES (?, ?)", (os.stat(name).st_ino, os.path.realpath(name) + "-wal"))
+if moment == "closing":
+    db.execute("PRAGMA wal_checkpoint(TRUNCATE)")
+    db.execute("DELETE FROM log_mark")
+    db.execute("INSERT INTO log_mark (file, log) VALUES (0, 'closed 1')")
+    db.execute("PRAGMA wal_checkpoint(PASSIVE)")
 os._exit(0)
 """
 
 
 @needs_namespace
-def test_a_mark_that_a_kill_kept_from_the_file_is_not_read_over_later_commits(people):
-    pathlib.Path("killed.py").write_text(KILLED_AS_IT_MARKED)
+@pytest.mark.parametrize("moment", ["marking", "closing"])
+def test_a_log_that_a_kill_left_with_nothing_of_the_file_is_not_read_over_later_commits(people, moment):
+    pathlib.Path("killed.py").write_text(KILLED)
     # Enough rows that the file grows past the size that the killed writer's log knew.
     pathlib.Path("many.csv").write_text("Name\n" + "".join(f"Carol {n:04} {'x' * 100}\n" for n in range(2000)))
     in_namespace(people, f"""
         layer
-        "{sys.executable}" killed.py other/db.tfp12
+        "{sys.executable}" killed.py other/db.tfp12 {moment}
         test -s other/db.tfp12-wal
         run carol tessaform import db.tfp12 many.csv --table people
         run read tessaform export other/db.tfp12 read.csv --layout people

@@ -3,7 +3,23 @@
 #include "datacore/store/SqlDatabase.h"
 #include "datacore/store/SqlTransaction.h"
 
+#include <optional>
+#include <random>
+
 namespace Zelto::LogMark {
+namespace {
+
+/// The row that a clean close leaves, under a number that is no file's inode, with a number of that close's own.
+constexpr int64_t kClosedRow = 0;
+
+/// The text of the row for the file, or none.
+std::optional<std::string> ReadRow(SqlDatabase& database, int64_t file) {
+    SqlStatement select = database.Prepare("SELECT log FROM log_mark WHERE file = ?");
+    if (!select.Bind(1, file).Step()) return std::nullopt;
+    return std::string(select.GetText(0));
+}
+
+}  // namespace
 
 Error FoldWhole(SqlDatabase& database) {
     SqlStatement fold = database.Prepare("PRAGMA wal_checkpoint(TRUNCATE)");
@@ -22,20 +38,23 @@ Error Read(const std::string& path, uint64_t inode, std::string& log) {
         case SqlDatabase::TableKind::kOther: return Error::kFileDamaged;
         case SqlDatabase::TableKind::kOrdinary: break;
     }
-    SqlStatement select = file.Prepare("SELECT log FROM log_mark WHERE file = ?");
-    if (select.Bind(1, static_cast<int64_t>(inode)).Step()) log = select.GetText(0);
+    log = ReadRow(file, static_cast<int64_t>(inode)).value_or("");
     return {};
 }
 
 bool HoldsOnlyItsMark(const std::string& path, uint64_t inode) {
-    SqlDatabase file;
+    SqlDatabase alone;
+    SqlDatabase logged;
     // Such a log may know of fewer pages than the file has, and the file's tables may lie past them.
-    if (file.Open(path, SqlDatabase::Access::kSalvage) ||
-        file.GetTableKind(kTable) != SqlDatabase::TableKind::kOrdinary) {
+    if (alone.Open(path, SqlDatabase::Access::kFileAlone) || logged.Open(path, SqlDatabase::Access::kSalvage) ||
+        logged.GetTableKind(kTable) != SqlDatabase::TableKind::kOrdinary) {
         return false;
     }
-    SqlStatement select = file.Prepare("SELECT log FROM log_mark WHERE file = ?");
-    return select.Bind(1, static_cast<int64_t>(inode)).Step() && select.GetText(0) == SqlDatabase::GetLogPath(path);
+    if (ReadRow(logged, inode) == SqlDatabase::GetLogPath(path)) return true;
+    // The last clean close that the log knows of is not the file's: another writer has closed the file since.
+    const std::optional<std::string> closed = ReadRow(logged, kClosedRow);
+    return closed && alone.GetTableKind(kTable) == SqlDatabase::TableKind::kOrdinary &&
+           closed != ReadRow(alone, kClosedRow);
 }
 
 Error Set(SqlDatabase& database, uint64_t inode, const std::string& log) {
@@ -59,7 +78,7 @@ Error Set(SqlDatabase& database, uint64_t inode, const std::string& log) {
 
 bool IsMarked(SqlDatabase& database) {
     return database.GetTableKind(kTable) == SqlDatabase::TableKind::kOrdinary &&
-           database.Prepare("SELECT 1 FROM log_mark LIMIT 1").Step();
+           database.Prepare("SELECT 1 FROM log_mark WHERE file <> ? LIMIT 1").Bind(1, kClosedRow).Step();
 }
 
 bool Clear(SqlDatabase& database) {
@@ -68,6 +87,16 @@ bool Clear(SqlDatabase& database) {
     if (FoldWhole(database)) return false;
     SqlTransaction transaction(database, SqlTransaction::Durability::kDeferred);
     if (transaction.GetError() || database.Execute("DELETE FROM log_mark")) return false;
+    // A log that a kill leaves once the close is in the file is known to be older than the file by this number, where a
+    // writer through another name has closed the file since.
+    std::random_device random;
+    const uint64_t close = (uint64_t{random()} << 32) | random();
+    if (database.Prepare("INSERT INTO log_mark (file, log) VALUES (?, ?)")
+            .Bind(1, kClosedRow)
+            .BindText(2, "closed " + std::to_string(close))
+            .Run()) {
+        return false;
+    }
     return !transaction.Commit();
 }
 

@@ -29,10 +29,12 @@ inline constexpr std::string_view kTable = "log_mark";
 Error Read(const std::string& path, uint64_t inode, std::string& log);
 
 /// Whether the log beside `path`, of a file of inode `inode` that marks no log when read alone (Read), holds no more
-/// than a mark of that very log, which a kill kept from being folded into the file. Such a log holds nothing that the
-/// file lacks, since its writer folds what the log held before it marks it and commits nothing before the mark is in
-/// the file; and it is never read, since a writer through another name, which does not see it, may have changed the
-/// file since, and the log would then put back an older state.
+/// than a mark of that very log, which a kill kept from being folded into the file, or than a clean close that is in
+/// the file and that another writer's clean close has followed since. Such a log holds nothing that the file lacks,
+/// since its writer folds what the log held before it marks it, commits nothing before the mark is in the file, and
+/// folds the log before the close; and it is never read, since a writer through another name, which does not see
+/// it, may have changed the file since, and the log would then put back an older state. A clean close leaves a row
+/// with a number of its own, under 0, which is no file's inode.
 bool HoldsOnlyItsMark(const std::string& path, uint64_t inode);
 
 /// Folds all that the log of the read-write connection holds into the file, puts the file on the disk and empties the
