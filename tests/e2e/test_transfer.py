@@ -1189,6 +1189,13 @@ def test_a_pasted_script_finds_the_scripts_and_layouts_that_its_document_brings_
         assert tessaform("scripts", file, "Goer").stdout.startswith("1. Go to Layout [ “Second”"), file
         assert tessaform("run", file, "Caller").stdout == "done!\n", file
         assert tessaform("run", file, "Goer").stdout == "Second\n", file
+    # Without the script that it performs, the step names it as what the file lacks.
+    tessaform("create", "alone.tfp12")
+    alone = tessaform("paste", "alone.tfp12", stdin=tessaform("copy", "source/db.tfp12", "scripts", "Caller").stdout)
+    assert alone.stderr.splitlines()[1:] == [
+        'Skipped the element "ScriptReference" at /TFObjectTransfer/ScriptCatalog/Script[@name="Caller"]/ObjectList/'
+        'Step[@name="Perform Script"]/ParameterValues/List[@name="From list"]/ScriptReference[@name="Callee"]: '
+        "the file lacks what it names"]
 
 
 def test_a_fields_formula_finds_what_its_document_brings_after_the_tables(tessaform, office):

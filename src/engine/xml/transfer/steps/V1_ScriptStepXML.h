@@ -109,6 +109,7 @@ public:
     bool DeserializeRepetitionCalcByString(Node* element, unistring& text, int16_t index, const unistring& name);
 
 private:
+    void NameUnresolvedScript(Node* list, const HBAbstractKey& script);
     /// `element` when it is a "WindowReference", else a new one below it.
     Node* WindowReferenceOf(Node* element);
     /// The style word of a new window, the default one for none.

@@ -4,6 +4,7 @@
 #include "datacore/schema/sources/DBFileReference.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/script/ScriptStep.h"
+#include "engine/script/ScriptStepList.h"
 #include "engine/script/StepChoices.h"
 #include "engine/script/StepOptionFlags.h"
 #include "engine/script/StepSlots.h"
@@ -128,6 +129,7 @@ void V1_ScriptStepXML::DeserializePerformScript(Node* element) {
     if (!mXML->GetNextChildByName(kXMLEngine_DataSourceReference_Tag, list)) {
         script =
             ObjectTransferUtility::ExtractScriptReference(transfer.get(), *mXML, list, own->GetScriptCatalog(), {});
+        NameUnresolvedScript(list, script);
     } else {
         const HBAbstractKey dataSource =
             ObjectTransferUtility::ExtractDataSourceReference(transfer.get(), *mXML, list, *own);
@@ -142,9 +144,17 @@ void V1_ScriptStepXML::DeserializePerformScript(Node* element) {
             const auto other = MakeTransferObject(kObjectTransferType_ScriptSteps, &file->GetScriptCatalog());
             script =
                 ObjectTransferUtility::ExtractScriptReference(other.get(), *mXML, list, file->GetScriptCatalog(), {});
+            NameUnresolvedScript(list, script);
         }
     }
     mStep.SetScriptKey(script);
+}
+
+// A script's step that performs a script that the file searched lacks names it so, as a field is, and keeps no script.
+// The steps of buttons and menu items are read again once a document's scripts are in, and are not named here.
+void V1_ScriptStepXML::NameUnresolvedScript(Node* list, const HBAbstractKey& script) {
+    if ((script != KNull && script != KUnknown) || !dynamic_cast<ScriptStepList*>(&mList)) return;
+    mXML->PassOverUnresolved(mXML->GetNextChildByName(kXMLEngine_ScriptReference_Tag, list));
 }
 
 ScriptStepXML::Node* V1_ScriptStepXML::SerializePerformScriptParameter(Node* element) {
