@@ -163,3 +163,17 @@ def test_a_log_that_a_kill_left_with_nothing_of_the_file_is_not_read_over_later_
     kept = names(people, "db.tfp12")
     assert len(kept) == 1 + 2000 + 1 and "Dave" in kept
     assert pathlib.Path("entries.txt").read_text().split() == ["db.tfp12"]
+
+
+def test_a_file_moved_with_its_log_after_a_kill_is_read_with_it(people):
+    # The mark names the log where it lay; the folder that held both was renamed since.
+    subprocess.run([BUILD / "tests/bin/leave_log", "db.tfp12", "bob.csv", "people"], env=people.environment, check=True)
+    os.mkdir("moved")
+    for name in ("db.tfp12", "db.tfp12-wal"):
+        os.rename(name, f"moved/{name}")
+    assert sorted(names(people, "moved/db.tfp12")) == ["Ada", "Bob"]
+    people("recover", "moved/db.tfp12", "recovered.tfp12")
+    assert sorted(names(people, "recovered.tfp12")) == ["Ada", "Bob"]
+    people("import", "moved/db.tfp12", "carol.csv", "--table", "people")
+    assert sorted(names(people, "moved/db.tfp12")) == ["Ada", "Bob", "Carol"]
+    assert os.listdir("moved") == ["db.tfp12"]

@@ -198,6 +198,11 @@ Error FindLog(const UniversalPath& path, const FileHandle& handle, bool readOnly
     }
     logged = FileHandle::FindNameBesideLog(marked, identity);
     if (!logged.IsEmpty()) return {};
+    if (SqlDatabase::HasLog(path.GetPosixPath()) &&
+        LogMark::IsMarkedLog(path.GetPosixPath(), identity.second, marked)) {
+        logged = path;
+        return {};
+    }
     return DBFileError(
         Error::kCannotOpenFile, Error::kFileNotFound, path,
         FormatLocalized(StringId::kLogMissing, {UniversalPath::FromPosixPath(marked).GetCommandLineFormat()}));

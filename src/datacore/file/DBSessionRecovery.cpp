@@ -73,6 +73,10 @@ private:
         }
         const UniversalPath logged = FileHandle::FindNameBesideLog(marked, mHandle.GetIdentity());
         if (!logged.IsEmpty()) return logged;
+        if (SqlDatabase::HasLog(path.GetPosixPath()) &&
+            LogMark::IsMarkedLog(path.GetPosixPath(), mHandle.GetIdentity().second, marked)) {
+            return path;
+        }
         mReadsLog = false;
         ++info.lostParts;
         info.logger.Log(StringId::kRecoveryLogLost, Error::kFileDamaged,

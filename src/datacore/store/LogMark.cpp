@@ -57,6 +57,13 @@ bool HoldsOnlyItsMark(const std::string& path, uint64_t inode) {
            closed != ReadRow(alone, kClosedRow);
 }
 
+bool IsMarkedLog(const std::string& path, uint64_t inode, const std::string& marked) {
+    SqlDatabase logged;
+    return !logged.Open(path, SqlDatabase::Access::kSalvage) &&
+           logged.GetTableKind(kTable) == SqlDatabase::TableKind::kOrdinary &&
+           ReadRow(logged, static_cast<int64_t>(inode)) == marked;
+}
+
 Error Set(SqlDatabase& database, uint64_t inode, const std::string& log) {
     {
         SqlTransaction transaction(database, SqlTransaction::Durability::kDeferred);

@@ -41,6 +41,12 @@ bool HoldsOnlyItsMark(const std::string& path, uint64_t inode);
 /// log. kFileInUse where another connection kept the fold from its end.
 Error FoldWhole(SqlDatabase& database);
 
+/// Whether the log beside `path`, of a file of inode `inode` that marks the log `marked` (Read), which is not there, is
+/// that log, moved with the file, as when their folder was renamed: read with it, the file marks it as it does alone.
+/// A writer's commits after its mark leave the mark as it is, and every other log beside the file marks another
+/// log or none.
+bool IsMarkedLog(const std::string& path, uint64_t inode, const std::string& marked);
+
 /// Marks the file of the read-write connection with its log, unless it is so marked: commits the mark and folds the
 /// log, with all that it held before, into the file, which is then on the disk. Before any other commit of its writer,
 /// and after a FoldWhole where the log may hold commits that the file lacks, so that until the mark is in the file
