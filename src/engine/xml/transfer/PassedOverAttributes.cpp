@@ -13,6 +13,7 @@ enum class On {
     kRoot,       ///< a document's root, whatever its name
     kReference,  ///< a reference to a member, whose name ends in "Reference"
     kElement,    ///< elements of the name given
+    kLabelled,   ///< an element whose "value" attribute carries a number, which this one names for people
 };
 
 struct PassedOver {
@@ -22,6 +23,7 @@ struct PassedOver {
 };
 
 constexpr std::u16string_view kReferenceSuffix = u"Reference";
+constexpr std::u16string_view kValueAttribute = u"value";
 
 constexpr PassedOver kPassedOver[] = {
     // A list's count of its members, which the readers count for themselves, and the id that a member or a reference
@@ -48,6 +50,10 @@ constexpr PassedOver kPassedOver[] = {
     {On::kElement, u"accountName", u"UUID"},
     {On::kElement, u"userName", u"UUID"},
     // Digests, positions and names of what a number beside them carries, for the reader of the document.
+    {On::kLabelled, u"name"},
+    {On::kElement, u"type", u"Save"},
+    // The title that an older Insert File asks for when its own is not set, which the lack of a formula tells.
+    {On::kElement, u"name", u"Title"},
     {On::kElement, u"hash", u"LayoutObject"},
     {On::kElement, u"type", u"LayoutObject"},
     {On::kElement, u"hash", u"Step"},
@@ -102,6 +108,11 @@ bool Applies(const PassedOver& entry, const TF_XML_Result& element) {
         case On::kRoot: return element.parent == nullptr;
         case On::kReference: return element.name.CaseInsensitiveEndsWith(kReferenceSuffix);
         case On::kElement: return element.name.CaseInsensitiveEqual(entry.element);
+        case On::kLabelled:
+            for (const TF_XML_Result* each = element.firstAttribute; each; each = each->next) {
+                if (each->name.CaseInsensitiveEqual(kValueAttribute)) return true;
+            }
+            return false;
     }
     return false;
 }

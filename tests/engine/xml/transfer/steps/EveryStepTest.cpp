@@ -11,6 +11,7 @@
 #include "engine/xml/transfer/ObjectTransferServicesBase.h"
 #include "engine/xml/transfer/ObjectTransferTypes.h"
 #include "engine/xml/transfer/ObjectTransferXMLVersion.h"
+#include "engine/xml/transfer/PassedOverAttributes.h"
 #include "engine/xml/transfer/steps/StepParameterTable.h"
 
 namespace Zelto::Test {
@@ -79,6 +80,30 @@ TEST_F(EveryStepTest, EveryStepComesBackInBothForms) {
                 const bool newer = version == kNewerVersion;
                 EXPECT_EQ(flags & ~copy.GetFlags(), everyOption && newer ? LostWithEveryOption(id) : 0u) << where;
                 EXPECT_EQ(Parameters(Write(mList->GetCount() - 1)), Parameters(written)) << where;
+            }
+        }
+    }
+}
+
+// Every step, with the options a new one has and with every option it can have, written in either form and read
+// again, leaves no attribute unread but those that the readers pass over on purpose, such as the names of the numbers
+// beside them. (This file has none of the fields, layouts and scripts that the steps name, so their references stay
+// unread here.)
+TEST_F(EveryStepTest, EveryStepReadsAllThatItsElementSays) {
+    for (int id = 1; id < kStepIdCount; ++id) {
+        for (const bool everyOption : {false, true}) {
+            for (const char16_t* version : {kOlderVersion, kNewerVersion}) {
+                const int original = NewStep(id, everyOption);
+                NewDocument(version);
+                TF_XML_Result* written = Write(original);
+                ASSERT_TRUE(written);
+                Read(written);
+                std::string unread;
+                for (const auto& each : mXML->FindUnread(written, 20, &kPassedOverAttributes).names) {
+                    if (each.attribute) unread += " " + each.place.ToUTF8();
+                }
+                EXPECT_EQ(unread, "") << id << (everyOption ? " every option " : " defaults ")
+                                      << unistring(version).ToUTF8();
             }
         }
     }
