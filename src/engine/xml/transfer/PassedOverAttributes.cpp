@@ -14,12 +14,14 @@ enum class On {
     kReference,  ///< a reference to a member, whose name ends in "Reference"
     kElement,    ///< elements of the name given
     kLabelled,   ///< an element whose "value" attribute carries a number, which this one names for people
+    kUnder,      ///< elements of the name given whose parent has the name given second
 };
 
 struct PassedOver {
     On on;
     std::u16string_view attribute;
     std::u16string_view element = {};
+    std::u16string_view parent = {};
 };
 
 constexpr std::u16string_view kReferenceSuffix = u"Reference";
@@ -54,6 +56,13 @@ constexpr PassedOver kPassedOver[] = {
     {On::kElement, u"type", u"Save"},
     // The title that an older Insert File asks for when its own is not set, which the lack of a formula tells.
     {On::kElement, u"name", u"Title"},
+    // The name of an external object's kind, which its type carries, and the word of a part's type, which its kind
+    // carries (or a sub-summary's name, which its break field makes).
+    {On::kElement, u"name", u"External"},
+    {On::kElement, u"name", u"Part"},
+    {On::kElement, u"name", u"Definition"},
+    // The kind of a popover button's popover, which can be nothing else.
+    {On::kUnder, u"kind", u"LayoutObject", u"PopoverButton"},
     {On::kElement, u"hash", u"LayoutObject"},
     {On::kElement, u"type", u"LayoutObject"},
     {On::kElement, u"hash", u"Step"},
@@ -108,6 +117,9 @@ bool Applies(const PassedOver& entry, const TF_XML_Result& element) {
         case On::kRoot: return element.parent == nullptr;
         case On::kReference: return element.name.CaseInsensitiveEndsWith(kReferenceSuffix);
         case On::kElement: return element.name.CaseInsensitiveEqual(entry.element);
+        case On::kUnder:
+            return element.name.CaseInsensitiveEqual(entry.element) && element.parent &&
+                   element.parent->name.CaseInsensitiveEqual(entry.parent);
         case On::kLabelled:
             for (const TF_XML_Result* each = element.firstAttribute; each; each = each->next) {
                 if (each->name.CaseInsensitiveEqual(kValueAttribute)) return true;

@@ -35,6 +35,7 @@
 #include "engine/web/css/WCStyleParams.h"
 #include "engine/xml/transfer/ObjectTransferProcessingMode.h"
 #include "engine/xml/transfer/ObjectTransferXMLVersion.h"
+#include "engine/xml/transfer/PassedOverAttributes.h"
 #include "engine/xml/transfer/layouts/LayoutTransferFixture.h"
 #include "engine/xml/transfer/layouts/ObjectTransferLayouts.h"
 
@@ -189,6 +190,9 @@ struct LayoutObjectKindsTest : LayoutTransferFixture {
         ReadMembers(*transfer, into.GetLayoutCatalog(), document);
     }
     void RoundTripEveryKind(const ObjectTransferXMLVersion& version);
+    /// The attributes of a copy of every kind that a paste into another file leaves unread but for those that the
+    /// readers pass over on purpose, by their places.
+    std::string UnreadAttributesOfEveryKind(const ObjectTransferXMLVersion& version);
 
     LayoutObjectKindsTest() {
         DBValueList(second->GetValueListCatalog(), secondValueList)
@@ -374,6 +378,27 @@ TEST_F(LayoutObjectKindsTest, EveryKindComesBackInAnotherFileWhereItStood) { Rou
 
 // Steps other than Perform Script then keep their older form.
 TEST_F(LayoutObjectKindsTest, EveryKindComesBackInTheGrammarsFirstVersion) { RoundTripEveryKind(kTamrinXMLVersion); }
+
+std::string LayoutObjectKindsTest::UnreadAttributesOfEveryKind(const ObjectTransferXMLVersion& version) {
+    const auto tree = Parse(CopyIn(version, AddEveryKind()));
+    const auto transfer = MakeLayoutTransfer(second.File(), version);
+    TF_XML_Result* root = tree->GetNextPeer(nullptr);
+    for (TF_XML_Result* member = tree->GetFirstChild(tree->GetFirstChild(root)); member; member = member->next)
+        second.Layouts().MakeMember(KUnknown)->CallDeserializeFromXML(*tree, member, transfer.get());
+    std::string unread;
+    for (const auto& each : tree->FindUnread(root, 40, &kPassedOverAttributes).names) {
+        if (each.attribute) unread += " " + each.place.ToUTF8();
+    }
+    return unread;
+}
+
+TEST_F(LayoutObjectKindsTest, EveryKindReadsAllTheAttributesOfItsCopy) {
+    EXPECT_EQ(UnreadAttributesOfEveryKind(kCurrentXMLVersion), "");
+}
+
+TEST_F(LayoutObjectKindsTest, EveryKindReadsAllTheAttributesOfItsCopyInTheGrammarsFirstVersion) {
+    EXPECT_EQ(UnreadAttributesOfEveryKind(kTamrinXMLVersion), "");
+}
 
 /// Text that names an object, or the tab of a panel, by its key, which each file gives its objects anew.
 std::string WithoutObjectKeys(const std::string& css) {
