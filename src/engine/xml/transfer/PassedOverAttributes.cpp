@@ -100,7 +100,10 @@ constexpr PassedOver kPassedOver[] = {
     {On::kElement, u"classString", u"Send"},
     {On::kElement, u"index", u"External"},
     {On::kElement, u"selectAll", u"External"},
-    // A script's flags, which the element's text carries, and the access that the writer's account had to it.
+    // A script's flags, which the element's text carries, and the access that the writer's account had to it; a script
+    // folder, its end and a separator say so again beside the flags of their options.
+    {On::kElement, u"isFolder", u"Script"},
+    {On::kElement, u"isSeparatorItem", u"Script"},
     {On::kElement, u"hidden", u"Options"},
     {On::kElement, u"access", u"Options"},
     // A built-in privilege set, which its name tells.

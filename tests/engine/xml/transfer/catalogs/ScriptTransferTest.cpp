@@ -6,6 +6,7 @@
 #include "engine/script/TFScriptCatalog.h"
 #include "engine/xml/transfer/ObjectTransferProcessingMode.h"
 #include "engine/xml/transfer/ObjectTransferTypes.h"
+#include "engine/xml/transfer/PassedOverAttributes.h"
 #include "engine/xml/transfer/catalogs/CatalogTransferFixture.h"
 #include "engine/xml/transfer/catalogs/CopiedSchema.h"
 #include "engine/xml/transfer/catalogs/ObjectTransferScriptSteps.h"
@@ -101,6 +102,32 @@ TEST_F(ScriptTransferTest, ScriptsKeepTheirStepsOptionsAndIdentityInAnotherFile)
     }
     EXPECT_EQ(StepIds(destination.File(), computeKey), (std::vector<int>{141, 89, 103}));
     EXPECT_EQ(destination->GetScriptCatalog().GetMemberFlags(computeKey) & TFScript::kHidden, TFScript::kHidden);
+}
+
+// A folder, its end and a separator, read from their copy, leave none of their attributes unread: the folder's and the
+// separator's marks say again what the flags of their options carry.
+TEST_F(ScriptTransferTest, AFolderAndASeparatorReadAllTheirAttributes) {
+    ScriptWriter tools(File(), u"Tools");
+    const HBAbstractKey folder = tools.Commit();
+    SetFlags(File(), folder, DBCatalogMember::kFolderStart);
+    ScriptWriter end(File(), u"Tools");
+    const HBAbstractKey marker = end.Commit();
+    SetFlags(File(), marker, DBCatalogMember::kFolderEnd);
+    const HBAbstractKey separator = ScriptWriter(File(), u"-").Commit();
+
+    TFScriptCatalog& scripts = destination->GetScriptCatalog();
+    Must(scripts.Open());
+    const auto transfer = MakeTransfer(kObjectTransferType_Scripts, scripts);
+    const auto tree = Parse(WriteScripts(File(), {folder, marker, separator}));
+    TF_XML_Result* root = tree->GetNextPeer(nullptr);
+    for (TF_XML_Result* member = tree->GetFirstChild(tree->GetFirstChild(root)); member; member = member->next)
+        scripts.MakeMember(KUnknown)->CallDeserializeFromXML(*tree, member, transfer.get());
+    Must(scripts.Commit());
+    std::string unread;
+    for (const auto& each : tree->FindUnread(root, 20, &kPassedOverAttributes).names) {
+        if (each.attribute) unread += " " + each.place.ToUTF8();
+    }
+    EXPECT_EQ(unread, "");
 }
 
 TEST_F(ScriptTransferTest, AStepReachesThePastedLayoutUnderTheKeyThatItGot) {
