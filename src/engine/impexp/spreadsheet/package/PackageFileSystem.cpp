@@ -142,7 +142,9 @@ Dir::~Dir() { tffs_release(mPath); }
 static bool HoldsParts(TFFS_PRIVATE_FSYS* archive) {
     TFFS_PRIVATE_PATH* root = tffs_create_path_internal(archive, kTFFSPathText, "/");
     TFFS_PRIVATE_DIR* parts = root ? tffs_opendir(root) : nullptr;
-    const bool holds = parts && tffs_readdir(parts);
+    TFFS_PRIVATE_DIRENT* first = parts ? tffs_readdir(parts) : nullptr;
+    const bool holds = first != nullptr;
+    tffs_release(first);
     tffs_release(parts);
     tffs_release(root);
     return holds;
