@@ -771,3 +771,32 @@ def test_a_default_login_of_a_disabled_account_says_how_to_sign_in(tessaform):
                     "disabled: name an account with --account NAME, and give its password in the environment variable "
                     "TESSAFORM_PASSWORD")
     tessaform("--account", "Admin", "eval", "db.tfp12", "1")
+
+
+GIFT_LIST = ('<TFObjectTransfer version="1"><LayoutCatalog><Layout name="Gift list"><TableOccurrenceReference '
+             'name="Donations"/><PartsList><Part type="Body"><ObjectList>' + field_object("Donations", "Amount")
+             + "</ObjectList></Part></PartsList></Layout></LayoutCatalog></TFObjectTransfer>")
+
+ALL_GIFTS_SCRIPT = """<tfxmlsnippet type="TFObjectList"><Script name="All gifts">
+<Step enable="True" id="86" name="Set Error Capture"><Set state="True"></Set></Step><Step enable="True" id="6" name="Go to Layout"><LayoutDestination value="SelectedLayout"/>
+<Layout id="GIFTS" name="Gifts"/></Step>
+<Step enable="True" id="74" name="Go to Related Record"><Option state="False"/><MatchAllRecords state="True"/><Restore state="True"/>
+<LayoutDestination value="SelectedLayout"/><Table name="Donations"/><Layout id="LIST" name="Gift list"/></Step>
+<Step enable="True" id="103" name="Exit Script"><Calculation><![CDATA[Get ( LastError ) & "/" & Get ( FoundCount )]]>
+</Calculation></Step></Script></tfxmlsnippet>"""
+
+
+def test_the_related_records_of_a_found_set_leave_out_those_of_a_hidden_record(tessaform, charity):
+    """Going to the gifts of every donor found, Olga reaches Oslo's two and not Lima's, which would tell what the
+    hidden donor holds, and hears that the current donor, Lima's, has none; Admin reaches all three."""
+    del tessaform.environment["TESSAFORM_PASSWORD"]
+    pathlib.Path("list.xml").write_text(GIFT_LIST, encoding="utf-8")
+    tessaform("paste", charity, "list.xml")
+    layouts = dict((name, number) for number, name in
+                   re.findall(r'<Layout id="(\d+)" name="([^"]+)"', tessaform("copy", charity, "layouts").stdout))
+    script = ALL_GIFTS_SCRIPT.replace("GIFTS", layouts["Gifts"]).replace("LIST", layouts["Gift list"])
+    pathlib.Path("all.xml").write_text(script, encoding="utf-8")
+    tessaform("paste", charity, "all.xml")
+    assert tessaform("run", charity, "All gifts").stdout == "0/3\n"
+    tessaform.environment["TESSAFORM_PASSWORD"] = ""
+    assert tessaform("--account", "Olga", "run", charity, "All gifts").stdout == "101/2\n"

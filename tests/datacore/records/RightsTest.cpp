@@ -1,6 +1,7 @@
 #include "RecordsTest.h"
 #include "basekit/text/Text.h"
 #include "datacore/records/edit/DBDependencyList.h"
+#include "datacore/records/find/DBQuery.h"
 #include "datacore/records/sets/DBRelatedSet.h"
 #include "datacore/records/table/DBQueryProgramRunner.h"
 #include "datacore/schema/DBTableAliasCatalog.h"
@@ -69,9 +70,18 @@ TEST_F(RightsTest, AHiddenRecordShowsNothingThroughIt) {
     EXPECT_EQ(GetText(On(3), relatedTotal), "error 200");
     EXPECT_EQ(DBRelatedSet::Create(On(3), namesakes)->GetRidList(), DBRidList());
     EXPECT_EQ(GetText(On(3), total), "51");
+    // Nor does a join of a found set that holds it, as going to the related records of the whole found set does.
+    const auto joined = [&] {
+        const auto found = All(), related = DBResultSet::Create(File(), namesakes);
+        Must(found->SetRecords(DBRidList{3}));
+        Must(DBQuery::FullJoin(DBRecordCursor(found), *related));
+        return related->GetRidList();
+    };
+    EXPECT_EQ(joined(), DBRidList());
     File().SetPrivileges(true);
     EXPECT_EQ(GetText(On(3), relatedAmount), "1");
     EXPECT_EQ(DBRelatedSet::Create(On(3), namesakes)->GetRidList(), (DBRidList{1, 2, 3}));
+    EXPECT_EQ(joined(), (DBRidList{1, 2, 3}));
 }
 
 TEST_F(RightsTest, LimitChanges) {

@@ -14,6 +14,11 @@ Error DBQuery::FullJoin(const DBCursor& records, DBResultSet& related) {
     const RelationPath& path = graph->FindPath(records.GetTableKey(), related.GetTableKey());
     if (path.empty()) return Error::kRelationshipMissing;
     DBRidList reached = records.GetRowSet()->GetRidList();
+    // A found set may hold records that the account may not view, which show nothing through them: not even which
+    // records they relate.
+    if (Error error = TableSearch(file, records.GetTableKey(), RecordReader::Sight::kAccount).KeepViewable(reached)) {
+        return error;
+    }
     for (const RelationHop* hop : path) {
         const DBRidList parents = std::exchange(reached, {});
         if (Error error = RecordJoin::FollowAll(file, *hop, parents, reached)) return error;

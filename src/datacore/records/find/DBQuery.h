@@ -10,8 +10,9 @@ class DBResultSet;
 /// Follows relationships from many records at once.
 class DBQuery {
 public:
-    /// Fills `related` with the records of its occurrence that are related to any record of the cursor's set, in the
-    /// order of the last relationship. kRelationshipMissing when no path leads there.
+    /// Fills `related` with the records of its occurrence that are related to any record of the cursor's set that the
+    /// account may view, and that it may view, in the order of the last relationship. kRelationshipMissing when no path
+    /// leads there.
     static Error FullJoin(const DBCursor& records, DBResultSet& related);
 };
 

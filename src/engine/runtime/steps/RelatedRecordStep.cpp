@@ -101,10 +101,14 @@ private:
             const DBCursor& parent = inPortal ? mSource.GetCursor() : mSource.GetActive().GetCursor(mOccurrence);
             Error error;
             const auto related = DBRelatedSet::Create(parent, mOccurrence, nullptr, nullptr, 0, &error);
-            if (error) return error;
-            mRelated.SetRelatedSet(related);
-            mRelated.Set(mRow);
-            if (!mRelated.IsValidRowKey()) mRelated.Get(1);
+            // A current record that the account may not view relates nothing, but the rest of the found set may.
+            const bool hidden = error == Error::kRecordAccessDenied && MatchesAll();
+            if (error && !hidden) return error;
+            if (!hidden) {
+                mRelated.SetRelatedSet(related);
+                mRelated.Set(mRow);
+                if (!mRelated.IsValidRowKey()) mRelated.Get(1);
+            }
             if (MatchesAll()) return JoinFoundSet();
         }
         mRow = mRelated.GetRowKey();
