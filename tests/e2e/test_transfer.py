@@ -1235,6 +1235,58 @@ def test_a_fields_formula_finds_what_its_document_brings_after_the_tables(tessaf
         assert "<![CDATA[Twice ( 21 )]]>" in tessaform("copy", file, "tables", "Doubled").stdout, file
 
 
+def test_a_fields_value_list_is_found_where_its_document_brings_it_after_the_tables(tessaform):
+    # Pay::Kind validates as a member of Kinds; the value lists go in after the tables, since they name fields.
+    tessaform("create", "source.tfp12")
+    for copy in "apply.tfp12", "bare.tfp12", "bare-apply.tfp12":
+        shutil.copy("source.tfp12", copy)
+    tessaform("save-xml", "source.tfp12", "empty.xml")
+    tessaform("paste", "source.tfp12", stdin=(
+        '<tfxmlsnippet type="TFObjectList"><ValueList id="1" name="Kinds"><Source value="Custom"/><CustomValues>'
+        "<Text>Cash</Text></CustomValues></ValueList></tfxmlsnippet>"))
+    tessaform("paste", "source.tfp12", stdin=(
+        '<TFObjectTransfer version="1"><BaseTableCatalog><BaseTable id="700" name="Pay"><FieldCatalog>'
+        '<ObjectList membercount="1"><Field id="1" name="Kind" fieldtype="Normal" datatype="Text"><Validation '
+        'type="Always"><ValueListReference id="1" name="Kinds"/></Validation></Field></ObjectList></FieldCatalog>'
+        "</BaseTable></BaseTableCatalog></TFObjectTransfer>"))
+    rule = re.compile(r'<Validation [^>]*><ValueListReference [^>]*name="Kinds"')
+
+    def members(*words):
+        document = tessaform("copy", "source.tfp12", *words).stdout
+        return re.search(r"<TFObjectTransfer[^>]*>(.*)</TFObjectTransfer>", document, re.S).group(1)
+
+    head = re.match(r"<TFObjectTransfer[^>]*>", tessaform("copy", "source.tfp12", "tables", "Pay").stdout).group()
+    table = head + members("tables", "Pay") + "</TFObjectTransfer>"
+    assert rule.search(table)
+    tessaform("save-xml", "source.tfp12", "source.xml")
+    tessaform("patch", "empty.xml", "source.xml", "patch.xml")
+    tessaform("addon", "pack", "source.tfp12", "packages", "--title", "Kit")
+    for road, words, stdin in [
+            ("paste", ["paste", "{}"],
+             head + members("value-lists") + members("tables", "Pay") + "</TFObjectTransfer>"),
+            ("create", ["create", "{}", "--from", "source.xml"], None),
+            ("apply", ["apply", "{}", "patch.xml"], None),
+            ("addon", ["addon", "install", "{}", "packages/Kit"], None)]:
+        file = f"{road}.tfp12"
+        if road in ("paste", "addon"):
+            tessaform("create", file)
+        lines = tessaform(*[word.format(file) for word in words], stdin=stdin).stderr.splitlines()
+        assert [line for line in lines if "Skipped" in line] == [], (road, lines)
+        assert rule.search(tessaform("copy", file, "tables", "Pay").stdout), road
+    # A list that neither the document nor the file has is named where the document names it.
+    with open("patch.xml", encoding="utf-8") as saved:
+        patch = re.sub(r"<ValueListCatalog.*?</ValueListCatalog>", "", saved.read(), flags=re.S)
+    root = re.search(r"<(\w+)[^>]*>", patch).group(1)
+    reference = ('BaseTableCatalog/BaseTable[@name="Pay"]/FieldCatalog/ObjectList/Field[@name="Kind"]/Validation'
+                 '/ValueListReference[@name="Kinds"]')
+    for words, document, place in [(["paste", "bare.tfp12"], table, f"/TFObjectTransfer/{reference}"),
+                                   (["apply", "bare-apply.tfp12"], patch, f"/{root}/Structure/AddAction/{reference}")]:
+        lines = tessaform(*words, stdin=document).stderr.splitlines()
+        skipped = f'Skipped the element "ValueListReference" at {place}: the file lacks what it names'
+        assert lines[1:] == [skipped], lines
+        assert not rule.search(tessaform("copy", words[1], "tables", "Pay").stdout), words
+
+
 def test_an_attribute_that_nothing_reads_is_named_in_either_grammar(tessaform, shop, office):
     # A misspelt attribute takes its default, or leaves the step without what it names: each is named where it stands.
     variable = ('<Step enable="True" id="141" name="Set Variable"><Value><Calculation><![CDATA[1]]></Calculation>'

@@ -324,9 +324,7 @@ void TF_XML_Results::TakeReadMarks(const Node* copy, const Node* original) {
     }
 }
 
-namespace {
-
-unistring PlaceOf(const Node& element) {
+unistring TF_XML_Results::PlaceOf(const Node& element) {
     std::vector<const Node*> path;
     for (const Node* node = &element; node; node = node->parent) path.push_back(node);
     unistring place;
@@ -342,12 +340,14 @@ unistring PlaceOf(const Node& element) {
     return place;
 }
 
-}  // namespace
-
 void TF_XML_Results::PassOverUnresolved(const Node* element) const {
     if (!element) return;
     MarkReadWhole(element);
-    mUnresolved.emplace_back(element->name, PlaceOf(*element));
+    PassOverUnresolved(element->name, PlaceOf(*element));
+}
+
+void TF_XML_Results::PassOverUnresolved(const unistring& name, const unistring& place) const {
+    mUnresolved.emplace_back(name, place);
 }
 
 TF_XML_Results::UnreadElements TF_XML_Results::FindUnread(const Node* element, size_t mostNames,

@@ -212,6 +212,12 @@ public:
     /// Marks the element and everything below it read, as one that a reader passed over because the file lacks the
     /// member that it names: `FindUnread` names it apart from the elements that nothing reads.
     void PassOverUnresolved(const Node* element) const;
+    /// The same for an element that a reader looks up again later, when its node may be folded: `name` and `place`
+    /// (PlaceOf) are those that it had when it was read.
+    void PassOverUnresolved(const unistring& name, const unistring& place) const;
+    /// The place of an element as `FindUnread` names it: the names of the elements down to it, each with its "name"
+    /// attribute where it has one. Nothing is marked read.
+    static unistring PlaceOf(const Node& element);
     /// The elements below `element` that are not marked read, by name in the order that they are met: the place of
     /// the first of each name (the names of the elements down to it, each with its "name" attribute where it has one)
     /// and how many more there are. With `passedOver`, so are the attributes not marked read of `element` and of the

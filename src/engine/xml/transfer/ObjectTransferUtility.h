@@ -257,6 +257,10 @@ TF_XML_Result* EmbedValueListReference(IObjectTransfer* transfer, TF_XML_Results
 /// KNull without the element.
 HBAbstractKey ExtractValueListReference(IObjectTransfer* transfer, const TF_XML_Results& xml,
                                         const TF_XML_Result* parent, DBValueListCatalog& catalog);
+/// The list that a "ValueListReference" element names by these of its attributes, for a reader that looks it up
+/// again once the element may be folded.
+HBAbstractKey FindValueList(const unistring& id, const unistring& name, const unistring& uuid,
+                            DBValueListCatalog& catalog);
 /// "LayoutThemeReference", without attributes for the themes that every file has, and in documents before the
 /// grammar's second version for custom and classic refined themes.
 TF_XML_Result* EmbedThemeReference(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* parent,

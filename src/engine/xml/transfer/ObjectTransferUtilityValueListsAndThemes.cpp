@@ -63,9 +63,14 @@ HBAbstractKey ExtractValueListReference(IObjectTransfer*, const TF_XML_Results& 
                                         DBValueListCatalog& catalog) {
     TF_XML_Result* element = xml.GetNextChildByName(kXMLEngine_ValueListReference_Tag, parent);
     if (!element) return KNull;
-    return ObjectTransfer_FindMatchingCatalogMemberUUID(&catalog, xml.GetAttribute(kXMLEngine_id_Attribute, element),
-                                                        xml.GetAttribute(kXMLEngine_name_Attribute, element),
-                                                        xml.GetAttribute(kXMLEngine_UUID_Tag, element), {}, nullptr);
+    return FindValueList(xml.GetAttribute(kXMLEngine_id_Attribute, element),
+                         xml.GetAttribute(kXMLEngine_name_Attribute, element),
+                         xml.GetAttribute(kXMLEngine_UUID_Tag, element), catalog);
+}
+
+HBAbstractKey FindValueList(const unistring& id, const unistring& name, const unistring& uuid,
+                            DBValueListCatalog& catalog) {
+    return ObjectTransfer_FindMatchingCatalogMemberUUID(&catalog, id, name, uuid, {}, nullptr);
 }
 
 TF_XML_Result* EmbedThemeReference(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* parent,

@@ -17,6 +17,11 @@ struct OTF_REPLAY_ENTRY {
     unistring text;
     /// Where the calculation stands in the document, which a replay that fails names.
     unistring where;
+    /// For a value list that a field validates by and the file did not have yet: the reference's id and UUID, its
+    /// name being `text` and its place `where`, and the document that names the reference if the list stays missing.
+    unistring id;
+    unistring uuid;
+    const TF_XML_Results* document = nullptr;
 };
 
 /// The transfer of the fields of one table: one "Field" element per field under "FieldCatalog" or an "ObjectList",
@@ -38,6 +43,8 @@ public:
         kReplayAutoEnter = 2,
         kReplayValidation = 3,
         kReplayStorageLocation = 4,
+        /// Not a calculation: the value list of the rule "member of value list".
+        kReplayValueList = 5,
     };
 
     ObjectTransferFields();
@@ -135,6 +142,11 @@ private:
     void EmbedSwitchedCalculation(TF_XML_Results& xml, TF_XML_Result* parent, const DBField& field, Selector selector,
                                   bool enabled, std::u16string_view name);
     void SetReplayKind(uint64_t kind) { Replay_NoteContext(KNull, KNull, kind); }
+    /// Keeps the validation's reference to a value list that the file lacks for the replay, which looks the list up
+    /// again once the rest of the document is in.
+    void NoteValueListReference(const TF_XML_Results& xml, const TF_XML_Result& reference, const DBField& field);
+    /// Sets the rule of a value list kept by NoteValueListReference, or names the reference as passed over.
+    void Replay_ValueList(DBFieldCatalog& fields, const OTF_REPLAY_ENTRY& entry);
     void ClearReplayKind() { mReplayKind = kReplayNone; }
 
     bool mUseFileIndexLanguage = false;

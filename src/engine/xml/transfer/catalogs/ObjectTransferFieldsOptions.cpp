@@ -344,10 +344,12 @@ void ObjectTransferFields::XMLDeserialize_ValidationOptions(TF_XML_Results& xml,
     }
     const HBAbstractKey list =
         OTU::ExtractValueListReference(this, xml, validation, field.GetFileUser().GetValueListCatalog());
-    // A reference that finds no list here leaves the rule as it was.
     if (list != KNull && list != KUnknown) {
         field.SetValidValueListKey(list);
         rules |= DBField::kInValueList;
+    } else if (list == KUnknown) {
+        // The document may bring the list after its tables: the rule waits for it, as it was until then.
+        NoteValueListReference(xml, *xml.GetNextChildByName(kXMLEngine_ValueListReference_Tag, validation), field);
     }
     if (const TF_XML_Result* range = xml.GetNextChildByName(kXMLEngine_Range_Tag, validation)) {
         field.SetValidRangeValues(xml.GetAttribute(kXMLEngine_from_Attribute, range),

@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "basekit/text/DotStringsManager.h"
 #include "basekit/text/Text.h"
 #include "datacore/calc/DBCalcParse.h"
@@ -74,6 +76,35 @@ void ObjectTransferFields::CommentOutCalculation(const unistring& where, const E
     mReplayList.back().where = where;
 }
 
+void ObjectTransferFields::NoteValueListReference(const TF_XML_Results& xml, const TF_XML_Result& reference,
+                                                  const DBField& field) {
+    const unistring name = xml.GetAttribute(kXMLEngine_name_Attribute, &reference);
+    const unistring uuid = xml.GetAttribute(kXMLEngine_UUID_Tag, &reference);
+    // One written for a list that its own file had lost names none.
+    if (name.empty() && uuid.empty()) return;
+    OTF_REPLAY_ENTRY entry{field.GetTableKey(), field.GetKey(), kReplayValueList, name, xml.PlaceOf(reference)};
+    entry.id = xml.GetAttribute(kXMLEngine_id_Attribute, &reference);
+    entry.uuid = uuid;
+    entry.document = &xml;
+    mReplayList.push_back(std::move(entry));
+    mReplayTookLast = false;
+}
+
+void ObjectTransferFields::Replay_ValueList(DBFieldCatalog& fields, const OTF_REPLAY_ENTRY& entry) {
+    DBField field(fields, entry.fieldKey);
+    const HBAbstractKey list = ObjectTransferUtility::FindValueList(entry.id, entry.text, entry.uuid,
+                                                                    field.GetFileUser().GetValueListCatalog());
+    if (list == KNull || list == KUnknown) {
+        if (entry.document)
+            entry.document->PassOverUnresolved(unistring(kXMLEngine_ValueListReference_Tag), entry.where);
+        return;
+    }
+    const bool opened = !field.IsOpen() && !field.Open(false);
+    field.SetValidValueListKey(list);
+    field.SetValidationOptions(field.GetValidationOptions() | DBField::kInValueList);
+    if (opened) static_cast<void>(field.Commit(true, nullptr));
+}
+
 void ObjectTransferFields::Replay_ClearList() {
     mReplayList.clear();
     mReplayTableKey = KNull;
@@ -90,6 +121,10 @@ void ObjectTransferFields::Replay_ProcessList() {
     }
     const DBTableAliasCatalog& occurrences = fields->GetTableAliasCatalog();
     for (const OTF_REPLAY_ENTRY& entry : mReplayList) {
+        if (entry.kind == kReplayValueList) {
+            Replay_ValueList(*fields, entry);
+            continue;
+        }
         const ReplayTarget* target = FindTarget(entry.kind);
         if (!target) continue;
         DBField field(*fields, entry.fieldKey);
