@@ -15,6 +15,7 @@ import zlib
 import pytest
 
 from conftest import BUILD, WITHOUT_LEAK_CHECK, last_words
+from test_transfer import broken_in_the_middle
 
 
 def digest(path):
@@ -78,6 +79,16 @@ def test_a_package_file_that_a_crash_cut_short_installs_nothing(tessaform, shop,
     member.write_bytes(member.read_bytes()[:int(member.stat().st_size * cut)])
     before = digest("db.tfp12")
     tessaform.fails("addon", "install", "db.tfp12", "packages/Kit_Three", code=718, naming=f'"{name}"')
+    assert digest("db.tfp12") == before
+
+
+def test_a_language_file_that_does_not_read_is_refused_with_its_place(tessaform, shop):
+    tessaform("addon", "pack", shop, "packages", "--title", "Kit Four")
+    line, column = broken_in_the_middle("packages/Kit_Four/en.xml")
+    before = digest("db.tfp12")
+    said = tessaform.fails("addon", "install", "db.tfp12", "packages/Kit_Four", code=718, naming='"en.xml"')
+    place = re.search(r'it does not read as a language file at line (\d+), column (\d+), near "(.*<Bad <.*)"', said)
+    assert place and int(place.group(1)) == line and abs(int(place.group(2)) - column) <= len("<Bad <"), said
     assert digest("db.tfp12") == before
 
 

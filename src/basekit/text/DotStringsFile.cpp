@@ -1,5 +1,6 @@
 // The strings file of a manager: reading and writing both of its forms.
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -58,6 +59,7 @@ public:
     explicit Scanner(View text) : mText(text) {}
 
     bool AtEnd() const { return mPosition >= mText.size(); }
+    size_t Position() const { return mPosition; }
     char16_t Peek() const { return AtEnd() ? u'\0' : mText[mPosition]; }
     char16_t Take() { return AtEnd() ? u'\0' : mText[mPosition++]; }
     bool LooksAt(View word) const { return mText.substr(mPosition).starts_with(word); }
@@ -191,8 +193,7 @@ bool SkipMarkup(Scanner& scanner) {
     return false;
 }
 
-bool ParseXMLForm(View text, Texts& texts) {
-    Scanner scanner(text);
+bool ParseXMLForm(Scanner& scanner, Texts& texts) {
     std::vector<OpenElement> open;
     bool rootSeen = false;
     while (true) {
@@ -325,8 +326,7 @@ bool SkipFill(Scanner& scanner) {
     }
 }
 
-bool ParseNotationForm(View text, Texts& texts) {
-    Scanner scanner(text);
+bool ParseNotationForm(Scanner& scanner, Texts& texts) {
     for (;;) {
         if (!SkipFill(scanner)) return false;
         if (scanner.AtEnd()) return true;
@@ -394,7 +394,30 @@ unistring DotStringsManager::GetLanguageFile(LocaleType type, FileForm form) {
     return Locale::GetISO639_1FromType(Locale(type).GetType()) + extension;
 }
 
+namespace {
+
+/// How many characters on each side of where a reading stopped its account shows.
+constexpr size_t kCharactersAround = 40;
+
+DotStringsManager::ParseStop StopAt(View text, size_t position) {
+    position = std::min(position, text.size());
+    const View before = text.substr(0, position);
+    const size_t lineStart = before.rfind(u'\n');
+    DotStringsManager::ParseStop stop;
+    stop.line = static_cast<size_t>(std::ranges::count(before, u'\n')) + 1;
+    stop.column = position - (lineStart == View::npos ? 0 : lineStart + 1) + 1;
+    const size_t from = position > kCharactersAround ? position - kCharactersAround : 0;
+    std::u16string around(text.substr(from, position - from + kCharactersAround));
+    std::ranges::replace_if(
+        around, [](char16_t c) { return c == u'\n' || c == u'\r' || c == u'\t'; }, u' ');
+    stop.around = unistring(around);
+    return stop;
+}
+
+}  // namespace
+
 Error DotStringsManager::ParseFile() {
+    mParseStop = {};
     if (!File::Exists(mFilePath)) return Error::kFileNotFound;
     std::string bytes;
     if (Error error = File::ReadAll(mFilePath, bytes)) return error;
@@ -404,8 +427,12 @@ Error DotStringsManager::ParseFile() {
     Scanner start(text);
     start.SkipBlanks();
     Texts read;
-    const bool parsed = start.Peek() == u'<' ? ParseXMLForm(text, read) : ParseNotationForm(text, read);
-    if (!parsed) return Error::kFileDamaged;
+    Scanner scanner(text);
+    const bool parsed = start.Peek() == u'<' ? ParseXMLForm(scanner, read) : ParseNotationForm(scanner, read);
+    if (!parsed) {
+        mParseStop = StopAt(text, scanner.Position());
+        return Error::kFileDamaged;
+    }
     for (auto& [id, value] : read) mTexts.insert_or_assign(id, std::move(value));
     mKeyIndex.reset();
     return {};

@@ -83,6 +83,14 @@ public:
     /// the file takes the place of the one that the manager held under the same id. kFileNotFound when there is no
     /// such file; kFileDamaged when it is not a strings file, and then nothing is entered.
     Error ParseFile();
+    /// Where the last ParseFile that found the file damaged stopped reading it: the line and column, from 1, and the
+    /// characters around the place on one line. Line 0 after a reading that did not stop so.
+    struct ParseStop {
+        size_t line = 0;
+        size_t column = 0;
+        unistring around;
+    };
+    const ParseStop& GetParseStop() const { return mParseStop; }
     /// Writes every id with its text into the strings file, replacing what it held; a folder that is missing is not
     /// made. kCommandInvalid for an unknown form or an unset path.
     Error WriteFile(FileForm form) const;
@@ -120,6 +128,7 @@ private:
 
     std::map<unistring, unistring> mTexts;
     UniversalPath mFilePath;
+    ParseStop mParseStop;
     /// Finds the ids inside a text, made on the first search after the ids changed; shared by copies, which have the
     /// same ids until one of them changes.
     mutable std::shared_ptr<const KeyIndex> mKeyIndex;

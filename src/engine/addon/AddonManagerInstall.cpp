@@ -59,6 +59,17 @@ Error AboutMember(const UniversalPath& member, const Error& error) {
     return ErrorString(error.GetCode(), FormatLocalized(StringId::kAddonMemberRefused, {member.GetName(), reason}));
 }
 
+/// The error of a language file that does not read, with where its reading stopped when it did.
+Error UnreadableLanguageFile(const UniversalPath& member, const DotStringsManager& strings) {
+    const DotStringsManager::ParseStop& stop = strings.GetParseStop();
+    if (stop.line == 0) return UnreadablePackageFile(member);
+    const unistring reason = FormatLocalized(StringId::kAddonLanguageFileStop,
+                                             {unistring::NumToString(static_cast<uint64_t>(stop.line)),
+                                              unistring::NumToString(static_cast<uint64_t>(stop.column)), stop.around});
+    return ErrorString(Error::kXMLParseFailed,
+                       FormatLocalized(StringId::kAddonMemberRefused, {member.GetName(), reason}));
+}
+
 /// The file that a "File" attribute names below the package folder, with ".." and links on disk resolved; unset for
 /// an absolute name and for one that leads out of the folder.
 UniversalPath PackageFile(const UniversalPath& packageFolder, const unistring& relative) {
@@ -117,7 +128,7 @@ Error AddonManager::InstallAddon(const unistring& identifier, DBFileUser& file, 
     // would install under the string ids. An empty one is damaged too: a pack always writes the language file's
     // mark-up, and a crash soon after a pack, before the disk has its files, can leave them empty.
     if (const Error read = strings->ParseFile(); read && read != Error::kFileNotFound)
-        return UnreadablePackageFile(languageFile);
+        return UnreadableLanguageFile(languageFile, *strings);
     if (int64_t size = 0; !File::GetFileSize(languageFile, size) && size == 0)
         return UnreadablePackageFile(languageFile);
     const bool explicitName = name && !name->empty();
