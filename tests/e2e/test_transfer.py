@@ -1209,10 +1209,23 @@ def test_a_fields_formula_finds_what_its_document_brings_after_the_tables(tessaf
     document = (head + members("RelationshipCatalog") + members("tables", "Customers", "Invoices", "Payroll")
                 + members("TableOccurrenceCatalog", "Customers", "Invoices", "Payroll", "Staff") + "</TFObjectTransfer>")
     assert "Staff::Salary" in document
+    # So does Invoices::City, which looks up Customers::City through the occurrences.
+    lookup = re.compile(r'<Looked_up [^>]*><FieldReference [^>]*name="City"[^>]*><TableOccurrenceReference [^>]*'
+                        r'name="Customers"[^>]*></TableOccurrenceReference></FieldReference><Context>'
+                        r'<TableOccurrenceReference [^>]*name="Invoices"')
+    assert lookup.search(document)
     shutil.copy("db.tfp12", "before.tfp12")
+    shutil.copy("db.tfp12", "bare.tfp12")
     tessaform("save-xml", "before.tfp12", "before.xml")
     assert len(tessaform("paste", "db.tfp12", stdin=document).stderr.splitlines()) == 1
     assert "<![CDATA[Staff::Salary]]>" in tessaform("copy", "db.tfp12", "tables", "Invoices").stdout
+    assert lookup.search(tessaform("copy", "db.tfp12", "tables", "Invoices").stdout)
+    # A lookup through occurrences that neither the document nor the file has is named where it stands.
+    table = head + members("tables", "Invoices") + "</TFObjectTransfer>"
+    lines = tessaform("paste", "bare.tfp12", stdin=table, status=3).stderr.splitlines()
+    assert 'Skipped the element "Looked_up" at /TFObjectTransfer/BaseTableCatalog/BaseTable[@name="Invoices"]' \
+           '/FieldCatalog/ObjectList/Field[@name="City"]/AutoEnter/Looked_up, and at 1 more place: the file lacks' \
+           ' what it names' in lines, lines
     # A formula that calls a custom function of the document, which goes in after the tables.
     tessaform("paste", "db.tfp12", stdin=(
         '<TFObjectTransfer version="1"><BaseTableCatalog><BaseTable id="700" name="Doubled"><FieldCatalog>'
@@ -1233,6 +1246,7 @@ def test_a_fields_formula_finds_what_its_document_brings_after_the_tables(tessaf
     for file in "before.tfp12", "installed.tfp12":
         assert "<![CDATA[Staff::Salary]]>" in tessaform("copy", file, "tables", "Invoices").stdout, file
         assert "<![CDATA[Twice ( 21 )]]>" in tessaform("copy", file, "tables", "Doubled").stdout, file
+        assert lookup.search(tessaform("copy", file, "tables", "Invoices").stdout), file
 
 
 def test_a_fields_value_list_is_found_where_its_document_brings_it_after_the_tables(tessaform):

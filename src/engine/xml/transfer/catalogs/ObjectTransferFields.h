@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "datacore/schema/DBField.h"
@@ -22,6 +23,8 @@ struct OTF_REPLAY_ENTRY {
     unistring id;
     unistring uuid;
     const TF_XML_Results* document = nullptr;
+    /// For a lookup through an occurrence that the file did not have yet: a copy of its element, kept apart.
+    const TF_XML_Result* kept = nullptr;
 };
 
 /// The transfer of the fields of one table: one "Field" element per field under "FieldCatalog" or an "ObjectList",
@@ -45,6 +48,8 @@ public:
         kReplayStorageLocation = 4,
         /// Not a calculation: the value list of the rule "member of value list".
         kReplayValueList = 5,
+        /// Not a calculation either: the occurrence and the field of a lookup.
+        kReplayLookup = 6,
     };
 
     ObjectTransferFields();
@@ -147,6 +152,11 @@ private:
     void NoteValueListReference(const TF_XML_Results& xml, const TF_XML_Result& reference, const DBField& field);
     /// Sets the rule of a value list kept by NoteValueListReference, or names the reference as passed over.
     void Replay_ValueList(DBFieldCatalog& fields, const OTF_REPLAY_ENTRY& entry);
+    /// Keeps a copy of a lookup's element whose occurrence or field the file lacks, for the replay, which reads it
+    /// again once the document's occurrences are in.
+    void NoteLookup(const TF_XML_Results& xml, const TF_XML_Result& lookedUp, const DBField& field);
+    /// Sets the occurrence and the field of a lookup kept by NoteLookup, or names its element as passed over.
+    void Replay_Lookup(DBFieldCatalog& fields, const OTF_REPLAY_ENTRY& entry);
     void ClearReplayKind() { mReplayKind = kReplayNone; }
 
     bool mUseFileIndexLanguage = false;
@@ -158,6 +168,8 @@ private:
     bool mReplayTookLast = false;
     unistring mReplayText;
     std::vector<OTF_REPLAY_ENTRY> mReplayList;
+    /// The copies of the elements that the replay reads again, which outlive the document's folded members.
+    std::unique_ptr<TF_XML_Results> mKept;
 };
 
 }  // namespace Zelto

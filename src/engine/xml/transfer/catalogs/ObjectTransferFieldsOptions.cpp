@@ -256,15 +256,19 @@ void ObjectTransferFields::XMLDeserialize_AutoEnterOptions(TF_XML_Results& xml, 
             const std::optional<NoMatch> noMatch =
                 ValueOf(kNoMatchNames, xml.GetAttribute(kXMLEngine_noMatchCopyOption_Attribute, child));
             lookup.noMatch = noMatch.value_or(NoMatch::kDoNotCopy);
-            if (const TF_XML_Result* context = xml.GetNextChildByName(kXMLEngine_Context_Tag, child)) {
+            const TF_XML_Result* context = xml.GetNextChildByName(kXMLEngine_Context_Tag, child);
+            if (context)
                 lookup.context = OTU::ExtractTableAliasReference(this, xml, context, occurrences, GetOwnerID());
-            }
             const DBFieldSpec source = OTU::ExtractFieldReference(this, xml, child, occurrences, GetOwnerID());
             if (source.GetFieldKey().IsRealSerialKey()) lookup.source = source;
             if (const TF_XML_Result* constant = xml.GetNextChildByName(kXMLEngine_ConstantData_Value, child)) {
                 static_cast<void>(field.SetMemberData(KLookupValue, constant->value));
             }
             field.SetLookupDef(lookup);
+            // The document may bring the occurrences after its tables: what the lookup reads through waits for them.
+            if (!source.GetFieldKey().IsRealSerialKey() || (context && lookup.context == KUnknown)) {
+                NoteLookup(xml, *child, field);
+            }
         }
     }
     field.SetOptions(options);

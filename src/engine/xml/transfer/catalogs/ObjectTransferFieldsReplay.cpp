@@ -1,3 +1,5 @@
+#include <memory>
+#include <optional>
 #include <utility>
 
 #include "basekit/text/DotStringsManager.h"
@@ -105,8 +107,46 @@ void ObjectTransferFields::Replay_ValueList(DBFieldCatalog& fields, const OTF_RE
     if (opened) static_cast<void>(field.Commit(true, nullptr));
 }
 
+void ObjectTransferFields::NoteLookup(const TF_XML_Results& xml, const TF_XML_Result& lookedUp, const DBField& field) {
+    const TF_XML_Result* source = xml.GetNextChildByName(kXMLEngine_FieldReference_Tag, &lookedUp);
+    // One written for a field that its own file had lost names none.
+    if (!source || (xml.GetAttribute(kXMLEngine_name_Attribute, source).empty() &&
+                    xml.GetAttribute(kXMLEngine_UUID_Tag, source).empty())) {
+        return;
+    }
+    if (!mKept) mKept = std::make_unique<TF_XML_Results>();
+    OTF_REPLAY_ENTRY entry{field.GetTableKey(), field.GetKey(), kReplayLookup, {}, xml.PlaceOf(lookedUp)};
+    entry.document = &xml;
+    entry.kept = mKept->DuplicateNode(&lookedUp, nullptr);
+    mReplayList.push_back(std::move(entry));
+    mReplayTookLast = false;
+}
+
+void ObjectTransferFields::Replay_Lookup(DBFieldCatalog& fields, const OTF_REPLAY_ENTRY& entry) {
+    DBField field(fields, entry.fieldKey);
+    std::optional<DBField::LookupDef> lookup = field.GetLookupDef();
+    if (!lookup || !mKept || !entry.kept) return;
+    DBTableAliasCatalog& occurrences = field.GetCatalog().GetTableAliasCatalog();
+    const TF_XML_Result* context = mKept->GetNextChildByName(kXMLEngine_Context_Tag, entry.kept);
+    if (context) {
+        lookup->context =
+            ObjectTransferUtility::ExtractTableAliasReference(this, *mKept, context, occurrences, GetOwnerID());
+    }
+    const DBFieldSpec source =
+        ObjectTransferUtility::ExtractFieldReference(this, *mKept, entry.kept, occurrences, GetOwnerID());
+    if (!source.GetFieldKey().IsRealSerialKey() || (context && lookup->context == KUnknown)) {
+        if (entry.document) entry.document->PassOverUnresolved(unistring(kXMLEngine_Looked_up_Value), entry.where);
+        return;
+    }
+    lookup->source = source;
+    const bool opened = !field.IsOpen() && !field.Open(false);
+    field.SetLookupDef(*lookup);
+    if (opened) static_cast<void>(field.Commit(true, nullptr));
+}
+
 void ObjectTransferFields::Replay_ClearList() {
     mReplayList.clear();
+    mKept.reset();
     mReplayTableKey = KNull;
     mReplayFieldKey = KNull;
     mReplayKind = kReplayNone;
@@ -123,6 +163,10 @@ void ObjectTransferFields::Replay_ProcessList() {
     for (const OTF_REPLAY_ENTRY& entry : mReplayList) {
         if (entry.kind == kReplayValueList) {
             Replay_ValueList(*fields, entry);
+            continue;
+        }
+        if (entry.kind == kReplayLookup) {
+            Replay_Lookup(*fields, entry);
             continue;
         }
         const ReplayTarget* target = FindTarget(entry.kind);
