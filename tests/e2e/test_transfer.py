@@ -986,24 +986,39 @@ def test_an_import_whose_document_formula_cannot_be_kept_as_written_keeps_it_as_
     assert tessaform("scripts", "db.tfp12").stdout == "Load\n"
 
 
+def temps(tessaform, office):
+    """The office's set Clerks, copied as the set Temps."""
+    return tessaform("copy", office, "privileges", "Clerks").stdout.replace('id="4" name="Clerks"',
+                                                                            'id="40" name="Temps"')
+
+
 @pytest.mark.parametrize("written, guessed, said", [
-    ('<View access="ReadWrite">', '<View access="ReadOnly">',
-     '<Table><View> gives access "ReadOnly", where it takes "ReadWrite", "Calculation", "NoAccess"'),
-    ('<Field type="existing" access="ReadWrite">', '<Field access="ReadWrite">',
-     '<Fields><Field> gives type "", where it takes "existing", "New"'),
-    ('<Fields access="ReadWrite">', '<Fields access="Write">', '<Table><Fields> gives access "Write"'),
+    ('<View access="ReadWrite">', '<View access="ReadOnly">', '<Table><View> access "ReadOnly"'),
+    ('<Fields access="ReadWrite">', '<Fields access="Hidden">', '<Table><Fields> access "Hidden"'),
     ('<Layout type="existing" access="ReadWrite"', '<Layout type="existing" access="Modify"',
-     '<ObjectList><Layout> gives access "Modify"'),
-], ids=["row", "field type", "fields", "layout"])
-def test_a_privilege_set_whose_rights_name_a_word_that_their_place_does_not_take_is_refused(tessaform, office, written,
-                                                                                            guessed, said):
-    """Where the word became no access, or a right for one field a right for the whole table, without a word."""
-    copied = tessaform("copy", office, "privileges", "Clerks").stdout.replace('id="4" name="Clerks"', 'id="40" name="Temps"')
+     '<ObjectList><Layout> access "Modify"'),
+], ids=["row", "fields", "layout"])
+def test_a_privilege_set_whose_rights_name_a_word_that_their_place_does_not_take_gives_no_access_there(
+        tessaform, office, written, guessed, said):
+    copied = temps(tessaform, office)
+    assert written in copied
+    pasted = tessaform("paste", office, stdin=copied.replace(written, guessed, 1)).stderr.splitlines()
+    assert f'The privilege set "Temps" gives {said}, which gives no access there' in pasted, pasted
+    assert 'Added the privilege set "Temps"' in pasted
+    no_access = re.sub(r'access="[^"]*"', 'access="NoAccess"', written)
+    kept = tessaform("copy", office, "privileges", "Temps").stdout
+    assert kept.count(no_access) == copied.count(no_access) + 1
+
+
+def test_a_privilege_set_whose_field_names_no_type_is_refused(tessaform, office):
+    """A Field without its type would give the table's fields its right, another right than the one written."""
+    copied = temps(tessaform, office)
+    written = '<Field type="existing" access="ReadWrite">'
     assert written in copied
     before = pathlib.Path(office).read_bytes()
-    line = tessaform.fails("paste", office, stdin=copied.replace(written, guessed, 1), code=14,
+    line = tessaform.fails("paste", office, stdin=copied.replace(written, '<Field access="ReadWrite">', 1), code=14,
                            naming='Privilege set "Temps" was not created: ')
-    assert said in line
+    assert '<Fields><Field> gives type "", where it takes "existing", "New"' in line
     assert pathlib.Path(office).read_bytes() == before
     # As the file writes it, the set goes in whole, and nothing is named.
     assert tessaform("paste", office, stdin=copied).stderr.splitlines()[1:] == [

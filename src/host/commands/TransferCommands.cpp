@@ -816,6 +816,7 @@ void ListSkippedElements(const TF_XML_Results::UnreadElements& skipped, std::vec
     if (skipped.others > 0) {
         lines.push_back(FormatLocalized(kHostSkippedOthers, {FormatCount(kHostPlaceCount, skipped.others)}));
     }
+    lines.insert(lines.end(), skipped.notes.begin(), skipped.notes.end());
 }
 
 void ListLosses(const TF_XML_Losses& losses, std::vector<unistring>& lines) {

@@ -295,6 +295,7 @@ TF_XML_Results::View TF_XML_Results::AttributeValue(View name, const Node* node)
 void TF_XML_Results::ForgetReads() {
     for (Node* node : mNodes) node->ForgetRead();
     mUnresolved.clear();
+    mTakenAs.clear();
 }
 
 void TF_XML_Results::VisitUnread(const Node* element, const UnreadVisit& visit) const { WalkUnread(element, &visit); }
@@ -350,6 +351,13 @@ void TF_XML_Results::PassOverUnresolved(const unistring& name, const unistring& 
     mUnresolved.emplace_back(name, place);
 }
 
+void TF_XML_Results::NoteTakenAs(const Node* element, unistring line) const {
+    if (!element) return;
+    std::pair<unistring, unistring> note{PlaceOf(*element), std::move(line)};
+    // A reader that reads the element again takes it as it did before.
+    if (std::ranges::find(mTakenAs, note) == mTakenAs.end()) mTakenAs.push_back(std::move(note));
+}
+
 TF_XML_Results::UnreadElements TF_XML_Results::FindUnread(const Node* element, size_t mostNames,
                                                           const AttributeFilter* passedOver) const {
     UnreadElements unread;
@@ -372,10 +380,13 @@ TF_XML_Results::UnreadElements TF_XML_Results::FindUnread(const Node* element, s
         count(
             each.name, false, [&] { return PlaceOf(*each.parent) + u"/@" + each.name; }, true);
     });
-    if (mUnresolved.empty() || !element) return unread;
+    if ((mUnresolved.empty() && mTakenAs.empty()) || !element) return unread;
     const unistring below = PlaceOf(*element) + u"/";
     for (const auto& [name, place] : mUnresolved) {
         if (place.view().starts_with(below.view())) count(name, true, [&] { return place; });
+    }
+    for (const auto& [place, line] : mTakenAs) {
+        if (place.view().starts_with(below.view())) unread.notes.push_back(line);
     }
     return unread;
 }

@@ -218,6 +218,9 @@ public:
     /// The place of an element as `FindUnread` names it: the names of the elements down to it, each with its "name"
     /// attribute where it has one. Nothing is marked read.
     static unistring PlaceOf(const Node& element);
+    /// Notes a line that tells how a reader took the element, where the document may seem to say otherwise, for
+    /// `FindUnread` to give among the notes of the elements below the one that it is asked about.
+    void NoteTakenAs(const Node* element, unistring line) const;
     /// The elements below `element` that are not marked read, by name in the order that they are met: the place of
     /// the first of each name (the names of the elements down to it, each with its "name" attribute where it has one)
     /// and how many more there are. With `passedOver`, so are the attributes not marked read of `element` and of the
@@ -234,6 +237,8 @@ public:
         };
         std::vector<Name> names;
         uint64_t others = 0;
+        /// The lines of `NoteTakenAs`, in the order noted.
+        std::vector<unistring> notes;
     };
     using AttributeFilter = std::function<bool(const Node& element, const Node& attribute)>;
     UnreadElements FindUnread(const Node* element, size_t mostNames, const AttributeFilter* passedOver = nullptr) const;
@@ -333,6 +338,8 @@ private:
     /// The name and the place of each element passed over for what the file lacks, kept as text since packed
     /// members are folded again after they are read.
     mutable std::vector<std::pair<unistring, unistring>> mUnresolved;
+    /// The place of each element that `NoteTakenAs` noted, and its line.
+    mutable std::vector<std::pair<unistring, unistring>> mTakenAs;
     std::map<const Node*, ChildSource> mDeferredChildren;
     size_t mDeferredHeld = 0;
     std::map<const Node*, TextSource> mDeferredText;

@@ -729,13 +729,20 @@ void ObjectTransferPrivilegeSets::CheckWord(const TF_XML_Results& xml, const TF_
     for (const std::u16string_view word : words) {
         if (exact ? value == word : value.CaseInsensitiveEqual(word)) return;
     }
+    const unistring place =
+        u"<" + (element->parent ? element->parent->name + u"><" : unistring()) + element->name + u">";
+    // Any other level is no access, which the set is given with a word; any other type makes the entry one for what
+    // the list does not name, another right than the one written, and the set is refused.
+    if (attribute != kXMLEngine_type_Attribute) {
+        xml.NoteTakenAs(element, FormatLocalized(StringId::kTransferPrivilegeSetNoAccessWord,
+                                                 {mSetName, place, unistring(attribute), value}));
+        return;
+    }
     unistring taken;
     for (const std::u16string_view word : words) {
         if (!taken.empty()) taken += u", ";
         taken += u"\"" + unistring(word) + u"\"";
     }
-    const unistring place =
-        u"<" + (element->parent ? element->parent->name + u"><" : unistring()) + element->name + u">";
     mUnknownWord =
         ErrorString(Error::kOutOfRange, FormatLocalized(StringId::kTransferPrivilegeSetUnknownWord,
                                                         {mSetName, place, unistring(attribute), value, taken}));

@@ -76,9 +76,10 @@ private:
     static void ProcessOtherNode(TF_XML_Results& xml, TF_XML_Result* access, DBPrivileges& set);
 
     Error Replace_PrivilegeSet(TF_XML_Results& xml, TF_XML_Result* element);
-    /// Keeps, as the reason that refuses the set being read, the first value of `attribute` on `element` that is none
-    /// of `words` (compared without regard to case, `type` exactly): a guess such as View="ReadOnly" would otherwise
-    /// become another right, or a per-field right one for the whole table.
+    /// Checks the value of `attribute` on `element` against `words` (compared without regard to case, `type`
+    /// exactly). A level that is none of them is no access, and is noted with the set, the place and the word
+    /// (TF_XML_Results::NoteTakenAs); a type that is none of them would make a per-field right one for the whole
+    /// table, and is kept as the reason that refuses the set being read.
     /// The `type` and `access` of an entry of a kind's list.
     void CheckEntryWords(const TF_XML_Results& xml, const TF_XML_Result* entry);
     void CheckWord(const TF_XML_Results& xml, const TF_XML_Result* element, std::u16string_view attribute,
