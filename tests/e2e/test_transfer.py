@@ -1010,6 +1010,24 @@ def test_a_privilege_set_whose_rights_name_a_word_that_their_place_does_not_take
     assert kept.count(no_access) == copied.count(no_access) + 1
 
 
+def test_a_privilege_set_that_a_document_or_patch_gives_a_word_of_no_access_names_it(tessaform, office):
+    """create --from and apply take Fields access="Hidden" as no access, and say so as paste does."""
+    tessaform("save-xml", office, "office.xml")
+    saved = pathlib.Path("office.xml").read_text(encoding="utf-8")
+    clerks = saved.index('<PrivilegeSet id="4" name="Clerks"')
+    written = saved.index('<Fields access="ReadWrite">', clerks)
+    hidden = saved[:written] + '<Fields access="Hidden">' + saved[written + len('<Fields access="ReadWrite">'):]
+    pathlib.Path("hidden.xml").write_text(hidden, encoding="utf-8")
+    said = 'The privilege set "Clerks" gives <Table><Fields> access "Hidden", which gives no access there'
+    assert said in tessaform("create", "made.tfp12", "--from", "hidden.xml").stderr.splitlines()
+    tessaform("create", "base.tfp12", "--from", "office.xml")
+    tessaform("patch", "office.xml", "hidden.xml", "hidden-patch.xml")
+    assert said in tessaform("apply", "base.tfp12", "hidden-patch.xml").stderr.splitlines()
+    for made in ("made.tfp12", "base.tfp12"):
+        kept = tessaform("copy", made, "privileges", "Clerks").stdout
+        assert '<Fields access="Hidden">' not in kept and '<Fields access="NoAccess">' in kept
+
+
 def test_a_privilege_set_whose_field_names_no_type_is_refused(tessaform, office):
     """A Field without its type would give the table's fields its right, another right than the one written."""
     copied = temps(tessaform, office)

@@ -435,6 +435,12 @@ void DynamicTemplateXML_Director::KeepSkippedElements(const TF_XML_Results& docu
         }
     }
     mSkippedElements.others += found.others;
+    // How a reader took what the document wrote is said once, however many runs met it.
+    for (const unistring& note : found.notes) {
+        if (std::ranges::find(mSkippedElements.notes, note) == mSkippedElements.notes.end()) {
+            mSkippedElements.notes.push_back(note);
+        }
+    }
 }
 
 void DynamicTemplateXML_Director::KeepRecordsFailure(const DataTransferRecords& reader) {
