@@ -66,12 +66,15 @@ struct CatalogTransferFixture : testing::Test, SmallSolution {
     }
 
     /// Reads every member element below the first element of the root, as the director does.
-    static void ReadMembers(IObjectTransfer& transfer, DBCatalog& catalog, const std::string& document) {
-        const auto tree = Parse(document);
+    /// The document read, which a transfer's replay still names its places in.
+    static RefCountedObjPtr<TF_XML_Results> ReadMembers(IObjectTransfer& transfer, DBCatalog& catalog,
+                                                        const std::string& document) {
+        auto tree = Parse(document);
         TF_XML_Result* element = tree->GetFirstChild(tree->GetNextPeer(nullptr));
         for (TF_XML_Result* member = tree->GetFirstChild(element); member; member = member->next) {
             catalog.MakeMember(KUnknown)->CallDeserializeFromXML(*tree, member, &transfer);
         }
+        return tree;
     }
 
     /// The first member element of the document, for Replace.

@@ -101,7 +101,7 @@ struct FieldTransferTest : CatalogTransferFixture {
         SetMode(*transfer, mode);
         transfer->SetKeys(&pasted);
         EXPECT_FALSE(fields.Open());
-        ReadMembers(*transfer, fields, document);
+        const auto read = ReadMembers(*transfer, fields, document);
         if (replay) transfer->Replay_ProcessList();
         EXPECT_FALSE(fields.Commit());
         return transfer;
