@@ -1374,3 +1374,23 @@ def test_an_attribute_that_nothing_reads_is_named_in_either_grammar(tessaform, s
             said = pasting.communicate(copied, timeout=300)[1]
             assert pasting.returncode in (0, 3) and "Skipped the attribute" not in said, (catalog, words, said)
             os.remove("copy.tfp12")
+
+
+def test_a_theme_of_any_number_of_rules_is_pasted_whole(tessaform):
+    import tinycss2
+    theme = tessaform("copy", "db.tfp12", "themes").stdout
+    own = re.search(r"<CSS><!\[CDATA\[(.*?)\]\]></CSS>", theme, re.S).group(1)
+    # A theme of its own, holding thousands of named styles as well as all of the built-in theme's rules.
+    extra = "".join(f"edit_box.S{i}:normal .self\n{{\n\tcolor: rgba(1%,2%,3%,1);\n}}\n" for i in range(6000))
+    theme = theme.replace("<CSS><![CDATA[", "<CSS><![CDATA[" + extra, 1)
+    theme = theme.replace('name="com.tessaform.theme.harbor"', 'name="custom.many"').replace('Display="Harbor"', 'Display="Many"')
+    theme = re.sub(r' defaultTheme="True" id="1"', "", theme)
+    theme = re.sub(r">[0-9A-F-]{36}</UUID>", ">0C0FFEE0-0000-4000-8000-000000000001</UUID>", theme, count=1)
+    tessaform("paste", "db.tfp12", stdin=theme)
+    copied = tessaform("copy", "db.tfp12", "themes").stdout
+    sheets = re.findall(r'<Theme Display="([^"]*)".*?<CSS><!\[CDATA\[(.*?)\]\]></CSS>', copied, re.S)
+    rules = {name: tinycss2.parse_stylesheet(css, skip_whitespace=True, skip_comments=True) for name, css in sheets}
+    count = len(tinycss2.parse_stylesheet(own, skip_whitespace=True, skip_comments=True))
+    assert len(rules["Harbor"]) == count
+    assert len(rules["Many"]) == count + 6000
+    assert all(rule.type == "qualified-rule" for rule in rules["Many"])

@@ -1,4 +1,5 @@
-/* The grammar of theme CSS. Errors are never reported: the four rules with `error` skip what is malformed. */
+/* The grammar of theme CSS. Errors are never reported: the four rules with `error` skip what is malformed, and a
+   declaration whose value held a character that CSS takes nowhere is skipped whole. */
 
 %require "3.8"
 %define api.pure full
@@ -17,6 +18,10 @@
 
 %code {
 #include <utility>
+
+// Every rule read so far keeps its entries on the stack until the end of the text, so the stack may grow with the text:
+// its bound follows the length of what is read, never a number of rules.
+#define YYMAXDEPTH (state.stackBound)
 
 int tfcsslex(TFCSSSTYPE* value, void* scanner);
 static void tfcsserror(void*, Zelto::CSSParseState&, const char*) {}
@@ -88,8 +93,8 @@ selectors
 
 selector
     : simple_selectors
-    | selector error                            { $$ = nullptr; }
-    | error                                     { $$ = nullptr; }
+    | selector error                            { $$ = nullptr; state.unreadable = false; }
+    | error                                     { $$ = nullptr; state.unreadable = false; }
     ;
 
 simple_selectors
@@ -128,14 +133,14 @@ declarations
 declaration
     : IDENT ':' expr IMPORTANT_SYM              { $$ = state.NewDeclaration(*$1, *$3, true); }
     | IDENT ':' expr                            { $$ = state.NewDeclaration(*$1, *$3, false); }
-    | error                                     { $$ = nullptr; }
+    | error                                     { $$ = nullptr; state.unreadable = false; }
     | %empty                                    { $$ = nullptr; }
     ;
 
 expr
     : term
-    | expr operator term                        { $$ = $1; (*$$ += $2) += std::exchange(*$3, {}); }
-    | expr error
+    | expr operator term                        { $$ = state.Join($1, $2, $3); }
+    | expr error                                { $$ = state.Skip($1); }
     ;
 
 operator

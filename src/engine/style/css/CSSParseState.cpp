@@ -12,7 +12,19 @@ Selector* CSSParseState::NewSelector(const std::string* type, const std::string*
 }
 
 CSSDeclaration* CSSParseState::NewDeclaration(std::string& property, std::string& value, bool important) {
+    if (mUnreadable.contains(&value)) return nullptr;
     return &mDeclarations.emplace_back(CSSDeclaration{std::move(property), std::move(value), important});
+}
+
+std::string* CSSParseState::Join(std::string* expression, char separator, std::string* term) {
+    (*expression += separator) += std::exchange(*term, {});
+    if (mUnreadable.contains(term)) mUnreadable.insert(expression);
+    return expression;
+}
+
+std::string* CSSParseState::Skip(std::string* expression) {
+    if (std::exchange(unreadable, false)) mUnreadable.insert(expression);
+    return expression;
 }
 
 void CSSParseState::AddRule(const Chains& chains, const Declarations& declarations) {

@@ -4,6 +4,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/style/css/CSSSyntax.h"
@@ -24,7 +25,12 @@ public:
                           const std::string* state);
     Chain* NewChain() { return &mChains.emplace_back(); }
     Chains* NewChains() { return &mChainLists.emplace_back(); }
+    /// Null when the value held a character that CSS takes nowhere.
     CSSDeclaration* NewDeclaration(std::string& property, std::string& value, bool important);
+    /// The expression, then the operator and the term.
+    std::string* Join(std::string* expression, char separator, std::string* term);
+    /// The expression after the tokens that it could not use.
+    std::string* Skip(std::string* expression);
     Declarations* NewDeclarations() { return &mDeclarationLists.emplace_back(); }
 
     /// Adds an item to a list, unless it is the null of one that was malformed.
@@ -37,6 +43,11 @@ public:
     void AddRule(const Chains& chains, const Declarations& declarations);
 
     std::vector<CSSSelectorList> rules;
+    /// How many entries the parse stack may hold. No token of the text leaves more than a few entries on it.
+    std::ptrdiff_t stackBound = 0;
+
+    /// The scanner has met a character that CSS takes nowhere, which the grammar has not yet passed over.
+    bool unreadable = false;
 
     // The value that is being scanned up to its closing parenthesis.
     std::string* opaqueValue = nullptr;
@@ -49,6 +60,8 @@ private:
     std::deque<Chains> mChainLists;
     std::deque<CSSDeclaration> mDeclarations;
     std::deque<Declarations> mDeclarationLists;
+    // The values that skipped a character that CSS takes nowhere.
+    std::unordered_set<const std::string*> mUnreadable;
 };
 
 }  // namespace Zelto

@@ -26,7 +26,8 @@ struct CSSSelectorList {
 };
 
 /// The chains of all rules, in the order written. A malformed declaration or selector is dropped; a colon with no blank
-/// after it is malformed. A text that ends inside a rule, or has some five thousand rules, gives nothing at all.
+/// after it is malformed. A text that ends inside a rule gives nothing at all; one of any number of rules is read
+/// whole.
 std::vector<CSSSelectorList> parseCSS(std::string_view text);
 
 }  // namespace Zelto
