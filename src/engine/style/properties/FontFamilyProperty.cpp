@@ -49,8 +49,9 @@ FontQuery ParseQuery(std::string_view text) {
     const std::size_t comma = text.rfind(',');
     if (comma == std::string_view::npos) return {};
 
-    const unistring name(TrimCSS(text.substr(0, comma)));
-    const std::string_view detail = TrimCSS(text.substr(comma + 1));
+    // The writer escapes what could end, open or quote the function.
+    const unistring name(UnescapeCSS(TrimCSS(text.substr(0, comma))));
+    const std::string detail = UnescapeCSS(TrimCSS(text.substr(comma + 1)));
     if (detail.empty()) return {name};
     if (const std::optional<int> code = FindCode(kCodeSets, detail)) return {name, static_cast<CodeSet>(*code)};
 
@@ -72,9 +73,10 @@ std::string WithAlternative(std::string_view name, std::string_view otherName = 
     return otherName.empty() || otherName == name ? Quoted(name) : Quoted(name) + ',' + Quoted(otherName);
 }
 
-/// The fonts for a browser to try in turn, with Arial among them.
+/// The fonts for a browser to try in turn, with Arial among them. A font without a PostScript name is known by its own.
 std::string FallbackList(const DBFontEntry& entry) {
-    const std::string postScript = entry.GetPostScriptName().ToUTF8();
+    std::string postScript = entry.GetPostScriptName().ToUTF8();
+    if (postScript.empty()) postScript = entry.GetName().ToUTF8();
     std::vector<std::string_view> names = SplitCSS(postScript, ",");
     if (names.size() == 1) {
         return WithAlternative(postScript, entry.GetName().ToUTF8()) + (IsArial(postScript) ? "" : ",Arial");
@@ -120,10 +122,12 @@ std::string FontFamilyProperty::Print(const FontFamily& value, const DBFileUser*
     std::ranges::replace(detail, ',', ';');
     if (detail.empty()) {
         CodeSet codeSet = CodeSet::kPostScriptName;
-        if (!entry.GetCodeSet(codeSet) || codeSet == CodeSet::kPostScriptName) return name;
-        detail = OutputCodesetForCSS(codeSet);
+        const bool plain = !entry.GetCodeSet(codeSet) || codeSet == CodeSet::kPostScriptName;
+        // A name that could end the declaration is escaped in the function form, which reads as the plain one does.
+        if (plain && EscapeCSSArgument(name) == name) return name;
+        detail = plain ? std::string() : OutputCodesetForCSS(codeSet);
     }
-    return std::string(kOpening) + name + ',' + detail + ')';
+    return std::string(kOpening) + EscapeCSSArgument(name) + ',' + EscapeCSSArgument(detail) + ')';
 }
 
 std::string FontFamilyProperty::SerializeToXWPCSS(const Zelto::PropertyValue& value, const DBFileUser* file,

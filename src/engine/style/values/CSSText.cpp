@@ -1,8 +1,11 @@
 #include "engine/style/values/CSSText.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <limits>
+
+#include "basekit/text/unistring.h"
 
 namespace TFStyle {
 namespace {
@@ -141,6 +144,49 @@ std::string QuoteCSSString(std::string_view text) {
         }
     }
     return quoted + '"';
+}
+
+std::string EscapeCSSArgument(std::string_view text) {
+    std::string escaped;
+    for (const char character : text) {
+        const auto byte = static_cast<unsigned char>(character);
+        const bool plain = byte >= 0x80 || IsASCIIAlphanumeric(byte) ||
+                           std::string_view(" -_.,;").find(character) != std::string_view::npos;
+        if (plain) {
+            escaped += character;
+        } else {
+            AppendEscape(escaped, byte);
+        }
+    }
+    return escaped;
+}
+
+std::string UnescapeCSS(std::string_view text) {
+    static constexpr char32_t kReplacement = 0xFFFD;
+    std::string plain;
+    for (std::size_t at = 0; at < text.size();) {
+        if (text[at] != '\\' || at + 1 == text.size()) {
+            plain += text[at++];
+            continue;
+        }
+        ++at;
+        std::size_t digits = 0;
+        char32_t code = 0;
+        while (digits < 6 && at + digits < text.size() &&
+               std::isxdigit(static_cast<unsigned char>(text[at + digits]))) {
+            code = code * 16 + static_cast<char32_t>(ReadCSSInteger(text.substr(at + digits, 1), 16));
+            ++digits;
+        }
+        if (digits == 0) {
+            plain += text[at++];
+            continue;
+        }
+        at += digits;
+        if (at < text.size() && std::string_view(" \t\n\r\f").find(text[at]) != std::string_view::npos) ++at;
+        if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = kReplacement;
+        plain += Zelto::unistring::FromCodePoint(code).ToUTF8();
+    }
+    return plain;
 }
 
 }  // namespace TFStyle

@@ -46,6 +46,14 @@ std::string EscapeCSSIdentifier(std::string_view name);
 /// `text` in double quotes as a CSS string, which nothing in it can end.
 std::string QuoteCSSString(std::string_view text);
 
+/// `text` as an argument of a function, which nothing in it can end, open or quote: every character but letters,
+/// digits, blanks, "-", "_", ".", ",", ";" and multi-byte characters is written as an escape.
+std::string EscapeCSSArgument(std::string_view text);
+
+/// The characters that the escapes of `text` stand for, as CSS reads them; a hexadecimal escape takes one blank after
+/// it, and one of no character or past Unicode stands for U+FFFD.
+std::string UnescapeCSS(std::string_view text);
+
 /// The texts that `print` gives for the items, with `separator` between them.
 template <class Items, class Print>
 std::string JoinCSS(const Items& items, std::string_view separator, Print print) {

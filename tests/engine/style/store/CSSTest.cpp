@@ -1,12 +1,17 @@
 #include "StyleFixture.h"
+#include "datacore/library/DBFontCatalog.h"
 #include "datacore/resource/DBLogger.h"
 #include "engine/style/css/CSSSyntax.h"
+#include "support/engine/CSSChecker.h"
 
 namespace Zelto {
 namespace {
 
 using namespace TFStyle;
 using namespace std::string_view_literals;
+using testing::HasSubstr;
+using testing::Not;
+using testing::StartsWith;
 
 /// What is parsed, written as "chain{name=value;}".
 std::string Parsed(std::string_view css) {
@@ -46,7 +51,15 @@ TEST(CSSSyntaxTest, SkipsWhatIsMalformed) {
         {"a{b: c} d > e, f{g: h; x:y} i{j: k}", "a{b=c;} f{g=h;} i{j=k;}"},
         {"a{b: c ) d; e: f}", "a{b=c d;e=f;}"},
         {"a{b: c !important d}", "a{}"},
-        {"a{b: c\0; d: e}"sv, "a{b=c;d=e;}"},
+        // A character that CSS takes nowhere makes its declaration unreadable, wherever it stands in the value.
+        {"a{b: c\0; d: e}"sv, "a{d=e;}"},
+        {"a{b: rgba(1%,\x7f"
+         "50%,1%,1); c: d}",
+         "a{c=d;}"},
+        {"a{b: f(g(1 \x01 2)) 3; c: d}", "a{c=d;}"},
+        {"a{b: 'x\x7fy'; c: d}", "a{c=d;}"},
+        {"a\x02{b: c} d{e: f; g: h\x1f}", "d{e=f;}"},
+        {"a{b\x7f: c; d: e ) f}", "a{d=e f;}"},
         {"a.b.c{x: y} d{e: f}", "d{e=f;}"},
         {"a > b, c{d: e}", "c{d=e;}"},
         {"a{b:c}", "a{}"},
@@ -67,12 +80,25 @@ TEST(CSSSyntaxTest, SkipsWhatIsMalformed) {
     EXPECT_EQ(Parsed(".x{y: z}"), ".x{y=z;}");
 }
 
-TEST(CSSSyntaxTest, BoundsItsStackButNotItsValues) {
-    std::string rules;
-    for (int i = 0; i < 4996; ++i) rules += "a{b: c}";
-    EXPECT_EQ(parseCSS(rules).size(), 4996u);
-    EXPECT_TRUE(parseCSS(rules + "a{b: c}").empty());
+TEST(CSSSyntaxTest, ReadsEveryRuleWhateverTheirCount) {
+    // Every rule read keeps its place on the parse stack until the end of the text, and so does every declaration of
+    // a rule and every selector of a group: the stack's bound must follow the length of the text.
+    const auto repeat = [](std::string_view part, int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) text += part;
+        return text;
+    };
+    EXPECT_EQ(parseCSS(repeat("a{b: c}", 60000)).size(), 60000u);
+    EXPECT_EQ(parseCSS("a{" + repeat("b: c;", 200000) + "}").at(0).declarations->size(), 200000u);
+    EXPECT_EQ(parseCSS(repeat("a, ", 20000) + "a{b: c}").size(), 20001u);
+    EXPECT_EQ(parseCSS(repeat("a ", 20000) + "a{b: c}").at(0).selectors.size(), 20001u);
+    EXPECT_EQ(parseCSS("a{" + repeat(";", 50000) + "b: c}").at(0).declarations->size(), 1u);
+    const std::string nested = repeat("f(", 20000) + "1" + repeat(")", 20000);
+    EXPECT_EQ(parseCSS("a{b: " + nested + "}").at(0).declarations->at(0).value, nested);
+    EXPECT_EQ(parseCSS(repeat("@import 'x'; ", 20000) + "a{b: c}").size(), 1u);
+}
 
+TEST(CSSSyntaxTest, KeepsLongValues) {
     const std::string picture = "-tf-image-data(" + std::string(1 << 20, 'A') + ')';
     EXPECT_EQ(parseCSS("a{b: " + picture + "}").at(0).declarations->at(0).value, picture);
 }
@@ -177,6 +203,51 @@ TEST_F(CSSParserTest, EveryDefaultThatHasCSSReadsBack) {
         style.SetValueBase(kIcon, kPressed, *property, property->GetDefaultValue());
     }
     EXPECT_EQ(Values(StyleOf(style.SerializeToCSS(&db.File()))), Values(style));
+}
+
+TEST_F(CSSParserTest, OtherParsersReadWhatItWritesAsItReadsItBack) {
+    // Fonts whose names hold what could end, open or quote a value, in each form that the writer chooses: by a
+    // PostScript name, by a character set, and by the name alone.
+    const std::pair<std::u16string, std::u16string> fonts[] = {
+        {u"\"Arial", u""},          {u"Odd (Bold)", u""}, {u"A/*B", u"A-B,C;D"},    {u"Brace} x{y", u""},
+        {u"Back\\slash'", u"P(s)"}, {u"Tab\tName", u""},  {u"Plain \"Quote", u"-"}, {u"Caf\u00e9", u""},
+    };
+    std::string css;
+    std::vector<std::pair<std::string, FontID>> written;
+    for (const auto& [name, postScript] : fonts) {
+        using CodeSet = SystemFontID::CodeSet;
+        // The last but one is known by its name alone: it has no character set.
+        const bool plain = postScript == u"-";
+        const FontID id = db.File().GetFontCatalog().FontInfoToFontId(
+            {0, unistring(name), plain ? CodeSet::kPostScriptName : CodeSet::kGreek,
+             plain ? u"" : unistring(postScript)});
+        BaseStyle style;
+        style.SetValueBase(kSelf, kNormal, kFontFamily, PropertyValue(FontFamily(id)));
+        const std::string rule = style.SerializeToCSS(&db.File());
+        written.emplace_back(rule, id);
+        css += rule;
+    }
+    for (const auto& [rule, id] : written) {
+        const BaseStyle read = StyleOf(rule);
+        const SharedPropertyValue value = read.FindLocalValue(kSelf, kNormal, kFontFamily);
+        ASSERT_TRUE(value) << rule;
+        EXPECT_EQ(value->GetValue<FontFamily>().GetFontId(), id) << rule;
+    }
+
+    // Every property's default too.
+    BaseStyle defaults;
+    for (const Property* property : Property::GetAll()) {
+        if (property->SerializeToCSS(property->GetDefaultValue(), nullptr).empty()) continue;
+        defaults.SetValueBase(kIcon, kPressed, *property, property->GetDefaultValue());
+    }
+    css += defaults.SerializeToCSS(&db.File());
+
+    const Zelto::Test::TempFolder folder;
+    const std::string report = Zelto::Test::CheckCSS(css, folder);
+    EXPECT_THAT(report, Not(HasSubstr("ERROR"))) << css;
+    std::string lines;
+    for (std::size_t i = 0; i < std::size(fonts); ++i) lines += "self:normal .self\tfont-family\n";
+    EXPECT_THAT(report, StartsWith(lines)) << css;
 }
 
 }  // namespace

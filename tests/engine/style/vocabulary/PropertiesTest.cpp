@@ -358,6 +358,9 @@ TEST_F(PropertiesTest, TheBrowserClientGetsFallbackFonts) {
         {u"One", u"One-Bold", R"("One-Bold","One",Arial)"},
         {u"Two", u"ARIAL", R"("ARIAL","ArialMT")"},
         {u"Three", u"A,,Times", R"("A",Arial,"Times","Times-Roman")"},
+        // A font chosen by its name alone has no PostScript name: the browser is given its name.
+        {u"Four Face", u"", R"("Four Face",Arial)"},
+        {u"Times New Roman", u"", R"("Times New Roman","TimesNewRomanPSMT",Arial)"},
     };
     for (const auto& [name, postScript, list] : cases) {
         EXPECT_EQ(

@@ -1,7 +1,6 @@
 // The browser client's CSS of the built-in themes and of a layout with every kind of object, read by an independent
 // parser.
 
-#include "WebCSSChecker.h"
 #include "WebCSSFixture.h"
 #include "engine/layout/objects/buttons/PopoverButtonLayoutObject.h"
 #include "engine/layout/objects/buttons/PopoverLayoutObject.h"
@@ -19,6 +18,7 @@
 #include "engine/style/store/ThemeDef.h"
 #include "engine/theme/TFTheme.h"
 #include "engine/web/css/LayoutStyleSheet.h"
+#include "support/engine/CSSChecker.h"
 
 namespace Zelto::Test {
 namespace {

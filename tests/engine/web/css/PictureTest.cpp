@@ -1,7 +1,6 @@
 // Pictures and fonts in the browser client's CSS: icons, border images, background sizes, and names that come from
 // users, which must stay inside their declaration.
 
-#include "WebCSSChecker.h"
 #include "WebCSSFixture.h"
 #include "basekit/crypto/ConversionUtils.h"
 #include "datacore/library/DBFontCatalog.h"
@@ -13,6 +12,7 @@
 #include "engine/layout/objects/kinds/TextLayoutObject.h"
 #include "engine/style/properties/PropertyValueList.h"
 #include "engine/style/store/ThemeDef.h"
+#include "support/engine/CSSChecker.h"
 
 namespace Zelto::Test {
 namespace {
