@@ -1,6 +1,7 @@
 import datetime
 import itertools
 import pathlib
+import random
 import zipfile
 
 import openpyxl
@@ -245,3 +246,72 @@ def test_comments_cost_next_to_no_memory_in_any_part_of_a_workbook(tessaform):
     workbook("bomb.xlsx", rows, strings, {"xl/worksheets/sheet1.xml": 26_000_000})
     status, peak = tessaform.peak("import", "db.tfp12", "bomb.xlsx", "--table", "bomb")
     assert status == 1 and peak < 300 << 20, peak
+
+
+def test_a_date_whose_format_is_written_in_capitals_comes_in_as_the_day_that_it_shows(tessaform):
+    book = openpyxl.Workbook()
+    sheet = book.active
+    sheet.append(["D", "E", "F", "T", "N"])
+    sheet.append([datetime.date(1980, 3, 13)] * 3 + [datetime.time(14, 5), 0.25])
+    for cell, code in zip(sheet[2], ["DD.MM.YYYY", "YYYY-MM-DD", "MM/DD/YYYY", "HH:MM", '0%" DONE"']):
+        cell.number_format = code
+    book.save("capitals.xlsx")
+    for name, options in [("plain", ()), ("typed", ("--type", "D=date"))]:
+        tessaform("import", "db.tfp12", "capitals.xlsx", "--table", name, *options)
+        assert tessaform.rows("db.tfp12", name)[1] == ["3/13/1980"] * 3 + ["2:05:00 PM", "0.25"]
+
+
+def test_a_workbook_without_styles_is_read_and_one_whose_part_does_not_read_is_refused_naming_it(tessaform):
+    rows = '<row r="1"><c r="A1" t="s"><v>0</v></c></row><row r="2"><c r="A2" s="1"><v>29293</v></c></row>'
+    workbook("plain.xlsx", rows, "<sst><si><t>Day</t></si></sst>")
+    with zipfile.ZipFile("plain.xlsx") as package:
+        parts = {name: package.read(name) for name in package.namelist()}
+
+    def repacked(name, **changed):
+        with zipfile.ZipFile(name, "w", zipfile.ZIP_DEFLATED) as package:
+            for part, data in {**parts, **changed}.items():
+                if data is not None:
+                    package.writestr(part, data)
+
+    # Without styles, every cell comes in as it stands.
+    repacked("bare.xlsx", **{"xl/styles.xml": None})
+    tessaform("import", "db.tfp12", "bare.xlsx", "--table", "bare")
+    assert tessaform.rows("db.tfp12", "bare") == [["Day"], ["29293"]]
+    for name, changed, reason in [
+        ("styles", {"xl/styles.xml": b"<styleSheet><cellXfs>"}, "The part xl/styles.xml is not well-formed XML"),
+        ("nosheet", {"xl/worksheets/sheet1.xml": None}, "The workbook has no part xl/worksheets/sheet1.xml"),
+        ("noworkbook", {"xl/workbook.xml": None}, "The workbook has no part xl/workbook.xml"),
+        # 70 MB that take some 70 KB.
+        ("bomb", {"xl/sharedStrings.xml": b"<sst>" + b"<si><t>" + b"x" * 70_000_000 + b"</t></si></sst>"},
+         "The part xl/sharedStrings.xml inflates to more than 256 times what it takes in the archive"),
+    ]:
+        repacked(f"{name}.xlsx", **changed)
+        before = pathlib.Path("db.tfp12").read_bytes()
+        line = tessaform.fails("import", "db.tfp12", f"{name}.xlsx", "--table", name, code=2048, naming=reason)
+        assert f"{name}.xlsx" in line
+        assert pathlib.Path("db.tfp12").read_bytes() == before, name
+
+
+@measures_memory
+def test_shared_strings_that_no_cell_names_cost_next_to_no_memory(tessaform):
+    rows = '<row r="1"><c r="A1" t="s"><v>0</v></c></row><row r="2"><c r="A2" t="s"><v>1</v></c></row>'
+    workbook("plain.xlsx", rows, "<sst><si><t>Name</t></si><si><t>Ann</t></si></sst>")
+    plain = tessaform.peak("import", "db.tfp12", "plain.xlsx", "--table", "plain")
+    # 256 MB of strings, some 1.5 MB of archive, of which the cells name the first two.
+    chance = random.Random(1)
+    items = b"".join(b"<si><t>" + bytes(chance.choice(b"ab") for _ in range(8)) + b"x" * 990 + b"</t></si>"
+                     for _ in range(1000))
+    with zipfile.ZipFile("plain.xlsx") as package, zipfile.ZipFile("many.xlsx", "w", zipfile.ZIP_DEFLATED) as many:
+        for name in package.namelist():
+            if name != "xl/sharedStrings.xml":
+                many.writestr(name, package.read(name))
+        with many.open("xl/sharedStrings.xml", "w", force_zip64=True) as strings:
+            strings.write(b"<sst><si><t>Name</t></si><si><t>Ann</t></si>")
+            for _ in range(256):
+                strings.write(items)
+            strings.write(b"</sst>")
+    assert pathlib.Path("many.xlsx").stat().st_size < 2_000_000
+    many = tessaform.peak("import", "db.tfp12", "many.xlsx", "--table", "many")
+    assert plain[0] == many[0] == 0
+    assert many[1] < plain[1] + (64 << 20), (plain, many)
+    assert tessaform.rows("db.tfp12", "many") == tessaform.rows("db.tfp12", "plain") == [["Name"], ["Ann"]]

@@ -51,6 +51,11 @@ enum {
     kTFFSPathMemory = 0x6D656D6F     /* 'memo': takes a TFFSMemorySpec; the memory file system only */
 };
 
+/* An entry of an archive being read may inflate to this many times what it takes in the archive, and to 64 MiB
+ * whatever it takes; opening one that inflates past that fails with EFBIG. A missing entry fails with ENOENT on its
+ * path, a damaged one with EIO. */
+enum { kTFFSZipInflateRatio = 256 };
+
 /* The types of directory entry that every file system knows. */
 enum { kTFFSEntryDirectory = 4, kTFFSEntryFile = 8 };
 

@@ -66,6 +66,7 @@ Error Excel2007FileParser::OpenExcelFile(const UniversalPath& path, OOXMLParseAc
     mFileName = unistring::FromUTF8(path.GetName().ToUTF8());
     CloseExcelFile();
     TFXMLAdapt::ForgetPartFailure();
+    ooxml::parser::ForgetUnreadablePart();
     try {
         mPackage =
             std::make_unique<ooxml::ExcelParser>(path.GetOSCommandLineFormat(), mFileName.ToUTF8(), mFactory, monitor);
@@ -101,8 +102,21 @@ Error Excel2007FileParser::OpenExcelFile(const UniversalPath& path, OOXMLParseAc
 
 Error Excel2007FileParser::Unreadable(Error::Code code) {
     const std::string& reason = TFXMLAdapt::PartFailure();
-    if (reason.empty()) return code;
-    return ErrorString(Error::kWorkbookUnreadable, unistring::FromUTF8(reason));
+    if (!reason.empty()) return ErrorString(Error::kWorkbookUnreadable, unistring::FromUTF8(reason));
+    const std::optional<ooxml::parser::UnreadablePart>& part = ooxml::parser::LastUnreadablePart();
+    if (!part) return code;
+    const unistring name = unistring::FromUTF8(part->name);
+    switch (part->cause) {
+        case ENOENT:
+            return ErrorString(Error::kWorkbookUnreadable, FormatLocalized(StringId::kImportPartMissing, {name}));
+        case EFBIG:
+            return ErrorString(Error::kWorkbookUnreadable,
+                               FormatLocalized(StringId::kImportPartInflatesTooFar,
+                                               {name, unistring::NumToString(int64_t{kTFFSZipInflateRatio})}));
+        case 0:
+            return ErrorString(Error::kWorkbookUnreadable, FormatLocalized(StringId::kImportPartNotWellFormed, {name}));
+        default: return ErrorString(Error::kWorkbookUnreadable, FormatLocalized(StringId::kImportPartDamaged, {name}));
+    }
 }
 
 uint16_t Excel2007FileParser::LoadNamedRangeInfo() {
@@ -198,8 +212,12 @@ void Excel2007FileParser::InitColumnTypes() {
     const auto countRow = [&] {
         while (mRange->HasMoreFields()) {
             const size_t column = mRange->GetCurrentField();
-            FillDBData(value, mRange->GetNextField());
-            if (column < counts.size() && !value.IsEmpty()) ++counts[column][static_cast<size_t>(value.GetDataType())];
+            const RangeParser::CellInfo cell = mRange->GetNextField();
+            FillDBData(value, cell);
+            if (column >= counts.size() || value.IsEmpty()) continue;
+            // A string counts as the text that the workbook shows, though it would read as a number.
+            const DBDataType type = cell.type == ooxml::parser::kTypeString ? DBDataType::kText : value.GetDataType();
+            ++counts[column][static_cast<size_t>(type)];
         }
     };
     mRange->GetNextRow();
@@ -259,7 +277,7 @@ bool Excel2007FileParser::GetNextField(DBData& value, std::optional<RangeParser:
             cell = {{}, kMissingCell};
         }
         FillDBData(value, cell);
-        KeepDateOrTime(value, column);
+        KeepAsShown(value, column);
         if (missing) *missing = std::move(cell.missingString);
         return true;
     } catch (const ooxml::xl::reader::SheetUnreadable&) {
@@ -270,11 +288,17 @@ bool Excel2007FileParser::GetNextField(DBData& value, std::optional<RangeParser:
     }
 }
 
-void Excel2007FileParser::KeepDateOrTime(DBData& value, size_t column) const {
-    if (!IsDateOrTime(value.GetDataType()) || column >= mColumnTypes.size() || IsDateOrTime(mColumnTypes[column]))
-        return;
-    // A field made for a column of numbers would count the date in days, or the time in seconds, from year 1.
-    value.ConvertData(DBDataType::kText);
+void Excel2007FileParser::KeepAsShown(DBData& value, size_t column) const {
+    if (column >= mColumnTypes.size() || value.IsEmpty()) return;
+    const DBDataType type = value.GetDataType();
+    const DBDataType field = mColumnTypes[column];
+    if (type == field || type == DBDataType::kText) return;
+    // A date goes into a timestamp whole. Anything else that is not of its column's kind would change: a field made
+    // for numbers would count a date in days from year 1, one made for dates would take a number for a day count,
+    // and one made for times would lose a date's day.
+    const bool whole = type == DBDataType::kDate && field == DBDataType::kTimeStamp;
+    const bool changes = IsDateOrTime(type) || IsDateOrTime(field);
+    if (!whole && changes) value.ConvertData(DBDataType::kText);
 }
 
 bool Excel2007FileParser::isNumber(std::string_view text) {
@@ -309,7 +333,8 @@ void Excel2007FileParser::FillDBData(DBData& value, const RangeParser::CellInfo&
         value.Clear(DBDataType::kText);
         return SetText(value, {});
     }
-    const bool textLike = cell.type == 0 || cell.type == kTypeText || cell.type == kMissingCell;
+    const bool textLike =
+        cell.type == 0 || cell.type == kTypeText || cell.type == kTypeString || cell.type == kMissingCell;
     if (textLike) {
         if (mKeepOriginalData || !isNumber(cell.value)) return SetText(value, text);
         return value.SetAsNumber(FixPt(text, MachineLocale()));

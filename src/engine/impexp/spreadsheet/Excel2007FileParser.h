@@ -70,9 +70,10 @@ public:
     static bool isNumber(std::string_view text);
 
 private:
-    /// A date or time in a column whose type is none of these keeps what it is, as its text: a cell's own format
+    /// A value that its column's type would change comes in as its text: a date or time in a column of another
+    /// type (but a date in a column of timestamps), or a number in a column of dates or times. A cell's own format
     /// decides its type, whatever the other cells of its column are.
-    void KeepDateOrTime(DBData& value, size_t column) const;
+    void KeepAsShown(DBData& value, size_t column) const;
     void InitColumnTypes();
     void InitColumnNames();
     /// A date, or a timestamp when asked for one or when the serial is not a whole number of days.

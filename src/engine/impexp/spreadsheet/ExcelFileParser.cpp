@@ -4,6 +4,7 @@
 #include <array>
 
 #include "basekit/text/Unicode.h"
+#include "engine/impexp/spreadsheet/NumberFormatKind.h"
 #include "engine/impexp/spreadsheet/OLEFile.h"
 
 namespace Zelto {
@@ -319,16 +320,15 @@ Error ExcelFileParser::LoadWorksheetNames() {
 // Formats
 
 FormatClass ExcelFileParser::ClassifyFormat(std::u16string_view code) {
-    const auto has = [code](char16_t letter) { return code.find(letter) != code.npos; };
-    if (has(u'#')) return FormatClass::kNumber;
-    // A colour such as [Red] is no date.
-    if (has(u'R') && has(u'e')) return FormatClass::kNumber;
-    const bool time = has(u'h') || has(u's');
-    if (!has(u'y') && !has(u'd') && !has(u'g')) {
-        if (time) return FormatClass::kTime;
-        return has(u'm') ? FormatClass::kDate : FormatClass::kNumber;
+    // The letters that tell the kinds apart are ASCII; any other character stands for itself.
+    std::string letters;
+    for (const char16_t unit : code) letters.push_back(unit < 0x80 ? static_cast<char>(unit) : ' ');
+    switch (ClassifyNumberFormat(letters)) {
+        case NumberFormatKind::kDate: return FormatClass::kDate;
+        case NumberFormatKind::kTime: return FormatClass::kTime;
+        case NumberFormatKind::kTimestamp: return FormatClass::kDateTime;
+        default: return FormatClass::kNumber;
     }
-    return time ? FormatClass::kDateTime : FormatClass::kDate;
 }
 
 void ExcelFileParser::ReadFormatRec(const BIFFBytes& body) {

@@ -139,7 +139,8 @@ TEST_F(ZipTest, ADamagedEntryHoldsOnlyWhatWasProduced) {
         {"cut", sound.substr(0, 2000), EIO},
         {"reserved block type", patched(31, "\x07"), EIO},
         {"inflates past its size", patched(22, "\x10\0\0\0"sv), EIO},
-        {"claims gigabytes", patched(22, "\0\0\0\xF0"sv), EIO},
+        // An entry that claims more than it may grow to is refused before it is inflated.
+        {"claims gigabytes", patched(22, "\0\0\0\xF0"sv), EFBIG},
         {"another method", patched(8, "\x0C"), ENOTSUP},
     };
     for (const auto& [damage, archive, error] : cases) {

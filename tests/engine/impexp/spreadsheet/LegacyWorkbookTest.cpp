@@ -291,9 +291,20 @@ TEST_F(LegacyWorkbookTest, NumberFormatCodesAreClassifiedByTheirLetters) {
     };
     using enum ExcelFileParser::FormatClass;
     const std::pair<const char16_t*, ExcelFileParser::FormatClass> cases[] = {
-        {u"0.00%", kNumber},      {u"#,##0", kNumber}, {u"General", kNumber},       {u"d-mmm-yy", kDate},
-        {u"h:mm", kTime},         {u"mm:ss", kTime},   {u"m/d/yy h:mm", kDateTime}, {u"[Red]0.00", kNumber},
-        {u"DD/MM/YYYY", kNumber}, {u"mmm", kDate},
+        {u"0.00%", kNumber},
+        {u"#,##0", kNumber},
+        {u"General", kNumber},
+        {u"d-mmm-yy", kDate},
+        {u"h:mm", kTime},
+        {u"mm:ss", kTime},
+        {u"m/d/yy h:mm", kDateTime},
+        {u"[Red]0.00", kNumber},
+        {u"DD/MM/YYYY", kDate},
+        {u"mmm", kDate},
+        {u"HH:MM", kTime},
+        {u"General", kNumber},
+        {u"0.0\" days\"", kNumber},
+        {u"YYYY-MM-DD HH:MM:SS", kDateTime},
     };
     for (const auto& [code, expected] : cases) EXPECT_EQ(Probe::ClassifyFormat(code), expected) << unistring(code);
 }

@@ -107,7 +107,8 @@ TEST_F(WorkbookImportTest, ReadsTheSheetsThatOpenpyxlWrites) {
                                                        DBDataType::kNumber}));
     EXPECT_EQ(ReadRows(*reader), (Rows{{"t:Name", "t:Amount", "t:When", "t:Flag"},
                                        {"t:Ann", "n:12.5", "d:2023-03-15", "n:1"},
-                                       {"t:Bob", "n:7", "s:1900-01-01 06:00:00", "n:0"},
+                                       // A time of day in a column of dates would lose it: it comes in as text.
+                                       {"t:Bob", "n:7", "t:1/1/1900 6:00:00 AM", "n:0"},
                                        {"t:007", "n:100000", "t:", "t:x"}}));
     unistring source;
     reader->GetDataSourceName(source);
@@ -197,7 +198,8 @@ TEST_F(WorkbookImportTest, ReadsAnAwkwardSheetIntoRecords) {
     EXPECT_EQ(ReadRows(*reader),
               (Rows{row({{0, "t:Name"}, {1, "t:When"}, {2, "t:Flag"}, {26, "t:wide"}}),
                     row({{0, "t:Ann"}, {1, "d:2024-02-29"}, {2, "t:#DIV/0!"}, {26, "n:0.25"}}),
-                    row({{1, "n:13"}, {2, "t:x"}}), row({{0, "t:Bob"}, {1, "d:2023-03-15"}, {2, "n:0"}, {27, "n:1"}}),
+                    // A number in a column of dates is no day count.
+                    row({{1, "t:13"}, {2, "t:x"}}), row({{0, "t:Bob"}, {1, "d:2023-03-15"}, {2, "n:0"}, {27, "n:1"}}),
                     row({}), row({{0, "t:later"}, {1, "d:2024-03-01"}}), row({{0, "t:later"}})}));
 }
 

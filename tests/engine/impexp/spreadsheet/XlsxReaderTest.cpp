@@ -124,9 +124,9 @@ TEST_F(OtherProgramsTest, ReadsSheetsNamedRangesAndTypes) {
         EXPECT_THAT(book.GetWorksheetRecords(), ElementsAre("People", "Second Sheet"));
         const std::string born = in1904 ? "43889" : "45351";     // 2024-02-29
         const std::string early = in1904 ? "-1459.75" : "1.25";  // 1900-01-01 06:00
-        EXPECT_EQ(Cells(*book.SelectSheet(0)), (Rows{{"Name:1", "Born:1", "Score:1", "Member:1"},
-                                                     {"Ann:1", born + ":4", "12.5:2", "1:2"},
-                                                     {"Bob & Cy:1", early + ":5", "-3:2", "0:2"}}))
+        EXPECT_EQ(Cells(*book.SelectSheet(0)), (Rows{{"Name:8", "Born:8", "Score:8", "Member:8"},
+                                                     {"Ann:8", born + ":4", "12.5:2", "1:2"},
+                                                     {"Bob & Cy:8", early + ":5", "-3:2", "0:2"}}))
             << name;
 
         const auto ranges = book.GetNamedRanges();
@@ -141,10 +141,10 @@ TEST_F(OtherProgramsTest, ReadsSheetsNamedRangesAndTypes) {
         EXPECT_THAT(block->GetColumnNames(), ElementsAre("B", "C", "D"));
         const Rows blockCells = Cells(*block);
         ASSERT_EQ(blockCells.size(), 6u);
-        EXPECT_EQ(blockCells[0], (std::vector<std::string>{"only:1", ":1", ":1"}));
+        EXPECT_EQ(blockCells[0], (std::vector<std::string>{"only:8", ":1", ":1"}));
         EXPECT_EQ(blockCells[5], (std::vector<std::string>{":1", ":1", "7:2"}));
         EXPECT_EQ(Cells(*book.SelectNamedRange(1)),
-                  (Rows{{"Name:1", "Born:1"}, {"Ann:1", born + ":4"}, {"Bob & Cy:1", early + ":5"}}));
+                  (Rows{{"Name:8", "Born:8"}, {"Ann:8", born + ":4"}, {"Bob & Cy:8", early + ":5"}}));
     }
 }
 
@@ -155,7 +155,7 @@ TEST_F(OtherProgramsTest, ReadsSharedAndRichStringsAndLeavesChartSheetsOut) {
         EXPECT_THAT(book.GetWorksheetRecords(), ElementsAre("Data", "After"));
         const std::string born = book.isEpoch1904() ? "43889" : "45351";
         EXPECT_EQ(Cells(*book.SelectSheet(0)),
-                  (Rows{{"abc:1", "plain:1", "line\rbreak:1"}, {born + ":4", "1.5:2", "plain:1"}}));
+                  (Rows{{"abc:8", "plain:8", "line\rbreak:8"}, {born + ":4", "1.5:2", "plain:8"}}));
         EXPECT_THAT(Cells(*book.SelectSheet(1)), IsEmpty());
         const auto ranges = book.GetNamedRanges();
         ASSERT_EQ(ranges.size(), 1u);
@@ -169,9 +169,9 @@ TEST_F(OtherProgramsTest, ReadsSharedAndRichStringsAndLeavesChartSheetsOut) {
     EXPECT_THAT(book.GetNamedRanges(), IsEmpty());  // A title and a print area that refers to nothing.
     const Rows first = Cells(*book.SelectSheet(0));
     ASSERT_EQ(first.size(), 3u);
-    EXPECT_EQ(first[1], (std::vector<std::string>{"Ann:1", "45351:4", "12.5:2"}));
-    EXPECT_EQ(first[2], (std::vector<std::string>{"Bob, Cy:1", "36525:4", "-3:2"}));
-    EXPECT_EQ(Cells(*book.SelectSheet(1)), (Rows{{"x:1", "y:1"}, {"1:2", "2:2"}}));
+    EXPECT_EQ(first[1], (std::vector<std::string>{"Ann:8", "45351:4", "12.5:2"}));
+    EXPECT_EQ(first[2], (std::vector<std::string>{"Bob, Cy:8", "36525:4", "-3:2"}));
+    EXPECT_EQ(Cells(*book.SelectSheet(1)), (Rows{{"x:8", "y:8"}, {"1:2", "2:2"}}));
 }
 
 /// A workbook of the folder "files", which its make.py wrote as other programs write them.
@@ -184,8 +184,8 @@ TEST(WriterFilesTest, ASheetThatStatesASingleCellIsReadToItsLastRow) {
     ExcelParser book(Committed("stated-a1.xlsx"), "", factory, nullptr);
     const Rows cells = Cells(*book.SelectSheet(0));
     ASSERT_EQ(cells.size(), 151u);
-    EXPECT_EQ(cells.front(), (std::vector<std::string>{"Item:1", "Count:1"}));
-    EXPECT_EQ(cells.back(), (std::vector<std::string>{"item 150:1", "150:2"}));
+    EXPECT_EQ(cells.front(), (std::vector<std::string>{"Item:8", "Count:8"}));
+    EXPECT_EQ(cells.back(), (std::vector<std::string>{"item 150:8", "150:2"}));
 }
 
 /// A package written for one test.
@@ -328,10 +328,11 @@ TEST_F(XlsxReaderTest, ReadsCellsWithTheirFormatsAndStrings) {
                          strings),
               // A cell that names no string of the table, by an index past it, negative, past 64 bits or no number
               // at all, takes no other's text.
-              (Rows{{"three\r\rend:1", "Hello World:1", "missing C1=99:1", "missing D1=-1:1"},
+              // A string is text, whatever the style of its cell.
+              (Rows{{"three\r\rend:8", "Hello World:8", "missing C1=99:8", "missing D1=-1:8"},
                     {"0.25:2", "42:2", "abc:1", "45351:4"},
-                    {":1", "45351.5:5", ":1", ":1"},
-                    {"missing A4=x:1", "missing B4=18446744073709551616:1", "Hello World:1", "missing D4=4:1"}}));
+                    {":1", "45351.5:5", ":8", ":1"},
+                    {"missing A4=x:8", "missing B4=18446744073709551616:8", "Hello World:8", "missing D4=4:8"}}));
 
     // Without a stated dimension the extent is worked out from the rows, a row without its number being the one after
     // the previous row.
@@ -453,7 +454,7 @@ TEST_F(XlsxReaderTest, ACellOrRowWithoutItsReferenceFollowsThePreviousOne) {
         Rows cells;
     } cases[] = {
         // Cells without a reference, the first in column A.
-        {R"(<row r="1"><c><v>5</v></c><c t="s"><v>0</v></c></row>)", {{"5:2", "one:1"}}},
+        {R"(<row r="1"><c><v>5</v></c><c t="s"><v>0</v></c></row>)", {{"5:2", "one:8"}}},
         // Rows without a reference, the first row 1.
         {R"(<row><c><v>1</v></c></row><row><c><v>2</v></c></row>)", {{"1:2"}, {"2:2"}}},
         // A cell with a reference among cells without.
@@ -497,7 +498,7 @@ TEST_F(XlsxReaderTest, ReadsInlineStringsByEventsAndComparesNamesExactly) {
                                              R"(<c r="B1" t="inlineStr"><is><t xml:space="preserve"> d </t></is></c>)"
                                              R"(</row></sheetData></worksheet>)")),
                      "", mFactory, nullptr);
-    EXPECT_EQ(Cells(*book.SelectSheet(0)), (Rows{{"abc:1", " d :1"}}));
+    EXPECT_EQ(Cells(*book.SelectSheet(0)), (Rows{{"abc:8", " d :8"}}));
 
     ExcelParser prefixed(Write(support::OneSheet(R"(<worksheet><x:sheetData><x:row r="1"><x:c r="A1"><x:v>1</x:v>)"
                                                  R"(</x:c></x:row></x:sheetData></worksheet>)")),
@@ -624,8 +625,12 @@ TEST_F(XlsxReaderTest, RefusesWhatIsNoWorkbook) {
     } catch (const fs::FileSystemException& error) {
         EXPECT_EQ(error.code(), ENOENT);
     }
-    support::Parts noStyles = support::OneSheet("<worksheet/>");
+    // Styles are optional: without them every cell shows as it stands. A part that is there must read.
+    support::Parts noStyles = support::OneSheet(R"(<worksheet><sheetData><row r="1"><c r="A1" s="3"><v>45351</v></c>)"
+                                                R"(</row></sheetData></worksheet>)");
     noStyles.erase("xl/styles.xml");
+    EXPECT_EQ(Cells(*ExcelParser(Write(noStyles), "", mFactory, nullptr).SelectSheet(0)), (Rows{{"45351:2"}}));
+    noStyles["xl/styles.xml"] = "<styleSheet><cellXfs>";
     EXPECT_THROW(ExcelParser(Write(noStyles), "", mFactory, nullptr), xmlparser::NotFound);
     support::Parts noSheets = support::OneSheet("<worksheet/>");
     noSheets["xl/workbook.xml"] = "<workbook/>";
@@ -696,11 +701,13 @@ open(sys.argv[1], 'wb').write(data)
     ASSERT_EQ(made.status, 0);
     EXPECT_LT(std::filesystem::file_size(path), 2'000'000u);
     {
-        // The entry is cut off well before its 200 MB.
+        // The entry is cut off well before its 200 MB, as one that inflates past its bound.
         const fs::FileSystem package(path.string(), false);
         const fs::File sheet = package.getRoot().getSubdir("xl").getSubdir("worksheets").getFile("sheet1.xml");
         TFFS_PRIVATE_STRM* stream = tffs_fopen(sheet.getTFFSPath(), "r");
-        EXPECT_EQ(tffs_get_last_error(stream), EIO);
+        EXPECT_EQ(tffs_get_last_error(stream), EFBIG);
+        EXPECT_EQ(sheet.readError(), EFBIG);
+        EXPECT_EQ(sheet.name(), "xl/worksheets/sheet1.xml");
         EXPECT_LE(tffs_length(stream), int64_t{64} << 20);
         tffs_release(stream);
     }
@@ -861,7 +868,8 @@ TEST(CellTypeTest, TellsTypesFromFormatsAndValues) {
         {"@", "+5", 1},
         {"@", "--5", 1},
         {"@", "-", 1},
-        {"0.00;[Red]-0.00", "", 2},
+        {"0.00;[Red]-0.00", "1", 2},
+        {"[Red]0.00", "x", 1},
         {"[h]:mm:ss", "", 5},
         {"mm:ss", "", 3},
         {"d-mmm", "", 4},
@@ -869,6 +877,20 @@ TEST(CellTypeTest, TellsTypesFromFormatsAndValues) {
         {"[mm]", "", 3},
         {"ggg", "", 4},
         {"yyyy-mm-dd h:mm:ss", "", 5},
+        // Codes do not depend on case, and what a code writes as it stands tells nothing.
+        {"DD.MM.YYYY", "1", 4},
+        {"YYYY-MM-DD HH:MM", "1", 5},
+        {"HH:MM:SS AM/PM", "1", 3},
+        {"[H]:MM", "1", 5},
+        {"MMM", "1", 4},
+        {"General", "abc", 1},
+        {"GENERAL", "1", 2},
+        {"0.00\" days\"", "1", 2},
+        {"0.0\\h", "1", 2},
+        {"[$-409]0.00", "1", 2},
+        {"[$-F800]dddd, mmmm dd, yyyy", "1", 4},
+        {"0%;\"d\"", "1", 2},
+        {"h:mm AM/PM", "1", 3},
     };
     for (const auto& [format, value, type] : cases) {
         EXPECT_EQ(parser::FigureOutType(format, value), type) << format << " " << value;

@@ -5,6 +5,7 @@
 
 #include "engine/foundation/fs/memory/CByteRangeSoup.h"
 #include "engine/foundation/fs/memory/CChunkySoup.h"
+#include "engine/foundation/fs/tffs.h"
 #include "engine/foundation/fs/zip/CZipEntry.h"
 #include "engine/foundation/fs/zip/CZipInflatingSoup.h"
 #include "engine/foundation/fs/zip/ZipFilters.h"
@@ -19,14 +20,15 @@ bool IsDeclared(int64_t size) { return size != 0 && size != kZipMaxSize; }
 
 // An entry is inflated into memory, so what it may grow to is bounded by what it takes in the archive: a few bytes
 // that claim gigabytes, or inflate to them, are damage. Text and XML stay far below this ratio.
-constexpr int64_t kMaxInflateRatio = 256;
+constexpr int64_t kMaxInflateRatio = kTFFSZipInflateRatio;
 constexpr int64_t kInflateAllowance = int64_t{64} << 20;
 // A deflated entry that declares more than this is inflated as it is read rather than held whole.
 constexpr int64_t kInflatedWholeUpTo = int64_t{16} << 20;
 
+int64_t InflateBound(int64_t compressedSize) { return std::max(kInflateAllowance, compressedSize * kMaxInflateRatio); }
+
 int64_t InflateLimit(int64_t compressedSize, int64_t declaredSize) {
-    const int64_t bound = std::max(kInflateAllowance, compressedSize * kMaxInflateRatio);
-    return std::min(IsDeclared(declaredSize) ? declaredSize : kZipMaxSize, bound);
+    return std::min(IsDeclared(declaredSize) ? declaredSize : kZipMaxSize, InflateBound(compressedSize));
 }
 
 /// A stream of its own on an entry inflated as it is read, with an inflating store of its own.
@@ -63,7 +65,7 @@ int32_t CZipROFileStream::LoadContents(const CZipEntry* entry) {
     switch (header.fields.method) {
         case kZipStored: return OpenStored(dataOffset, orFromEntry(header.fields.size)) ? 0 : EIO;
         case kZipDeflated:
-            return OpenDeflated(dataOffset, orFromEntry(header.fields.compressedSize), header.fields.size) ? 0 : EIO;
+            return OpenDeflated(dataOffset, orFromEntry(header.fields.compressedSize), header.fields.size);
         default: return ENOTSUP;
     }
 }
@@ -74,15 +76,17 @@ bool CZipROFileStream::OpenStored(int64_t dataOffset, int64_t size) {
     return present == size;
 }
 
-bool CZipROFileStream::OpenDeflated(int64_t dataOffset, int64_t compressedSize, int64_t declaredSize) {
-    if (compressedSize == 0) return OpenStored(dataOffset, 0);
-    if (mArchive->Seek(dataOffset, SEEK_SET) != 0) return false;
+int32_t CZipROFileStream::OpenDeflated(int64_t dataOffset, int64_t compressedSize, int64_t declaredSize) {
+    if (compressedSize == 0) return OpenStored(dataOffset, 0) ? 0 : EIO;
+    if (mArchive->Seek(dataOffset, SEEK_SET) != 0) return EIO;
 
+    // An entry that declares more than it may grow to is refused before a byte of it is inflated.
+    if (IsDeclared(declaredSize) && declaredSize > InflateBound(compressedSize)) return EFBIG;
     const int64_t limit = InflateLimit(compressedSize, declaredSize);
     if (IsDeclared(declaredSize) && declaredSize > kInflatedWholeUpTo && declaredSize <= limit) {
         mInflating = Adopt(new CZipInflatingSoup(mArchive->GetFileObject(), dataOffset, compressedSize, declaredSize));
         SetFileObject(mInflating.Get());
-        return true;
+        return 0;
     }
     const auto store = Adopt(CreateGrowableByteSoupInMemory(limit));
     SetFileObject(store.Get());
@@ -90,7 +94,8 @@ bool CZipROFileStream::OpenDeflated(int64_t dataOffset, int64_t compressedSize, 
     const int64_t produced = Tell();
     store->SetSize(produced);
     Rewind();
-    return complete && (!IsDeclared(declaredSize) || produced == declaredSize);
+    if (!complete && produced >= InflateBound(compressedSize)) return EFBIG;
+    return complete && (!IsDeclared(declaredSize) || produced == declaredSize) ? 0 : EIO;
 }
 
 size_t CZipROFileStream::Read(void* buffer, size_t size, size_t count) {

@@ -30,7 +30,8 @@ public:
 private:
     int32_t LoadContents(const CZipEntry* entry);
     bool OpenStored(int64_t dataOffset, int64_t size);
-    bool OpenDeflated(int64_t dataOffset, int64_t compressedSize, int64_t declaredSize);
+    /// 0, EFBIG for an entry that inflates past what it may grow to, or EIO for a damaged one.
+    int32_t OpenDeflated(int64_t dataOffset, int64_t compressedSize, int64_t declaredSize);
 
     Retained<IFileStream> mArchive;
     /// The store of an entry inflated as it is read, else null.

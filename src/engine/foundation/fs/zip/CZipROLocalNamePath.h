@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cerrno>
+
 #include "engine/foundation/fs/CBasicPath.h"
 #include "engine/foundation/fs/PathText.h"
 #include "engine/foundation/fs/zip/CZipROFileStream.h"
@@ -19,7 +21,10 @@ public:
 
     IFileStream* OpenStream(const char*) override {
         const CZipEntry* entry = mFileSystem->GetList().FindEntry(this);
-        if (!entry) return nullptr;
+        if (!entry) {
+            SetLastError(ENOENT);
+            return nullptr;
+        }
         return new CZipROFileStream(*mFileSystem->GetArchiveStream(), entry->GetLocalHeaderOffset(), entry);
     }
 

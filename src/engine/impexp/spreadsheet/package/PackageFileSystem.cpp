@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 
 namespace Zelto {
@@ -226,6 +227,26 @@ bool File::closeOStream() {
 }
 
 TFFS_PRIVATE_PATH* File::getTFFSPath() const { return mImpl ? mImpl->path : nullptr; }
+
+std::string File::name() const {
+    std::string name;
+    const size_t count = tffs_path_count_components(getTFFSPath());
+    for (size_t index = 0; index < count; ++index) {
+        const char* component = tffs_path_get_component_at(getTFFSPath(), index);
+        if (!component || !*component) continue;
+        if (!name.empty()) name += '/';
+        name += component;
+    }
+    return name;
+}
+
+int32_t File::readError() const {
+    tffs_clear_last_error(getTFFSPath());
+    TFFS_PRIVATE_STRM* stream = tffs_fopen(getTFFSPath(), "r");
+    const int32_t error = stream ? tffs_get_last_error(stream) : tffs_get_last_error(getTFFSPath());
+    tffs_release(stream);
+    return stream && error == 0 ? 0 : error != 0 ? error : ENOENT;
+}
 
 Dir File::getParentDir() const {
     TFFS_PRIVATE_PATH* parent = tffs_path_clone(mImpl->path);

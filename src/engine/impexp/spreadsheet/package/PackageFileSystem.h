@@ -146,6 +146,11 @@ public:
     TFFS_PRIVATE_PATH* getTFFSPath() const;
     /// The path without its last component.
     Dir getParentDir() const;
+    /// The file's path inside the archive, "xl/styles.xml".
+    std::string name() const;
+    /// Opens the file to read it, and answers why that fails: 0 when it opens, ENOENT when there is no such file,
+    /// EFBIG for one that inflates past what it may, EIO for one that is damaged in the archive.
+    int32_t readError() const;
 
 private:
     struct Impl;

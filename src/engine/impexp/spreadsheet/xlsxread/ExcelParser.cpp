@@ -45,7 +45,21 @@ std::vector<std::string> SplitPath(const std::string& path) {
     return parts;
 }
 
+thread_local std::optional<parser::UnreadablePart> sUnreadablePart;
+
 }  // namespace
+
+namespace parser {
+
+void NoteUnreadablePart(const fs::File& part) {
+    if (!sUnreadablePart) sUnreadablePart = UnreadablePart{part.name(), part.readError()};
+}
+
+const std::optional<UnreadablePart>& LastUnreadablePart() { return sUnreadablePart; }
+
+void ForgetUnreadablePart() { sUnreadablePart.reset(); }
+
+}  // namespace parser
 
 // The registry
 
@@ -208,9 +222,24 @@ struct ExcelParser::Impl {
         }
         xl = root.getSubdir(kWorkbookFolder);
         strings = std::make_unique<parser::Strings>(xl.getFile(kSharedStringsPart), factory, monitor);
-        styles = std::make_unique<parser::Styles>(xl.getFile(kStylesPart), factory, monitor);
-        workbook = std::make_unique<parser::Workbook>(root, kWorkbookFolder, xl.getFile(kWorkbookPart), *strings,
-                                                      *styles, factory, monitor);
+        styles = Read<parser::Styles>(xl.getFile(kStylesPart), xl.getFile(kStylesPart), factory, monitor);
+        workbook = Read<parser::Workbook>(xl.getFile(kWorkbookPart), root, kWorkbookFolder, xl.getFile(kWorkbookPart),
+                                          *strings, *styles, factory, monitor);
+    }
+
+    /// Reads a part, noting it when it cannot be read.
+    template <typename Part, typename... Arguments>
+    static std::unique_ptr<Part> Read(const fs::File& part, Arguments&&... arguments) {
+        try {
+            return std::make_unique<Part>(std::forward<Arguments>(arguments)...);
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const xmlparser::ParserCanceled&) {
+            throw;
+        } catch (...) {
+            parser::NoteUnreadablePart(part);
+            throw;
+        }
     }
 
     std::string packagePath;

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -25,6 +26,18 @@ namespace Zelto::ooxml {
 namespace parser {
 class Strings;
 class Styles;
+
+/// A part of the workbook that could not be read, and why: `fs::File::readError`'s answer, or 0 for a part that opens
+/// but does not read as XML that holds what it must.
+struct UnreadablePart {
+    std::string name;
+    int32_t cause = 0;
+};
+/// Keeps the first part that could not be read on this thread since `ForgetUnreadablePart`, for the error that the
+/// import ends in.
+void NoteUnreadablePart(const fs::File& part);
+const std::optional<UnreadablePart>& LastUnreadablePart();
+void ForgetUnreadablePart();
 
 /// The base of the reader's own failures inside the package.
 class Error : public std::runtime_error {
@@ -81,8 +94,9 @@ public:
         xl::CellRange range;     ///< Row-only or column-only ranges have 0 on the other axis.
     };
 
-    /// Opens and reads the workbook. Throws `InvalidFile` for the reader's own failures; `fs::FileSystemException`,
-    /// `fs::UnsupportedFileException`, `xmlparser::NotFound` (no styles, no workbook part, no sheet list),
+    /// Opens and reads the workbook. A workbook without a styles part shows every cell as it stands. Throws
+    /// `InvalidFile` for the reader's own failures; `fs::FileSystemException`, `fs::UnsupportedFileException`,
+    /// `xmlparser::NotFound` (a styles part that does not read, no workbook part, no sheet list), noting the part,
     /// `xmlparser::ParserCanceled` and `OOXMLDOMParseError` pass through. The factory and the monitor (which may be
     /// null) must outlive the parser.
     ExcelParser(const std::string& packagePath, const std::string& workbookName, OOXMLParserFactory& factory,

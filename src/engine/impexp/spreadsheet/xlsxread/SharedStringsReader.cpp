@@ -1,8 +1,11 @@
 #include "engine/impexp/spreadsheet/xlsxread/SharedStringsReader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <new>
+#include <optional>
 
+#include "engine/impexp/spreadsheet/xlsxread/ExcelParser.h"
 #include "engine/impexp/spreadsheet/xlsxread/WorksheetReader.h"
 #include "engine/impexp/spreadsheet/xmlparse/XMLParserNode.h"
 
@@ -61,25 +64,87 @@ int HexDigit(char c) {
 
 // Shared strings
 
+std::optional<std::string_view> StringTable::find(size_t index) const {
+    const auto found = std::ranges::lower_bound(mItems, index, {}, &Item::index);
+    if (found == mItems.end() || found->index != index) return std::nullopt;
+    return mTexts.textAt(found->place);
+}
+
 Strings::Strings(fs::File file, OOXMLParserFactory& factory, OOXMLParseActivityMonitor* monitor)
-    : mFile(std::move(file)), mFactory(factory), mMonitor(monitor), mTable(*this, &Strings::initVector) {}
+    : mFile(std::move(file)), mFactory(factory), mMonitor(monitor) {}
+
+void Strings::want(size_t index) const {
+    // Cells that follow each other often name the same string.
+    if (!mWanted.empty() && mWanted.back() == index) return;
+    mWanted.push_back(index);
+    mWantedSinceRead = true;
+    constexpr size_t kLeastCompacted = 4096;
+    if (mWanted.size() > 2 * mCompactedWanted + kLeastCompacted) compactWanted();
+}
+
+void Strings::wantAll() const {
+    if (mWantsAll) return;
+    mWantsAll = true;
+    mWantedSinceRead = true;
+}
+
+void Strings::compactWanted() const {
+    std::ranges::sort(mWanted);
+    mWanted.erase(std::unique(mWanted.begin(), mWanted.end()), mWanted.end());
+    mWanted.shrink_to_fit();
+    mCompactedWanted = mWanted.size();
+}
+
+bool Strings::isWanted(size_t index, size_t& cursor) const {
+    if (mWantsAll) return true;
+    while (cursor < mWanted.size() && mWanted[cursor] < index) ++cursor;
+    return cursor < mWanted.size() && mWanted[cursor] == index;
+}
+
+const Strings::Table& Strings::table() const {
+    if (mTable && mWantedSinceRead) {
+        mWantedSinceRead = false;
+        compactWanted();
+        // Read again only when the table counted an item that is wanted now and did not keep it.
+        const bool missing =
+            mWantsAll ? mTable->keptCount() < mTable->size() : std::ranges::any_of(mWanted, [this](size_t index) {
+                return index < mTable->size() && !mTable->find(index);
+            });
+        if (missing) mTable.reset();
+    }
+    if (!mTable) {
+        mWantedSinceRead = false;
+        compactWanted();
+        mTable.emplace(initVector());
+    }
+    return *mTable;
+}
 
 std::string_view Strings::get(size_t index) const {
     const std::string_view item = lookup(index);
-    if (mDamaged) throw xl::reader::SheetUnreadable();
+    if (mDamaged) {
+        NoteUnreadablePart(mFile);
+        throw xl::reader::SheetUnreadable();
+    }
     return item;
 }
 
 std::string_view Strings::lookup(size_t index) const {
-    const Table& table = mTable.get();
-    return index < table.size() ? table[index] : kOOXML_EmptyStdString;
+    const Table& items = table();
+    if (index >= items.size()) return kOOXML_EmptyStdString;
+    if (const std::optional<std::string_view> item = items.find(index)) return *item;
+    // An item asked for without being wanted first.
+    want(index);
+    return table().find(index).value_or(kOOXML_EmptyStdString);
 }
 
 Strings::Table Strings::initVector() const {
     Table table;
     bool canceled = false;
+    mDamaged = false;
     if (StringsReader::LoadTable(table, *this, canceled, &mDamaged) || canceled) return table;
 
+    size_t cursor = 0;
     try {
         const xmlparser::Parser parser(mFactory, mFile.getTFFSPath(), mMonitor);
         if (mMonitor && mMonitor->HasCanceled()) return table;
@@ -87,6 +152,10 @@ Strings::Table Strings::initVector() const {
         const size_t count = root.getChildNodeCount();
         for (size_t i = 0; i < count; ++i) {
             if (mMonitor && !mMonitor->Continue()) break;
+            if (!isWanted(table.size(), cursor)) {
+                table.push_back({}, false);
+                continue;
+            }
             const xmlparser::Node item = root.getChildNodeAtIndex(i);
             const xmlparser::Node first = item.getChildNodeAtIndex(0);
             const std::string name = getNodeName(first);
@@ -95,7 +164,7 @@ Strings::Table Strings::initVector() const {
             } else if (name == "t") {
                 std::string text = getNodeValue(first.getChildNodeAtIndex(0));
                 sanitizeString(text);
-                table.push_back(std::move(text));
+                table.push_back(text);
             } else if (name == "r") {
                 std::string text;
                 const size_t runs = item.getChildNodeCount();
@@ -106,7 +175,7 @@ Strings::Table Strings::initVector() const {
                     sanitizeString(part);
                     text += part;
                 }
-                table.push_back(std::move(text));
+                table.push_back(text);
             } else {
                 table.emplace_back();
             }
@@ -152,10 +221,13 @@ void Strings::sanitizeString(std::string& text) {
 }
 
 bool StringsReader::LoadTable(Strings::Table& table, const Strings& strings, bool& canceled, bool* damaged) {
-    StringsReader reader(table);
+    StringsReader reader(table, strings);
     const bool result =
         RunEventParse(strings.factory(), strings.file().getTFFSPath(), strings.monitor(), reader, canceled);
-    if (damaged) *damaged = result && reader.startedDocument() && !reader.reachedEnd();
+    // A part that is there and does not open (one that inflates past its bound, above all) is damaged; only a
+    // missing one is an empty table.
+    const bool ended = reader.startedDocument() ? reader.reachedEnd() : strings.file().readError() == ENOENT;
+    if (damaged) *damaged = result && !canceled && !ended;
     return result;
 }
 
@@ -198,6 +270,8 @@ void StringsReader::startElement(OpaqueTextToken* name, OpaqueTextTokenList*) {
                 mState = State::kInItem;
                 mText.clear();
                 mDepth = 0;
+                // The text of an item that no cell names is not gathered at all.
+                mKeepItem = mStrings.isWanted(mTable.size(), mWantedCursor);
             }
             break;
         case State::kInItem:
@@ -225,7 +299,7 @@ void StringsReader::endElement(OpaqueTextToken* name) {
         case State::kInItem:
             if (service.EqualToken(name, mSi)) {
                 if (!mText.empty()) Strings::sanitizeString(mText);
-                mTable.push_back(mText);
+                mTable.push_back(mText, mKeepItem);
                 mState = State::kInTable;
             } else if (mDepth > 0) {
                 --mDepth;
@@ -245,7 +319,7 @@ void StringsReader::endElement(OpaqueTextToken* name) {
 }
 
 void StringsReader::characters(OpaqueTextToken* text) {
-    if (mState != State::kInText && mState != State::kInRunText) return;
+    if ((mState != State::kInText && mState != State::kInRunText) || !mKeepItem) return;
     const char* utf8 = mTokenService->GetUTF8CStr(text);
     if (utf8) mText += utf8;
 }
@@ -253,29 +327,35 @@ void StringsReader::characters(OpaqueTextToken* text) {
 // Styles
 
 Styles::Styles(const fs::File& file, OOXMLParserFactory& factory, OOXMLParseActivityMonitor* monitor) {
+    // The part is optional: without it, every cell shows as it stands.
+    if (file.readError() == ENOENT) return;
     const xmlparser::Parser parser(factory, file.getTFFSPath(), monitor);
     if (monitor && monitor->HasCanceled()) return;
     const xmlparser::Node root = parser.getDocumentRootNode();
+    if (root.isNull()) throw xmlparser::NotFound();
+    std::map<std::string, std::string> custom;
     try {
-        const std::map<std::string, std::string> custom = initFormatsMap(root.getNamedElement("numFmts"));
-        const xmlparser::Node cellXfs = root.getNamedElement("cellXfs");
-        const size_t count = cellXfs.getChildNodeCount();
-        for (size_t i = 0; i < count; ++i) {
-            const std::string id = getAttributeFromNode(cellXfs.getChildNodeAtIndex(i), "numFmtId");
-            const auto found = custom.find(id);
-            mFormats[static_cast<uint32_t>(i)] = found != custom.end() ? found->second : getDefaultFormat(id);
-        }
-        return;
+        custom = initFormatsMap(root.getNamedElement("numFmts"));
     } catch (const std::bad_alloc&) {
         throw;
     } catch (...) {
-        // Most often the part has no custom formats: read the cell formats with the built-in ones alone.
+        // Most often the part has no custom formats: the cell formats name built-in ones alone.
     }
-    const xmlparser::Node cellXfs = root.getNamedElement("cellXfs");
+    std::optional<xmlparser::Node> found;
+    try {
+        found.emplace(root.getNamedElement("cellXfs"));
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (...) {
+        // A style sheet without cell formats gives no cell a format.
+        return;
+    }
+    const xmlparser::Node& cellXfs = *found;
     const size_t count = cellXfs.getChildNodeCount();
     for (size_t i = 0; i < count; ++i) {
-        mFormats[static_cast<uint32_t>(i)] =
-            getDefaultFormat(getAttributeFromNode(cellXfs.getChildNodeAtIndex(i), "numFmtId"));
+        const std::string id = getAttributeFromNode(cellXfs.getChildNodeAtIndex(i), "numFmtId");
+        const auto code = custom.find(id);
+        mFormats[static_cast<uint32_t>(i)] = code != custom.end() ? code->second : getDefaultFormat(id);
     }
 }
 

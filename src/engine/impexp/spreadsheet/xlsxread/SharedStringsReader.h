@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,21 +47,37 @@ namespace Zelto::ooxml::parser {
 /// What an index beyond the shared strings reads.
 extern const std::string kOOXML_EmptyStdString;
 
-/// The items of a shared strings part, their texts kept one after another.
+/// The items of a shared strings part that the sheets read name, their texts kept one after another, and how many
+/// items the part holds in all.
 class StringTable {
 public:
-    void push_back(std::string_view item) { mItems.push_back(mTexts.addText(item)); }
+    /// Counts the item at the next index, and keeps it when `keep`.
+    void push_back(std::string_view item, bool keep = true) {
+        if (keep) mItems.push_back({mCount, mTexts.addText(item)});
+        ++mCount;
+    }
     void emplace_back() { push_back({}); }
-    size_t size() const { return mItems.size(); }
-    bool empty() const { return mItems.empty(); }
-    std::string_view operator[](size_t index) const { return mTexts.textAt(mItems[index]); }
+    size_t size() const { return mCount; }
+    bool empty() const { return mCount == 0; }
+    /// The item at the index, when it was kept.
+    std::optional<std::string_view> find(size_t index) const;
+    /// How many items were kept.
+    size_t keptCount() const { return mItems.size(); }
 
 private:
+    struct Item {
+        size_t index;
+        tools::ByteBlocks::Place place;
+    };
     tools::ByteBlocks mTexts;
-    std::vector<tools::ByteBlocks::Place> mItems;
+    /// By index.
+    std::vector<Item> mItems;
+    size_t mCount = 0;
 };
 
-/// The shared strings part, read by events (by tree when no event parser can be had) on the first `get`, and kept.
+/// The shared strings part, read by events (by tree when no event parser can be had) on the first lookup, and kept.
+/// Only the items that the sheets read name are kept: a sheet says which before it looks any up, so that a part of
+/// millions of strings of which two cells name two costs what those two hold.
 class Strings {
 public:
     using Table = StringTable;
@@ -70,6 +87,10 @@ public:
     Strings(const Strings&) = delete;
     Strings& operator=(const Strings&) = delete;
 
+    /// Asks for the item at the index to be kept. A lookup after the part was read without it reads the part again.
+    void want(size_t index) const;
+    /// Asks for every item to be kept, for a reader that looks items up as it goes.
+    void wantAll() const;
     /// The item at the index, or the empty string beyond the table (a missing part is an empty table). A part that
     /// is there but cannot be read to its end throws `xl::reader::SheetUnreadable`, here and at every later call.
     std::string_view get(size_t index) const;
@@ -77,10 +98,11 @@ public:
     /// up in the middle of a parse, where nothing may be thrown.
     std::string_view lookup(size_t index) const;
     /// The number of items, read as `lookup` reads them.
-    size_t size() const { return mTable.get().size(); }
+    size_t size() const { return table().size(); }
     /// Whether the part was read and found damaged.
     bool damaged() const { return mDamaged; }
-    /// Reads the table. A cancelled read keeps the items read so far and is not tried again.
+    /// Reads the table, keeping the items wanted so far. A cancelled read keeps the items read so far and is not
+    /// tried again.
     Table initVector() const;
     /// Replaces each escape "_xHHHH_" below 80 hexadecimal by its character, writes line feeds as carriage returns,
     /// and shortens the text to what was written.
@@ -91,21 +113,34 @@ public:
     OOXMLParseActivityMonitor* monitor() const { return mMonitor; }
 
 private:
+    /// The table, read again when an index was wanted since that it does not keep.
+    const Table& table() const;
+    /// Whether the item at the index is to be kept; asked of every index in order during one read.
+    bool isWanted(size_t index, size_t& cursor) const;
+    /// Sorts the wanted indexes and drops repeats.
+    void compactWanted() const;
+
     fs::File mFile;
     OOXMLParserFactory& mFactory;
     OOXMLParseActivityMonitor* mMonitor;
-    tools::LazyPtr<Table, Strings> mTable;
+    mutable std::optional<Table> mTable;
+    mutable std::vector<size_t> mWanted;
+    mutable size_t mCompactedWanted = 0;
+    mutable bool mWantsAll = false;
+    mutable bool mWantedSinceRead = false;
     mutable bool mDamaged = false;
+    friend class StringsReader;
 };
 
 /// The event reader of the shared strings part.
 class StringsReader final : public OOXMLDefaultEventHandler {
 public:
     /// False when no event parser could be had; otherwise true, with `canceled` set when the monitor stopped it.
-    /// `damaged`, when given, tells whether a part that was there ended before the end of its document.
+    /// `damaged`, when given, tells whether a part that is there could not be read to the end of its document.
     static bool LoadTable(Strings::Table& table, const Strings& strings, bool& canceled, bool* damaged = nullptr);
 
-    explicit StringsReader(Strings::Table& table) : mTable(table) {}
+    /// Keeps the items that `strings` wants.
+    StringsReader(Strings::Table& table, const Strings& strings) : mTable(table), mStrings(strings) {}
 
     void startParsing(OOXMLTokenService* service) override;
     void endParsing() override;
@@ -125,6 +160,9 @@ private:
     void DisposeTokens();
 
     Strings::Table& mTable;
+    const Strings& mStrings;
+    size_t mWantedCursor = 0;
+    bool mKeepItem = false;
     OpaqueTextToken* mSst = nullptr;
     OpaqueTextToken* mSi = nullptr;
     OpaqueTextToken* mR = nullptr;

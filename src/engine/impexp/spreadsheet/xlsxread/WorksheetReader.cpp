@@ -7,6 +7,8 @@
 #include <new>
 #include <span>
 
+#include "engine/impexp/spreadsheet/NumberFormatKind.h"
+#include "engine/impexp/spreadsheet/xlsxread/ExcelParser.h"
 #include "engine/impexp/spreadsheet/xlsxread/SharedStringsReader.h"
 #include "engine/impexp/spreadsheet/xmlparse/LexicalCast.h"
 #include "engine/impexp/spreadsheet/xmlparse/XMLParserNode.h"
@@ -16,8 +18,6 @@ namespace Zelto::ooxml {
 namespace parser {
 
 namespace {
-
-bool Has(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 /// Whether the text is a whole number that a float holds exactly and that six significant digits write back as it
 /// stands: up to six digits after an optional minus, without a leading zero unless it is the only digit. Most numbers
@@ -31,19 +31,19 @@ bool IsShortWholeNumber(std::string_view text) {
 
 }  // namespace
 
+bool IsStringCellType(std::string_view type) { return type == "s" || type == "str" || type.starts_with("in"); }
+
 int32_t FormatType(std::string_view format) {
-    constexpr size_t kShortestBooleanFormat = 3;
-    if (format.size() >= kShortestBooleanFormat && (Has(format, "Yes") || Has(format, "yes"))) return kTypeBoolean;
-    if (Has(format, "#")) return kTypeNumber;
-    if (Has(format, "R") && Has(format, "e")) return kTypeNumber;  // A colour such as [Red].
-    if (Has(format, "g")) return kTypeDate;
-    if (Has(format, "[h]:mm:ss")) return kTypeTimestamp;
-    if (!Has(format, "h") && !Has(format, "s")) {
-        if (Has(format, "y") || Has(format, "d") || Has(format, "mmmmm")) return kTypeDate;
-        if (Has(format, "[mm]")) return kTypeTime;
-        return kTypeByValue;
+    if (format == kStringCellFormat) return kTypeString;
+    switch (ClassifyNumberFormat(format)) {
+        case NumberFormatKind::kNumber: return kTypeNumber;
+        case NumberFormatKind::kDate: return kTypeDate;
+        case NumberFormatKind::kTime: return kTypeTime;
+        case NumberFormatKind::kTimestamp: return kTypeTimestamp;
+        case NumberFormatKind::kBoolean: return kTypeBoolean;
+        case NumberFormatKind::kByValue: break;
     }
-    return Has(format, "y") || Has(format, "d") ? kTypeTimestamp : kTypeTime;
+    return kTypeByValue;
 }
 
 int32_t FigureOutType(std::string_view format, std::string_view value) {
@@ -272,9 +272,12 @@ void Sheet::initializeSheetFromDOM() {
     if (canceled) return;
     throwIfBeyondLimits();
     if (finished) {
+        // The strings that the cells name are read now, so that a damaged part fails the sheet before its rows do.
+        if (mLoaded && mAnyShared) static_cast<void>(mStrings.size());
         if (mLoaded && !mStrings.damaged()) return;
         // The part is missing or not well-formed. It is not read again, and the rows read so far do not count.
         mUnreadable = true;
+        parser::NoteUnreadablePart(mLoaded ? mStrings.file() : mFile);
         throw SheetUnreadable();
     }
 
@@ -285,7 +288,10 @@ void Sheet::initializeSheetFromDOM() {
         readDimension(root);
         loadTable(root.getNamedElement("sheetData"));
         throwIfBeyondLimits();
-        if (mStrings.damaged()) throw SheetUnreadable();
+        if (mStrings.damaged()) {
+            parser::NoteUnreadablePart(mStrings.file());
+            throw SheetUnreadable();
+        }
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const xmlparser::ParserCanceled&) {
@@ -296,6 +302,7 @@ void Sheet::initializeSheetFromDOM() {
         throw;
     } catch (...) {
         mUnreadable = true;
+        parser::NoteUnreadablePart(mFile);
         throw;
     }
 }
@@ -340,6 +347,7 @@ void Sheet::addRow(uint64_t number, const RowCells& row) {
         column = cell.column;
         tools::AppendNumber(mEncoded, cell.format);
         if (cell.kind == RowCells::Kind::kShared) {
+            mAnyShared = true;
             tools::AppendNumber(mEncoded, cell.value << 1 | kSharedMark);
         } else {
             const uint64_t mark = cell.kind == RowCells::Kind::kMissingString ? kMissingStringMark : 0;
@@ -402,7 +410,10 @@ void Sheet::decodeRow(const StoredRow& stored, Row* into, uint64_t& firstColumn,
         const uint64_t value = tools::ReadNumber(at);
         const bool shared = (value & kSharedMark) != 0;
         const auto length = static_cast<size_t>(shared ? 0 : value >> 2);
-        if (into) {
+        if (into && shared && value >> 1 >= mStrings.size()) {
+            // An index past the strings that the workbook has.
+            into->addCell(column, mFormats[format], std::to_string(value >> 1), true);
+        } else if (into) {
             const std::string_view text =
                 shared ? mStrings.lookup(static_cast<size_t>(value >> 1)) : std::string_view(at, length);
             into->addCell(column, mFormats[format], text, !shared && (value & kMissingStringMark) != 0);
@@ -493,6 +504,8 @@ void Sheet::readDimension(const xmlparser::Node& root) {
 
 void Sheet::loadTable(const xmlparser::Node& sheetData) {
     purgeTable();
+    // The tree's cells take their texts as they are read.
+    mStrings.wantAll();
     const size_t rows = sheetData.getChildNodeCount();
     if (rows == 0) {
         mLoaded = true;
@@ -571,7 +584,9 @@ bool Sheet::createRow(const xmlparser::Node& row, uint64_t number, RowCells& cel
             return false;
         }
         previous = address.column;
-        const uint32_t format = cell.hasAttribute("s")
+        const bool string = cell.hasAttribute("t") && parser::IsStringCellType(parser::getAttributeFromNode(cell, "t"));
+        const uint32_t format = string ? formatNumber(parser::kStringCellFormat)
+                                : cell.hasAttribute("s")
                                     ? styleFormatNumber(parser::getAttributeFromNode(cell, "s").c_str())
                                     : styleFormatNumber(nullptr);
         addCellValue(cell, address, format, cells);
@@ -750,10 +765,11 @@ void SheetReader::StartCell(OpaqueTextTokenList* attributes) {
         return RefuseBeyondSheet(reference ? reference : mCellAddress.toString().c_str(), false);
     }
     mPreviousColumn = mCellAddress.column;
-    mCellFormat = mSheet.styleFormatNumber(list.GetValueAsUTF8CStrForName(mTokens[kS]));
     const char* type = list.GetValueAsUTF8CStrForName(mTokens[kT]);
-    if (!type) return;
-    const std::string_view kind = type;
+    const std::string_view kind = type ? type : "";
+    mCellFormat = parser::IsStringCellType(kind)
+                      ? mSheet.formatNumber(parser::kStringCellFormat)
+                      : mSheet.styleFormatNumber(list.GetValueAsUTF8CStrForName(mTokens[kS]));
     if (kind == "s") mSharedString = true;
     if (kind.starts_with("in")) mState = State::kInInlineCell;
 }
@@ -793,10 +809,13 @@ void SheetReader::EndCell() {
         mSpanLast = std::max(mSpanLast, mCellAddress.column);
     }
     if (!mCellValue.empty() && mSharedString) {
-        // The first cell that names one reads the shared strings; the text is taken when the row is. A cell that
-        // names none of them takes no other's text.
-        const std::optional<size_t> index = ReadStringIndex(mCellValue, mSheet.strings().size());
-        if (index) return mRow.addShared(mCellAddress.column, mCellFormat, *index);
+        // The shared strings are read once the sheet is, keeping those that its cells name; a cell's text is taken
+        // when its row is looked up. A cell that names none of them takes no other's text.
+        const std::optional<size_t> index = ReadStringIndex(mCellValue, std::numeric_limits<size_t>::max());
+        if (index) {
+            mSheet.strings().want(*index);
+            return mRow.addShared(mCellAddress.column, mCellFormat, *index);
+        }
         return mRow.addMissingString(mCellAddress.column, mCellFormat, mCellValue);
     }
     mRow.addText(mCellAddress.column, mCellFormat, mCellValue);

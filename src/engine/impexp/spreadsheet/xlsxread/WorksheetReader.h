@@ -37,10 +37,19 @@ enum DataType : int32_t {
     kTypeDate = 4,
     kTypeTimestamp = 5,
     kTypeBoolean = 6,
+    /// A cell that holds a string, which shows as text whatever it reads as.
+    kTypeString = 8,
 };
 
 /// What `FormatType` gives for a format whose cells are numbers or text by their values.
 inline constexpr int32_t kTypeByValue = 0;
+
+/// The format that a sheet gives a cell that holds a string, whatever its style: such a cell shows its text as it
+/// stands, "45000" as much as "abc".
+inline constexpr std::string_view kStringCellFormat = "\x01";
+
+/// Whether a cell's `t` attribute makes it hold a string: a shared one, an inline one or a formula's.
+bool IsStringCellType(std::string_view type);
 
 /// The type of a cell from its number format (as the styles reader gives it) and its value.
 int32_t FigureOutType(std::string_view format, std::string_view value);
@@ -299,6 +308,8 @@ private:
     mutable Row mDecoded;
     mutable uint64_t mDecodedNumber = 0;
     bool mLoaded = false;
+    /// Whether a stored cell names a shared string.
+    bool mAnyShared = false;
     bool mUnreadable = false;
     bool mTooLarge = false;
     /// The first cell or row past the largest sheet, as the exception tells of it.
