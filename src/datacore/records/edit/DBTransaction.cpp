@@ -63,6 +63,21 @@ void DBTransaction::Abort() {
     }
 }
 
+void DBTransaction::KeepGlobals() { mRows->keepingGlobals = true; }
+
+void DBTransaction::RestoreGlobals() {
+    for (auto& [table, image] : std::exchange(mRows->globalsBefore, {})) {
+        table->GetView().PutBackGlobals(std::move(image));
+        table->GetView().Post({{}, {}, {}, true});
+    }
+    mRows->keepingGlobals = false;
+}
+
+void DBTransaction::ForgetGlobals() {
+    mRows->globalsBefore.clear();
+    mRows->keepingGlobals = false;
+}
+
 std::vector<HeldRequest> DBTransaction::RestoreRequests() {
     std::vector<HeldRequest> restored = std::exchange(mRows->requests, {});
     std::erase_if(restored, [](const HeldRequest& held) {

@@ -112,6 +112,16 @@ public:
     /// are committed to the one file that they change, stores none of them, and fails with kUserCanceled.
     void SetStoppable(bool on) { mStoppable = on; }
 
+    // Global values
+
+    /// A global value is not pending: a put changes it at once, for the whole session, and neither Commit nor Abort
+    /// touches it. From now on, the values of each table are remembered as they were before its first put.
+    void KeepGlobals();
+    /// Puts back the values that KeepGlobals remembered, and remembers no more.
+    void RestoreGlobals();
+    /// Remembers no more.
+    void ForgetGlobals();
+
     // Carrying pending rows over
 
     /// Writes the open records whose tables are those of `file` or of files that it refers to.

@@ -97,6 +97,10 @@ struct HeldRows {
     std::map<std::shared_ptr<DBTableProxy>, RecordNotices> heldBack;
     /// Tables whose files have commits that are not on the disk yet.
     std::set<std::shared_ptr<DBTableProxy>> unsynced;
+    /// Global values are not pending: a put changes them at once. While `keepingGlobals`, the values of each table as
+    /// they were before its first put, for DBTransaction::RestoreGlobals.
+    bool keepingGlobals = false;
+    std::map<std::shared_ptr<DBTableProxy>, std::string> globalsBefore;
     /// What SaveForReconnect has set aside.
     std::weak_ptr<DBFileUser> savedFile;
     ByteBuffer savedRows;

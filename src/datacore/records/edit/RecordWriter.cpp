@@ -36,6 +36,9 @@ void PutGlobal(DBTransaction& transaction, const DBRecordCursor& cursor, const F
     HeldRows& held = transaction.GetHeldRows();
     DBTableProxy& table = cursor.GetTableProxy();
     RowImage::Encode(value, held.scratch);
+    if (held.keepingGlobals && !held.globalsBefore.contains(table.shared_from_this())) {
+        held.globalsBefore.emplace(table.shared_from_this(), table.GetView().CopyGlobals());
+    }
     if (!table.GetView().PutGlobal({field.id, static_cast<uint16_t>(repetition), held.scratch})) return;
     if (transaction.AreNoticesHeldBack()) return table.GetView().Post({{}, {}, {}, true});
     held.Notify(table, kDBAttnModify, 0, RecordReader::Of(cursor).SharedPlan(), &field);

@@ -110,10 +110,14 @@ Error DBRelatedSet::GetStatus() const {
     return mSource->status;
 }
 
-bool DBRelatedSet::CanCreateRelated() const {
+bool DBRelatedSet::RelationshipCreatesRecords() const {
     const auto graph = DBTableMgr::Of(GetFileUser()).GetGraph();
     const RelationPath& path = graph->FindPath(GetParent().GetTableKey(), GetTableKey());
-    if (path.empty() || !path.back()->createsRecords) return false;
+    return !path.empty() && path.back()->createsRecords;
+}
+
+bool DBRelatedSet::CanCreateRelated() const {
+    if (!RelationshipCreatesRecords()) return false;
     const auto sight = RecordReader::Sight::kAccount;
     return !RecordReader::MakeCursor(GetFileUser(), GetTableKey(), GetTableProxy(), sight).GetCreateAccess();
 }

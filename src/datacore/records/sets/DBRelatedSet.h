@@ -35,6 +35,8 @@ public:
     /// Whether the relationship lets records be created here, and the account too. The line for a new record is not
     /// among the rows.
     bool CanCreateRelated() const;
+    /// Whether the relationship to the parent lets records be created through it, whoever asks.
+    bool RelationshipCreatesRecords() const;
     /// On the record whose related records these are.
     const DBRecordCursor& GetParent() const;
 

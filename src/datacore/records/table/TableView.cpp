@@ -594,6 +594,18 @@ bool TableView::PutGlobal(const RowImage::Cell& cell) {
     return true;
 }
 
+std::string TableView::CopyGlobals() {
+    const Guard guard = Lock();
+    return Globals();
+}
+
+void TableView::PutBackGlobals(std::string image) {
+    const Guard guard = Lock();
+    if (Globals() == image) return;
+    Globals() = std::move(image);
+    mStore->NoteDataChange();
+}
+
 Error TableView::StoreGlobals() {
     const Guard guard = Lock();
     if (mClosed || !mGlobals) return {};

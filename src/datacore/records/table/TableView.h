@@ -157,6 +157,9 @@ public:
     std::string GetGlobal(FieldId field, uint16_t repetition);
     bool PutGlobal(const RowImage::Cell& cell);
     Error StoreGlobals();
+    /// Every global value of the table, as one image, for PutBackGlobals.
+    std::string CopyGlobals();
+    void PutBackGlobals(std::string image);
 
     // Notices, sets and visits
 

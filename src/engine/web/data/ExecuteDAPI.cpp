@@ -470,7 +470,17 @@ DBError RunRequest(TFFileUser& file, HLResultSetSpec& spec, const NamedTargets& 
                                   [&transaction](bool on) { transaction.DeferLocalNotifications(on); });
     HLTransactionMgr manager(&transaction);
     spec.session = std::move(requestSession);
-    return RunAction(file, *window, spec, manager, document);
+    // A request that fails changes nothing: global values, which no abort takes back, are put back too, also when
+    // the request ends in an exception.
+    struct GlobalsKept {
+        DBTransaction& transaction;
+        bool succeeded = false;
+        ~GlobalsKept() { succeeded ? transaction.ForgetGlobals() : transaction.RestoreGlobals(); }
+    } globals{transaction};
+    transaction.KeepGlobals();
+    const DBError error = RunAction(file, *window, spec, manager, document);
+    globals.succeeded = !error;
+    return error;
 }
 
 /// What a record operation throws reaches no caller: the window is closed and the flags are restored by then, and the
@@ -575,7 +585,8 @@ void ExecuteDAPIInternal(TFFileUser* file, DAPIRequest&& request, DBData& answer
     if (!error) error = CheckRequest(spec, state->targets);
     if (!error) error = RunGuarded(*file, spec, state->targets, document);
     if (names) names->missingField = HLUtils::GetMissingFieldName(error);
-    WriteAnswer(error, spec.errorMessage, document, state->locale, answer);
+    const std::string message = spec.errorMessage.empty() ? HLUtils::GetAnswerMessage(error) : spec.errorMessage;
+    WriteAnswer(error, message, document, state->locale, answer);
 }
 
 std::string GetExecuteDAPIError(ExecuteDAPIError kind, const std::string& detail) {

@@ -14,6 +14,7 @@
 #include "engine/layout/objects/kinds/PortalLayoutObject.h"
 #include "engine/session/TFFileUser.h"
 #include "engine/web/data/json/DataAPIVocabulary.h"
+#include "strings/records.h"
 
 #include <charconv>
 #include <map>
@@ -353,9 +354,25 @@ public:
     explicit MissingField(unistring name) : ErrorString(Error::kFieldMissing, std::move(name)) {}
 };
 
+/// Words of its own for the answer, in place of those of the error's code.
+class AnswerMessage : public ErrorString {
+public:
+    using ErrorString::ErrorString;
+};
+
 }  // namespace
 
 DBError HLUtils::FieldMissing(std::string_view name) { return Error(MissingField(unistring::FromUTF8(name))); }
+
+DBError HLUtils::PortalCreatesNoRecords(std::string_view portal) {
+    const unistring words = FormatLocalized(StringId::kPortalCreatesNoRecords, {unistring::FromUTF8(portal)});
+    return Error(AnswerMessage(Error::kRecordMissing, words));
+}
+
+std::string HLUtils::GetAnswerMessage(const DBError& error) {
+    const auto* detail = error.GetExtendedError<AnswerMessage>();
+    return detail ? detail->GetText().ToUTF8() : std::string();
+}
 
 unistring HLUtils::GetMissingFieldName(const DBError& error) {
     const auto* detail = error == Error::kFieldMissing ? error.GetExtendedError<MissingField>() : nullptr;

@@ -118,6 +118,10 @@ public:
     static DBError FieldMissing(std::string_view name);
     /// The name that an error of FieldMissing carries; empty for any other error.
     static Zelto::unistring GetMissingFieldName(const DBError& error);
+    /// kRecordMissing for a new row of the portal named `portal` (UTF-8), whose relationship creates no records.
+    static DBError PortalCreatesNoRecords(std::string_view portal);
+    /// What the answer says of an error that carries words of its own; empty for the words of its code.
+    static std::string GetAnswerMessage(const DBError& error);
 
     /// The portal's object name, else the name of the table occurrence it shows.
     static void GetPortalTableName(Zelto::TFFileUser* file, Zelto::PortalLayoutObject* portal, std::string& name);

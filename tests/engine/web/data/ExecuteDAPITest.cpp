@@ -3,6 +3,7 @@
 #include "basekit/text/Text.h"
 #include "datacore/calc/DBData.h"
 #include "datacore/schema/DBField.h"
+#include "datacore/schema/DBRelation.h"
 #include "datacore/schema/DBTableAlias.h"
 #include "datacore/security/DBPrivileges.h"
 #include "engine/layout/TFLayoutCatalog.h"
@@ -371,6 +372,55 @@ TEST_F(ExecuteDAPITest, ChangesRecordsOnlyWhenTheWholeRequestSucceeds) {
     EXPECT_EQ(GetColumn(OpenInNewSession(), customers.city), (Texts{"London", "London", "Paris", "Paris"}));
 }
 
+TEST_F(ExecuteDAPITest, ARefusedRequestLeavesGlobalValuesAsTheyWere) {
+    const DBFieldSpec motto = AddField(File(), customers.occurrence, u"Motto", DBDataType::kText,
+             [](DBField& field) { field.SetOption(DBField::kGlobal); });
+    const std::string tea = R"({"recordId": "1", "modId": 9, "Invoices::Item": "Ink"})";
+    for (const auto& [request, code] : std::initializer_list<std::pair<std::string, const char*>>{
+             {R"({"action": "update", "layouts": "Customers", "recordId": 1, "fieldData": {"Motto": "x", "Nope": 1}})",
+              "102"},
+             {R"({"action": "update", "layouts": "Customers", "recordId": 1, "fieldData": {"Motto": "x"},)"
+              R"( "portalData": {"invoices": [)" +
+                  tea + "]}}",
+              "306"},
+             {R"({"action": "update", "layouts": "Customers", "recordId": 99, "fieldData": {"Motto": "x"}})", "101"},
+             {R"({"action": "create", "layouts": "Customers", "fieldData": {"Motto": "x", "Colour": 1}})", "102"},
+         }) {
+        EXPECT_EQ(Code(Run(request)), code) << request;
+        EXPECT_EQ(GetColumn(File(), motto).at(0), "") << request;
+    }
+    const Json::Value kept =
+        Run(R"({"action": "update", "layouts": "Customers", "recordId": 1, "fieldData": {"Motto": "kept"}})");
+    ASSERT_EQ(Code(kept), "0") << Message(kept);
+    EXPECT_EQ(GetColumn(File(), motto).at(0), "kept");
+    EXPECT_EQ(
+        Code(Run(
+            R"({"action": "update", "layouts": "Customers", "recordId": 1, "fieldData": {"Motto": "y", "Nope": 1}})")),
+        "102");
+    EXPECT_EQ(GetColumn(File(), motto).at(0), "kept");
+}
+
+TEST_F(ExecuteDAPITest, AStaleModIdRefusesADeleteAsItDoesAnUpdate) {
+    Json::Value answer = Run(R"({"action": "delete", "layouts": "Customers", "recordId": 3, "modId": 9})");
+    EXPECT_EQ(Code(answer), "306");
+    EXPECT_EQ(GetColumn(OpenInNewSession(), customers.name), (Texts{"Ada", "Grace", "Linus"}));
+    answer = Run(R"({"action": "delete", "layouts": "Customers", "recordId": 3, "modId": 1})");
+    ASSERT_EQ(Code(answer), "0") << Message(answer);
+    EXPECT_EQ(GetColumn(OpenInNewSession(), customers.name), (Texts{"Ada", "Grace"}));
+}
+
+TEST_F(ExecuteDAPITest, ANewPortalRowThroughARelationshipThatCreatesNoRecordsSaysSo) {
+    DBRelation relation(File(), relationship);
+    Must(relation.Open());
+    relation.SetOption(DBRelation::kCreateRight, false);
+    Must(relation.Commit());
+    const Json::Value answer = Run(R"({"action": "update", "layouts": "Customers", "recordId": 2,)"
+                                   R"( "portalData": {"invoices": [{"Invoices::Item": "Ink"}]}})");
+    EXPECT_EQ(Code(answer), "101");
+    EXPECT_EQ(Message(answer), R"(The relationship of the portal "invoices" does not allow creating related records)");
+    EXPECT_EQ(GetColumn(OpenInNewSession(), invoices.item), (Texts{"Tea", "Jam"}));
+}
+
 TEST_F(ExecuteDAPITest, RefusesMalformedBodiesAndChangesNothing) {
     for (const char* request : {
              R"({"action": "create", "layouts": "Customers", "fieldData": "Name"})",
@@ -525,6 +575,19 @@ TEST_F(ExecuteDAPITest, GivesNoRecordThatTheAccountMayNotSeeOrChange) {
         const std::string answer = run(request);
         EXPECT_EQ(answer.find(R"("code":"0")"), std::string::npos) << request << " answered " << answer;
     }
+    // The refusal comes whatever the update names: only a global value, or only new portal rows.
+    AddField(File(), customers.occurrence, u"Motto", DBDataType::kText,
+             [](DBField& field) { field.SetOption(DBField::kGlobal); });
+    for (const char* request : {
+             R"({"action": "update", "layouts": "Customers", "recordId": 3, "fieldData": {"Motto": "x"}})",
+             R"({"action": "update", "layouts": "Customers", "recordId": 3,)"
+             R"( "portalData": {"invoices": [{"Invoices::Item": "Ink"}]}})",
+             R"({"action": "update", "layouts": "Customers", "recordId": 2, "fieldData": {"Motto": "x"}})",
+         }) {
+        const std::string answer = run(request);
+        EXPECT_EQ(answer.find(R"("code":"0")"), std::string::npos) << request << " answered " << answer;
+    }
+    EXPECT_EQ(GetColumn(OpenInNewSession(), invoices.item), (Texts{"Tea", "Jam"}));
     EXPECT_EQ(GetColumn(OpenInNewSession(), customers.name), (Texts{"Ada", "Grace", "Linus"}));
     EXPECT_EQ(GetColumn(OpenInNewSession(), customers.city), (Texts{"London", "London", "Helsinki"}));
 }

@@ -137,6 +137,9 @@ DBError Edit(HLResultSetSpec& spec, HLTransactionMgr& manager) {
         error = HLClient::SetRecordFields(spec, layout, file, cursor, transaction, data.values, data.portals, false,
                                           false, true, nullptr);
     }
+    // The record is opened for change whatever the request names, so that an account that may not change it is
+    // refused also where the request writes only a global value or new portal rows.
+    if (!error) error = transaction.Add(cursor);
     if (!error) NoteNewPortalRecords(data.portals, spec.newPortalRecords);
     error = manager.commitOrAbort(spec, error, spec.session.get());
     if (!error) spec.modId = HLClient::GetCurrentRecordModIdAsULongLong(cursor);
@@ -149,6 +152,10 @@ DBError Delete(HLResultSetSpec& spec, HLTransactionMgr& manager) {
     if (DBError error = HLClient::GotoLayoutByName(&window, file, spec.layoutName)) return error;
     DBRecordCursor& cursor = window.GetRecordCursor();
     if (HLClient::GoToRecord(cursor, spec.recordId)) return Error::kRecordMissing;
+    // A record changed since the client read it is not deleted, as it is not edited.
+    if (spec.hasModId && HLClient::GetCurrentRecordModIdAsULongLong(cursor) != spec.modId) {
+        return Error::kModCountMismatch;
+    }
     const DBError error = cursor.Delete(*manager.getTransaction(), 1, nullptr);
     if (DBError ended = manager.commitOrAbort(spec, error, spec.session.get())) return ended;
     window.GetDataEntryModel().GotoNearestRow(false);

@@ -281,6 +281,8 @@ DBError HLClient::SetPortalFields(const HLResultSetSpec& spec, const TFLayout& l
 
         for (HLPortalRowData& row : entry.rows) {
             bool isNew = IsNewRowId(row.recordId);
+            if (isNew && !findMode && !related->RelationshipCreatesRecords())
+                return HLUtils::PortalCreatesNoRecords(named);
             if (isNew) GotoNewRecordLine(rows);
 
             for (auto& [name, value] : row.fieldValues) {
