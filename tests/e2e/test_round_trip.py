@@ -1,7 +1,11 @@
 """What save-xml writes, create --from reads back."""
 import html
 import json
+import pathlib
 import re
+import shutil
+
+import pytest
 
 
 def field_data(tessaform, file, layout):
@@ -154,3 +158,33 @@ def test_a_file_made_from_a_save_with_its_records_keeps_their_values_and_the_nex
     assert field_data(tessaform, f"made-{shop}", "Customers")[-1]["ID"] == 4
     tickets = ["Tickets", "--field", "Name", "--field", "OnCommit", "--field", "OnCreation"]
     assert tessaform.rows("made-db.tfp12", *tickets) == [["Name", "OnCommit", "OnCreation"], ["a", "", ""], ["b", "", ""]]
+
+
+def stacked_layout(name, table, fields, part):
+    """A copy document of a layout whose field objects stand one under another, 30 points apart from the top 10, in
+    the one part `part` (its opening tag and what follows it)."""
+    objects = "".join(
+        f'<LayoutObject kind="1"><Bounds top="{10 + 30 * k}" left="10" bottom="{30 + 30 * k}" right="160"/><Field>'
+        f'<FieldReference name="{field}"><TableOccurrenceReference name="{table}"/></FieldReference></Field>'
+        "</LayoutObject>" for k, field in enumerate(fields))
+    return (f'<TFObjectTransfer version="1"><LayoutCatalog><Layout name="{name}"><TableOccurrenceReference '
+            f'name="{table}"/><PartsList>{part}<ObjectList>{objects}</ObjectList></Part></PartsList></Layout>'
+            "</LayoutCatalog></TFObjectTransfer>")
+
+
+def test_every_object_of_a_layout_comes_back_whatever_the_size_of_its_part(tessaform):
+    fields = ["Name", "City", "Note"]
+    tessaform.load("People", [fields, ["Ada", "Oslo", "first"]])
+    # A part without a size takes one that holds its objects; one sized by hand too small keeps its size, and the
+    # objects below it all the same.
+    parts = [("Stacked", '<Part type="Body">', "90"), ("Below", '<Part type="Body"><Definition size="20"/>', "20")]
+    for name, part, size in parts:
+        tessaform("paste", "db.tfp12", stdin=stacked_layout(name, "People", fields, part))
+        copied = tessaform("copy", "db.tfp12", "layouts", name).stdout
+        assert re.findall(r'<Definition [^>]*size="(\d+)"', copied) == [size], name
+        assert copied.count("<Bounds ") == 3, name
+    tessaform("save-xml", "db.tfp12", "saved.xml", "--records")
+    tessaform("create", "made.tfp12", "--from", "saved.xml")
+    for name in "Stacked", "Below":
+        assert field_data(tessaform, "made.tfp12", name) == [dict(zip(fields, ["Ada", "Oslo", "first"]))], name
+        assert tessaform("copy", "made.tfp12", "layouts", name).stdout.count("<Bounds ") == 3, name

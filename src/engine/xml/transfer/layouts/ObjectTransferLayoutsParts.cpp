@@ -51,6 +51,31 @@ constexpr Coord kNewPartSize = 20.0;
 
 unistring TruncatedText(Coord value) { return unistring::NumToString(static_cast<int32_t>(value.AsFloat())); }
 
+/// The part that holds the objects below every part: the last that is written.
+int16_t LastWrittenPart(LayoutPartListIter& parts) {
+    for (int16_t index = static_cast<int16_t>(parts.GetCount() - 1); index >= 0; --index) {
+        const LayoutPart& part = parts[index];
+        if (!part.HasFlag(LayoutPart::kDeleted) &&
+            ObjectTransferLayouts::IsSerializablePartType(static_cast<int32_t>(part.GetType())) &&
+            !part.GetName().empty()) {
+            return index;
+        }
+    }
+    return LayoutPartListIter::kNoPart;
+}
+
+/// Makes the part at `index` tall enough for the top-level objects from `first` on, which were read into it.
+void FitPartToObjects(LayoutPartListIter& parts, int16_t index, const ContainerLayoutObject& root, size_t first) {
+    const LayoutPart* part = parts.GetPart(index);
+    if (!part) return;
+    const auto& members = root.GetContainer();
+    Coord bottom = part->GetBottom();
+    for (size_t member = first; member < members.size(); ++member) {
+        if (members[member]) bottom = std::max(bottom, members[member]->GetBounds().Bottom());
+    }
+    if (bottom > part->GetBottom()) parts->ResizePart(index, bottom - part->GetOffset(), false, true);
+}
+
 }  // namespace
 
 bool ObjectTransferLayouts::IsSerializablePartType(int32_t type) {
@@ -83,8 +108,12 @@ TF_XML_Result* ObjectTransferLayouts::XMLSerialize_PartsList(TF_XML_Results& xml
         const DynamicTemplatesLayoutObjectVisitor visitor;
         const ILayoutObjectList::Objects objects = layout.GetObjectStore().GetRoot().GetPreorderFilteredList(visitor);
         mObjectsByPart.clear();
+        // An object below every part, as a layout sized by hand can hold, goes with the last part, so that a save
+        // holds every object of the file.
+        const int16_t last = LastWrittenPart(parts);
         for (auto object = objects.rbegin(); object != objects.rend(); ++object) {
-            mObjectsByPart[(*object)->FindPart(parts)].push_back(*object);
+            const int16_t part = (*object)->FindPart(parts);
+            mObjectsByPart[part == LayoutPartListIter::kNoPart ? last : part].push_back(*object);
         }
         // Each part goes first, so the last is written first.
         for (mCurrentPartIndex = static_cast<int16_t>(count - 1); mCurrentPartIndex >= 0; --mCurrentPartIndex) {
@@ -248,10 +277,14 @@ void ObjectTransferLayouts::XMLDeserialize_Part(TF_XML_Results& xml, TF_XML_Resu
 
     Node* objectList = xml.GetNextChildByName(kXMLEngine_ObjectList_Tag, partElement);
     ContainerLayoutObject& root = layout.GetObjectStore().GetRoot();
+    const size_t first = root.GetContainer().size();
     for (Node* object = xml.GetNextChildByName(kXMLEngine_LayoutObject_Tag, objectList); object;
          object = xml.GetNextChildByName(kXMLEngine_LayoutObject_Tag, objectList, object)) {
         XMLDeserialize_Object(xml, object, added, &root, layout);
     }
+    // A part that the document does not size, as one written by hand, takes the height that holds its objects.
+    const bool sized = definition && !xml.GetAttribute(kXMLEngine_size_Attribute, definition).empty();
+    if (!sized) FitPartToObjects(parts, index, root, first);
 }
 
 void ObjectTransferLayouts::XMLDeserialize_PartDefinition(TF_XML_Results& xml, TF_XML_Result* definition,
