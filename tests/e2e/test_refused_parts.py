@@ -387,7 +387,7 @@ def test_an_addon_whose_values_do_not_fit_their_fields_installs_them_as_an_impor
     assert field_data(tessaform, "made.tfp12") == stored
 
 
-def test_a_record_that_cannot_be_stored_fails_the_command_which_names_it(tessaform):
+def test_a_record_that_a_rule_refuses_comes_back_from_a_save_and_fails_an_apply_which_names_it(tessaform):
     tessaform.load("people", [["Ada", "1"], ["Luis", "2"], ["Grace", "1"]], "--table", "people", "--no-header")
     tessaform("save-xml", "db.tfp12", "people.xml", "--records")
     document = pathlib.Path("people.xml").read_text()
@@ -399,14 +399,15 @@ def test_a_record_that_cannot_be_stored_fails_the_command_which_names_it(tessafo
     pathlib.Path("kept").mkdir()
     pathlib.Path("kept/people.xml").write_text(document[:rule] + unique + document[end:])
     pathlib.Path("records_en.xml").rename("kept/records_en.xml")
-    line = tessaform.fails("create", "made.tfp12", "--from", "kept/people.xml", code=504, naming='"people", row 3')
-    assert '"Field 2"' in line and "records_en.xml" in line
-    assert not pathlib.Path("made.tfp12").exists()
+    # A save's records come back as the document holds them, as the file held them before the rule.
+    tessaform("create", "made.tfp12", "--from", "kept/people.xml")
+    assert [row[1] for row in tessaform.rows("made.tfp12", "people")] == ["Field 2", "1", "2", "1"]
 
     pathlib.Path("bare").mkdir()
     pathlib.Path("bare/people.xml").write_text(pathlib.Path("kept/people.xml").read_text())
     tessaform("create", "applied.tfp12", "--from", "bare/people.xml")
     before = digest("applied.tfp12")
+    # Applied, they are entered as an import enters them.
     line = tessaform.fails("apply", "applied.tfp12", "kept/records_en.xml", code=504, naming='"people", row 3')
-    assert '"Field 2"' in line
+    assert '"Field 2"' in line and "records_en.xml" in line
     assert digest("applied.tfp12") == before

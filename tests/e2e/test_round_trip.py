@@ -188,3 +188,32 @@ def test_every_object_of_a_layout_comes_back_whatever_the_size_of_its_part(tessa
     for name in "Stacked", "Below":
         assert field_data(tessaform, "made.tfp12", name) == [dict(zip(fields, ["Ada", "Oslo", "first"]))], name
         assert tessaform("copy", "made.tfp12", "layouts", name).stdout.count("<Bounds ") == 3, name
+
+
+def test_records_entered_before_a_rule_that_they_break_come_back_from_a_save(tessaform):
+    rows = [["Name", "City"], ["Ada", "Oslo"], ["Luis", ""]]
+    tessaform.load("People", rows)
+    # A patch adds the rule that the city must not be empty, which Luis's record, entered before, breaks.
+    for folder in "before", "after", "saved":
+        pathlib.Path(folder).mkdir()
+    tessaform("save-xml", "db.tfp12", "before/people.xml")
+    document = pathlib.Path("before/people.xml").read_text(encoding="utf-8")
+    rule = document.index('<Validation type="OnlyDuringDataEntry"', document.index('name="City"'))
+    ruled = '<Validation type="Always" allowOverride="False" notEmpty="True" unique="False" existing="False"'
+    pathlib.Path("after/people.xml").write_text(document[:rule] + ruled + document[document.index(">", rule):],
+                                                encoding="utf-8")
+    tessaform("patch", "before/people.xml", "after/people.xml", "rule.xml")
+    tessaform("apply", "db.tfp12", "rule.xml")
+    held = field_data(tessaform, "db.tfp12", "People")
+    assert held == [{"Name": "Ada", "City": "Oslo"}, {"Name": "Luis", "City": ""}]
+    tessaform("save-xml", "db.tfp12", "saved/people.xml", "--records")
+    tessaform("create", "made.tfp12", "--from", "saved/people.xml")
+    assert field_data(tessaform, "made.tfp12", "People") == held
+    # The rule came back too, and refuses a new such record.
+    entry = json.dumps({"action": "create", "layouts": "People", "fieldData": {"Name": "Bo"}})
+    assert '"code":"509"' in tessaform("request", "made.tfp12", entry, status=1).stdout
+    # So does an add-on of the file bring them.
+    tessaform("addon", "pack", "db.tfp12", "packages", "--title", "Kit")
+    tessaform("create", "kit.tfp12")
+    tessaform("addon", "install", "kit.tfp12", "packages/Kit")
+    assert field_data(tessaform, "kit.tfp12", "People") == held

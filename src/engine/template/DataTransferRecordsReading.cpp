@@ -236,10 +236,12 @@ bool DataTransferRecords::BeginRecords(TF_XML_Results& xml, TF_XML_Result* eleme
     // A stop ends the storing of a batch, one long value's too, and keeps none of the batch.
     mReading->transaction.SetStoppable(true);
     // Records that a save wrote come back with the values that it holds, and the serial numbers take none: their next
-    // values are those that the schema's document gives. A template's records are entered as an import enters them.
+    // values are those that the schema's document gives. Nor does a rule refuse them: the file held them so, as it
+    // holds a record entered before a rule that it breaks. A template's records are entered as an import enters them.
     const bool saved = GetProcessingMode() == ObjectTransferProcessingMode::kSaveAsXMLForTools ||
                        GetProcessingMode() == ObjectTransferProcessingMode::kAddonInstall;
     mReading->transaction.SetSkipAutoEnter(saved);
+    mReading->transaction.SetSkipValidation(saved);
     return true;
 }
 
@@ -270,8 +272,8 @@ constexpr int64_t kRowsPerCommit = 1000;
 void DataTransferRecords::CommitRows(Reading& reading) {
     if (reading.pending == 0) return;
     reading.pending = 0;
-    // The records are validated as an import validates them: by the rules that always apply. A record that one of
-    // them refuses, or a batch that cannot be stored, fails the reading, for its rows would be lost.
+    // A template's records are validated as an import validates them: by the rules that always apply. A record that
+    // one of them refuses, or a batch that cannot be stored, fails the reading, for its rows would be lost.
     if (const Error error = reading.transaction.Commit(nullptr, false, false)) {
         // A stop refuses no row: it only ends the reading.
         if (error != Error::kUserCanceled || !IsStopped()) RefuseRows(reading, error);
