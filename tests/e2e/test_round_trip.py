@@ -217,3 +217,61 @@ def test_records_entered_before_a_rule_that_they_break_come_back_from_a_save(tes
     tessaform("create", "kit.tfp12")
     tessaform("addon", "install", "kit.tfp12", "packages/Kit")
     assert field_data(tessaform, "kit.tfp12", "People") == held
+
+
+# A data source Other that leads to other.tfp12 beside the file, an occurrence of its table people, and value lists
+# of other files' lists: Theirs of Kinds, which Other has, Gone of Nope, which it lacks, and Nowhere of a data source
+# that the file lacks.
+OTHER_SOURCE = ('<TFObjectTransfer version="1"><ExternalDataSourceCatalog><ExternalDataSource name="Other" '
+                'type="Tessaform" id="6"><File><UniversalPathList>file:other.tfp12</UniversalPathList></File>'
+                "</ExternalDataSource></ExternalDataSourceCatalog></TFObjectTransfer>")
+OTHER_OCCURRENCE = ('<TFObjectTransfer version="1"><TableOccurrenceCatalog><TableOccurrence name="Outside" '
+                    'type="External"><BaseTableSourceReference type="ExternalDataSourceReference"><DataSourceReference '
+                    'id="6" name="Other"/><BaseTableReference name="people"/></BaseTableSourceReference>'
+                    "</TableOccurrence></TableOccurrenceCatalog></TFObjectTransfer>")
+OTHER_LISTS = ('<DEVodovizIravPatch version="2.3.0.0"><Structure><AddAction><ValueListCatalog>'
+               + "".join(f'<ValueList id="{id}" name="{name}"><Source value="External"/><External><ValueListReference '
+                         f'name="{theirs}"/><DataSourceReference id="6" name="Other"/></External></ValueList>'
+                         for id, name, theirs in ((5, "Theirs", "Kinds"), (6, "Gone", "Nope")))
+               + '<ValueList id="7" name="Nowhere"><Source value="External"/><External><ValueListReference '
+                 'name="Kinds"/><DataSourceReference id="9" name="Elsewhere"/></External></ValueList>'
+               + "</ValueListCatalog></AddAction></Structure></DEVodovizIravPatch>")
+
+
+@pytest.fixture
+def beside(tessaform):
+    """kept/db.tfp12, whose data source Other leads to kept/other.tfp12, with a table people of one record and a value
+    list Kinds; the lines of the apply that gave db.tfp12 its lists of the other file's lists."""
+    pathlib.Path("kept").mkdir()
+    tessaform.load("people", [["Name"], ["Ann"]])
+    shutil.move("db.tfp12", "kept/other.tfp12")
+    tessaform("paste", "kept/other.tfp12", stdin='<tfxmlsnippet type="TFObjectList"><ValueList id="1" name="Kinds">'
+              '<Source value="Custom"/><CustomValues><Text>Cash&#13;Card</Text></CustomValues></ValueList>'
+              "</tfxmlsnippet>")
+    tessaform("create", "kept/db.tfp12")
+    for document in OTHER_SOURCE, OTHER_OCCURRENCE, stacked_layout("Out", "Outside", [], '<Part type="Body">'):
+        tessaform("paste", "kept/db.tfp12", stdin=document)
+    return tessaform("apply", "kept/db.tfp12", stdin=OTHER_LISTS).stderr.splitlines()
+
+
+def external_lists(tessaform, file):
+    """What each value list of the file writes of its other file's list."""
+    copied = tessaform("copy", file, "value-lists").stdout
+    return {name: re.sub(r' UUID="[^"]*"', "", external) for name, external in
+            re.findall(r'<ValueList id="\d+" name="([^"]*)">.*?<External>(.*?)</External>', copied)}
+
+
+def test_a_save_made_while_the_other_file_is_away_leads_to_it_once_it_is_back(tessaform, beside):
+    shutil.move("kept/other.tfp12", "other.tfp12")
+    copied = tessaform("copy", "kept/db.tfp12", "TableOccurrenceCatalog", "Outside").stdout
+    assert re.search(r'<DataSourceReference id="6" name="Other"[^>]*></DataSourceReference>'
+                     r'<BaseTableReference id="\d+"></BaseTableReference>', copied), copied
+    assert '<ValueListReference id="1"></ValueListReference>' in external_lists(tessaform, "kept/db.tfp12")["Theirs"]
+    pathlib.Path("saved").mkdir()
+    tessaform("save-xml", "kept/db.tfp12", "saved/db.xml")
+    shutil.move("other.tfp12", "kept/other.tfp12")
+    tessaform("create", "kept/made.tfp12", "--from", "saved/db.xml")
+    assert tessaform("eval", "kept/made.tfp12", "Outside::Name", "--layout", "Out").stdout == "Ann\n"
+    theirs = 'ValueListItems ( Get ( FileName ) ; "Theirs" )'
+    assert tessaform("eval", "kept/made.tfp12", theirs).stdout == "Cash\nCard\n"
+    assert external_lists(tessaform, "kept/made.tfp12") == external_lists(tessaform, "kept/db.tfp12")

@@ -287,13 +287,13 @@ BaseCharacterStyle::Color ExtractColor(IObjectTransfer* transfer, const TF_XML_R
 // Data sources, files of other databases, and value lists of other files. Data sources are found again by name; a
 // file that cannot be opened leaves its references unresolved (KUnknown).
 
-/// "BaseTableSourceReference" of an existing occurrence: its base table in this file, in another database file (with
-/// the data source, when that file can be opened), or its ODBC source with the remote table's names. Null without a
-/// transfer object.
+/// "BaseTableSourceReference" of an existing occurrence: its base table in this file, in another database file with
+/// the data source (the table by its id alone while that file cannot be opened), or its ODBC source with the remote
+/// table's names. Null without a transfer object.
 TF_XML_Result* EmbedAliasTableSourceReference(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* parent,
                                               const DBTableAlias& occurrence);
 /// Sets the occurrence's data source and base table from that element and answers the base table. A table of a file
-/// that cannot be opened keeps the id that the document gives.
+/// that cannot be opened, or one named by its id alone, keeps the id that the document gives.
 HBAbstractKey ExtractAndSetAliasTableSourceReference(IObjectTransfer* transfer, TF_XML_Results& xml,
                                                      TF_XML_Result* parent, DBTableAlias& occurrence,
                                                      DBTableAliasCatalog* occurrences, DBTableCatalog& tables,

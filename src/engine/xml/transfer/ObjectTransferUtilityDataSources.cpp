@@ -73,10 +73,16 @@ Node* ObjectTransferUtility::EmbedAliasTableSourceReference(IObjectTransfer* tra
                                 DBTable(occurrence.GetCatalog().GetTableCatalog(), definition.baseTable));
     } else {
         xml.SetAttribute(kXMLEngine_type_Attribute, kXMLEngine_ExternalDataSourceReference_Tag, source);
-        if (const std::shared_ptr<DBFileUser> other = OpenReferencedFile(file, definition.dataSource)) {
+        const std::shared_ptr<DBFileUser> other = OpenReferencedFile(file, definition.dataSource);
+        if (other && DBTable(other->GetTableCatalog(), definition.baseTable).Exists()) {
             EmbedBaseTableReference(transfer, xml, source, DBTable(other->GetTableCatalog(), definition.baseTable));
-            EmbedDataSourceReference(transfer, xml, source, definition.dataSource, file, true);
+        } else if (definition.baseTable.IsRealSerialKey()) {
+            // Without the other file only the table's id is known here: it is what this file names, and it leads to
+            // the table once the file is back.
+            Node* table = xml.AddChild(kXMLEngine_BaseTableReference_Tag, {}, source);
+            xml.SetAttribute(kXMLEngine_id_Attribute, SerialText(definition.baseTable), table);
         }
+        EmbedDataSourceReference(transfer, xml, source, definition.dataSource, file, true);
     }
     return source;
 }
@@ -92,11 +98,15 @@ HBAbstractKey ObjectTransferUtility::ExtractAndSetAliasTableSourceReference(
     if (type.CaseInsensitiveEqual(kXMLEngine_ExternalDataSourceReference_Tag)) {
         const HBAbstractKey dataSource = ExtractDataSourceReference(transfer, xml, source, file);
         (void)occurrence.SetBaseTableFile(dataSource);
-        if (const std::shared_ptr<DBFileUser> other = OpenReferencedFile(file, dataSource)) {
+        const Node* table = xml.GetNextChildByName(kXMLEngine_BaseTableReference_Tag, source);
+        // A table named by its id alone was saved while the other file was out of reach.
+        const bool byIdAlone = table && xml.GetAttribute(kXMLEngine_name_Attribute, table).empty() &&
+                               xml.GetAttribute(kXMLEngine_UUID_Tag, table).empty();
+        const std::shared_ptr<DBFileUser> other = byIdAlone ? nullptr : OpenReferencedFile(file, dataSource);
+        if (other) {
             result = ExtractBaseTableReference(transfer, xml, source, other->GetTableCatalog(), ownerID);
         } else {
             // The other file is out of reach: keep the table it had there, to be resolved once it can be opened.
-            const Node* table = xml.GetNextChildByName(kXMLEngine_BaseTableReference_Tag, source);
             result = HBAbstractKey::FromSerial(
                 static_cast<uint64_t>(xml.GetAttribute(kXMLEngine_id_Attribute, table).StringToNum()));
         }
@@ -214,15 +224,17 @@ Node* ObjectTransferUtility::EmbedExternalValueListReference(IObjectTransfer* tr
                                                              const HBAbstractKey& dataSource,
                                                              const HBAbstractKey& valueList) {
     if (!parent || !dataSource.IsRealSerialKey()) return nullptr;
+    const std::shared_ptr<DBFileUser> other = OpenReferencedFile(file, dataSource);
+    const DBValueList list = other ? DBValueList(other->GetValueListCatalog(), valueList) : DBValueList(file, KUnknown);
+    if (!list.Exists() && !valueList.IsRealSerialKey()) return nullptr;
     Node* reference = xml.AddChild(kXMLEngine_ValueListReference_Tag, {}, parent);
-    unistring name(kXMLEngine_Unknown_Value);
-    if (const std::shared_ptr<DBFileUser> other = OpenReferencedFile(file, dataSource)) {
-        const DBValueList list(other->GetValueListCatalog(), valueList);
-        name = list.GetName();
+    // Without the other file, or without the list there, only the list's id is known here: it is what this file
+    // names, and it leads to the list once the file has it.
+    if (list.Exists()) {
         xml.SetAttribute(kXMLEngine_UUID_Tag, list.GetUUID().ConvertToHex(), reference);
+        xml.SetAttribute(kXMLEngine_name_Attribute,
+                         transfer->SetValueToMap(unistring(kDotStringsValueList), list.GetName(), true), reference);
     }
-    xml.SetAttribute(kXMLEngine_name_Attribute, transfer->SetValueToMap(unistring(kDotStringsValueList), name, true),
-                     reference);
     xml.SetAttribute(kXMLEngine_id_Attribute, SerialText(valueList), reference);
     return reference;
 }
@@ -232,10 +244,16 @@ HBAbstractKey ObjectTransferUtility::ExtractExternalValueListReference(IObjectTr
                                                                        const HBAbstractKey& dataSource) {
     const Node* reference = parent ? xml.GetNextChildByName(kXMLEngine_ValueListReference_Tag, parent) : nullptr;
     if (!reference) return KNull;
-    if (xml.GetAttribute(kXMLEngine_name_Attribute, reference).empty()) return KUnknown;
+    const int64_t id = xml.GetAttribute(kXMLEngine_id_Attribute, reference).StringToNum();
+    const HBAbstractKey documentKey = id > 0 ? HBAbstractKey::FromSerial(static_cast<uint64_t>(id)) : KUnknown;
+    const bool byIdAlone = xml.GetAttribute(kXMLEngine_name_Attribute, reference).empty() &&
+                           xml.GetAttribute(kXMLEngine_UUID_Tag, reference).empty();
+    // The list of a file out of reach keeps the id that the document gives, to be resolved once it can be opened.
     const std::shared_ptr<DBFileUser> other = OpenReferencedFile(file, dataSource);
-    if (!other) return KUnknown;
-    return KeyByName(xml, reference, other->GetValueListCatalog().GetNameList());
+    if (!other) return documentKey;
+    DBValueListCatalog& lists = other->GetValueListCatalog();
+    if (byIdAlone) return documentKey != KUnknown && DBValueList(lists, documentKey).Exists() ? documentKey : KUnknown;
+    return KeyByName(xml, reference, lists.GetNameList());
 }
 
 }  // namespace Zelto

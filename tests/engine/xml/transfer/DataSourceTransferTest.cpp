@@ -45,16 +45,20 @@ TEST_F(DataSourceTransferTest, AnOccurrenceOfAnotherFileNamesItsDataSource) {
     EXPECT_EQ(tree->GetAttribute(u"name", tree->GetFirstChild(source)), u"Stock");
     EXPECT_EQ(ReadSource(*tree, root), (DBTableAlias::Definition{other.reference, parts}));
 
-    // A file out of reach gets only the kind of its source, and reads as an unresolved source.
+    // A file out of reach keeps its data source, and its table by the id that this file gives it.
     const HBAbstractKey lost = AddDataSource(u"Lost", u"file:nowhere/lost.tfp12");
     const HBAbstractKey unreachable = AddOccurrence(File(), u"Lost Parts", parts, lost);
     tree = MakeRefCounted<TF_XML_Results>();
     root = tree->AddPeer(u"Root", {});
     ASSERT_TRUE(OTU::EmbedAliasTableSourceReference(transfer.get(), *tree, root, DBTableAlias(File(), unreachable)));
+    const unistring uuid = DBFileReference(File(), lost).GetUUID().ConvertToHex();
     EXPECT_EQ(Document(),
-              "<Root><BaseTableSourceReference type=\"ExternalDataSourceReference\">"
-              "</BaseTableSourceReference></Root>");
-    EXPECT_EQ(ReadSource(*tree, root).dataSource, KUnknown);
+              "<Root><BaseTableSourceReference type=\"ExternalDataSourceReference\"><DataSourceReference "
+              "id=\"" +
+                  std::to_string(lost.GetSerialKeyValue()) + "\" name=\"Lost\" UUID=\"" + uuid.ToUTF8() +
+                  "\"></DataSourceReference><BaseTableReference id=\"" + std::to_string(parts.GetSerialKeyValue()) +
+                  "\"></BaseTableReference></BaseTableSourceReference></Root>");
+    EXPECT_EQ(ReadSource(*tree, root), (DBTableAlias::Definition{lost, parts}));
 }
 
 TEST_F(DataSourceTransferTest, DataSourcesAreFoundByNameIgnoringCase) {
@@ -130,11 +134,18 @@ TEST_F(DataSourceTransferTest, AValueListOfAnotherFileIsFoundThereByName) {
     EXPECT_EQ(tree->GetAttribute(u"name", tree->GetFirstChild(root)), u"Colours");
     EXPECT_EQ(OTU::ExtractExternalValueListReference(transfer.get(), *tree, root, File(), other.reference), colours);
 
+    // Out of reach, the list is written and read by its id alone, which leads to it once the file is back.
     const HBAbstractKey lost = AddDataSource(u"Lost", u"file:nowhere/lost.tfp12");
+    tree = MakeRefCounted<TF_XML_Results>();
+    root = tree->AddPeer(u"Root", {});
     TF_XML_Result* unknown = OTU::EmbedExternalValueListReference(transfer.get(), *tree, root, File(), lost, colours);
-    EXPECT_EQ(tree->GetAttribute(u"name", unknown), u"Unknown");
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(tree->FindAttribute(u"name", unknown), nullptr);
     EXPECT_EQ(tree->FindAttribute(u"UUID", unknown), nullptr);
-    EXPECT_EQ(OTU::ExtractExternalValueListReference(transfer.get(), *tree, root, File(), lost), KUnknown);
+    EXPECT_EQ(OTU::ExtractExternalValueListReference(transfer.get(), *tree, root, File(), lost), colours);
+    EXPECT_EQ(OTU::ExtractExternalValueListReference(transfer.get(), *tree, root, File(), other.reference), colours);
+    tree->SetAttribute(u"id", u"999", unknown);
+    EXPECT_EQ(OTU::ExtractExternalValueListReference(transfer.get(), *tree, root, File(), other.reference), KUnknown);
 }
 
 }  // namespace
