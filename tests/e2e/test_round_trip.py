@@ -261,6 +261,21 @@ def external_lists(tessaform, file):
             re.findall(r'<ValueList id="\d+" name="([^"]*)">.*?<External>(.*?)</External>', copied)}
 
 
+def test_a_list_of_a_list_that_the_other_file_lacks_is_named_and_keeps_its_data_source(tessaform, beside):
+    lists = "/DEVodovizIravPatch/Structure/AddAction/ValueListCatalog"
+    assert beside[1:] == [
+        f'Skipped the element "ValueListReference" at {lists}/ValueList[@name="Gone"]/External/ValueListReference'
+        '[@name="Nope"]: the file lacks what it names',
+        f'Skipped the element "DataSourceReference" at {lists}/ValueList[@name="Nowhere"]/External/'
+        'DataSourceReference[@name="Elsewhere"]: the file lacks what it names']
+    source = ('<DataSourceReference id="6" name="Other"><UniversalPathList>file:other.tfp12</UniversalPathList>'
+              "</DataSourceReference>")
+    assert external_lists(tessaform, "kept/db.tfp12") == {
+        "Theirs": source + '<ValueListReference id="1" name="Kinds"></ValueListReference>', "Gone": source,
+        "Nowhere": ""}
+    assert tessaform("eval", "kept/db.tfp12", 'ValueListItems ( Get ( FileName ) ; "Theirs" )').stdout == "Cash\nCard\n"
+
+
 def test_a_save_made_while_the_other_file_is_away_leads_to_it_once_it_is_back(tessaform, beside):
     shutil.move("kept/other.tfp12", "other.tfp12")
     copied = tessaform("copy", "kept/db.tfp12", "TableOccurrenceCatalog", "Outside").stdout

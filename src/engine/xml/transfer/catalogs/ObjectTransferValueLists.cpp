@@ -234,10 +234,22 @@ void ObjectTransferValueLists::ReadExternal(TF_XML_Results& xml, TF_XML_Result* 
     if (!element) return;
     const DBFileUser& file = list.GetFileUser();
     const HBAbstractKey source = ObjectTransferUtility::ExtractDataSourceReference(this, xml, element, file);
+    if (!IsUsableKey(source)) {
+        // A data source that the file lacks leads nowhere: the list is left without one, and the reference is named.
+        if (source == KUnknown) {
+            xml.PassOverUnresolved(xml.GetNextChildByName(kXMLEngine_DataSourceReference_Tag, element));
+            if (const TF_XML_Result* list = xml.GetNextChildByName(kXMLEngine_ValueListReference_Tag, element)) {
+                xml.MarkReadWhole(list);
+            }
+        }
+        return;
+    }
     const HBAbstractKey other =
         ObjectTransferUtility::ExtractExternalValueListReference(this, xml, element, file, source);
-    if (!IsUsableKey(source) || !IsUsableKey(other) || OpenIfNeeded(list)) return;
-    list.SetExternal(source, other);
+    if (OpenIfNeeded(list)) return;
+    // A list that the other file lacks is named, and the list keeps its data source, with the list missing there.
+    if (!IsUsableKey(other)) xml.PassOverUnresolved(xml.GetNextChildByName(kXMLEngine_ValueListReference_Tag, element));
+    list.SetExternal(source, IsUsableKey(other) ? other : KUnknown);
 }
 
 void ObjectTransferValueLists::ReadFields(TF_XML_Results& xml, TF_XML_Result* element, DBValueList& list) {
