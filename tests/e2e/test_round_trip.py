@@ -290,3 +290,21 @@ def test_a_save_made_while_the_other_file_is_away_leads_to_it_once_it_is_back(te
     theirs = 'ValueListItems ( Get ( FileName ) ; "Theirs" )'
     assert tessaform("eval", "kept/made.tfp12", theirs).stdout == "Cash\nCard\n"
     assert external_lists(tessaform, "kept/made.tfp12") == external_lists(tessaform, "kept/db.tfp12")
+
+
+CONTAINERS = ('<TFObjectTransfer version="1"><BaseTableCatalog><BaseTable id="200" name="Docs"><FieldCatalog>'
+              '<ObjectList membercount="2"><Field id="1" name="Name" fieldtype="Normal" datatype="Text"/><Field id="2" '
+              'name="File" fieldtype="Normal" datatype="Binary"><Storage><Remote type="Secure"/></Storage></Field>'
+              "</ObjectList></FieldCatalog></BaseTable></BaseTableCatalog></TFObjectTransfer>")
+
+
+def base_directories(tessaform, file):
+    return re.findall(r'<BaseDirectory name="([^"]*)"', tessaform("copy", file, "BaseDirectoryCatalog").stdout)
+
+
+def test_a_file_made_from_a_save_has_the_base_directories_of_the_save_alone(tessaform):
+    tessaform("paste", "db.tfp12", stdin=CONTAINERS)
+    assert base_directories(tessaform, "db.tfp12") == ["db/"]
+    tessaform("save-xml", "db.tfp12", "saved.xml")
+    tessaform("create", "made.tfp12", "--from", "saved.xml")
+    assert base_directories(tessaform, "made.tfp12") == ["db/"]

@@ -8,6 +8,7 @@
 #include "datacore/schema/sources/DBBaseDirectoryEntry.h"
 #include "datacore/schema/valuelists/DBValueListCatalog.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
+#include "engine/xml/transfer/ObjectTransferProcessingMode.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
 #include "engine/xml/transfer/catalogs/ObjectTransferFields.h"
 
@@ -459,6 +460,10 @@ void ObjectTransferFields::XMLDeserialize_StorageOptions(TF_XML_Results& xml, TF
                 } else {
                     directories.Abort();
                 }
+            } else if (GetProcessingMode() == ObjectTransferProcessingMode::kSaveAsXMLForTools) {
+                // A saved document brings the file's base directories itself; a default entry here would be named
+                // after the file that the document is read into, which is made under a name of its own.
+                directories.Abort();
             } else if (!directories.CreateDefaultEntry(id)) {
                 static_cast<void>(directories.Commit(true, nullptr));
             } else {
