@@ -672,6 +672,26 @@ def test_fields_for_a_table_that_the_file_lacks_fail_the_apply_naming_the_table(
         assert digest("db.tfp12") == before
 
 
+PAYMENT_FIELD = ('<FieldsForTables><FieldCatalog><BaseTableReference name="Jobs"/><ObjectList><Field name="Pay" '
+                 'fieldtype="Normal" datatype="Text"><Validation type="Always" allowOverride="False" notEmpty="False" '
+                 'unique="False" existing="False"><ValueListReference name="Kinds"/></Validation></Field></ObjectList>'
+                 "</FieldCatalog></FieldsForTables>")
+KINDS_LIST = ('<ValueListCatalog><ValueList id="7" name="Kinds"><Source value="Custom"/><CustomValues>'
+              "<Text>Cash&#13;Card</Text></CustomValues></ValueList></ValueListCatalog>")
+
+
+@pytest.mark.parametrize("catalogs", [PAYMENT_FIELD + KINDS_LIST, KINDS_LIST + PAYMENT_FIELD],
+                         ids=["fields first", "lists first"])
+def test_the_members_of_one_add_action_find_each_other_whatever_their_order(tessaform, catalogs):
+    tessaform.load("Jobs", [["A"], ["1"]])
+    said = tessaform("apply", "db.tfp12", stdin='<DEVodovizIravPatch version="2.3.0.0"><Structure><AddAction>'
+                     f"{catalogs}</AddAction></Structure></DEVodovizIravPatch>").stderr
+    assert "Skipped" not in said
+    rule = re.search(r'<Field id="\d+" name="Pay".*?<Validation[^>]*>(.*?)</Validation>',
+                     tessaform("copy", "db.tfp12", "fields", "Jobs::Pay").stdout).group(1)
+    assert re.fullmatch(r'<ValueListReference id="7" name="Kinds" UUID="[^"]+"></ValueListReference>', rule), rule
+
+
 def with_long_script(document, pattern, count=40_000):
     """The document with the steps of the first element of `pattern` made `count` of its first, under a list whose
     membercount says so."""

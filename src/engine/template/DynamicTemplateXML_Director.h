@@ -723,8 +723,8 @@ private:
     /// Sets again the custom function bodies that named what came later in the add action, through the readers that
     /// read them, and lets the readers go.
     void FinishFunctionBodies(DBFileUser& file);
-    /// Sets again the formulas of the fields of the add action's tables that did not read when their table was read,
-    /// through the readers that read them, and lets the readers go.
+    /// Sets again the formulas, value lists and lookups of the fields of the add action that did not read when their
+    /// table or list of fields was read, through the readers that read them, and lets the readers go.
     void FinishFieldFormulas(DBSchema& schema);
     void ModifyStructureAddAction(DBFileUser& file, DBSchema& schema, Document& document, TF_XML_Result* action,
                                   DatabaseComponentFlags mask);
@@ -836,6 +836,13 @@ protected:
     /// The readers of the tables of the add action in hand, whose fields' formulas that did not read when read are
     /// set again once the action's other catalogs are in (FinishFieldFormulas).
     std::vector<std::unique_ptr<ObjectTransferBase>> mTableReaders;
+    /// The readers of the add action's lists of fields for tables, likewise, each with the lines of its lists that
+    /// wait for that.
+    struct WaitingFields {
+        std::unique_ptr<ObjectTransferBase> reader;
+        uint32_t untold = 0;
+    };
+    std::vector<WaitingFields> mFieldReaders;
 };
 
 }  // namespace Zelto

@@ -300,6 +300,7 @@ Error DynamicTemplateXML_Director::ModifyFileWithXML_INTERNAL(DBFileUser& file, 
     mTalliedCommentedOut = 0;
     mFunctionReaders.clear();
     mTableReaders.clear();
+    mFieldReaders.clear();
     mRecordsFailure = Error();
     mReplaceFailure = Error();
     mFieldsFailure = Error();

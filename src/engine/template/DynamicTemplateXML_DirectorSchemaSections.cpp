@@ -319,10 +319,19 @@ uint32_t DynamicTemplateXML_Director::ProcessTablesXML(DBFileUser* file, DBSchem
 
 void DynamicTemplateXML_Director::FinishFieldFormulas(DBSchema& schema) {
     std::vector<std::unique_ptr<ObjectTransferBase>> readers = std::exchange(mTableReaders, {});
-    if (readers.empty()) return;
+    std::vector<WaitingFields> fields = std::exchange(mFieldReaders, {});
+    if (readers.empty() && fields.empty()) return;
     for (const std::unique_ptr<ObjectTransferBase>& reader : readers) {
         reader->Replay_ProcessList();
         reader->SetProcessingInfo(nullptr);
+    }
+    for (const WaitingFields& waiting : fields) waiting.reader->Replay_ProcessList();
+    for (const WaitingFields& waiting : fields) {
+        ObjectTransferBase& reader = *waiting.reader;
+        for (uint32_t line = 0; line < waiting.untold; ++line) {
+            TallyMemberElement(reader, /*memberElement*/ true, reader.GetCreatedCount(), reader.GetClashCount());
+        }
+        reader.SetProcessingInfo(nullptr);
     }
     (void)schema.Commit();
 }
@@ -465,10 +474,9 @@ uint32_t DynamicTemplateXML_Director::ProcessFieldsXML(DBFileUser* file, DBSchem
     const bool indexLanguage =
         mode != ObjectTransferProcessingMode::kUpgradePatch && mode != ObjectTransferProcessingMode::kSaveAsXMLForTools;
     // The readers of the tables whose fields were read: a formula that names a field further on, in its own table or
-    // a later one, is kept commented out until every field of the element exists, and then set again.
-    std::vector<std::unique_ptr<ObjectTransferBase>> readers;
-    // For each reader, the lines of its lists that wait for the replay.
-    std::vector<uint32_t> untold;
+    // a later one, or a value list, occurrence or relationship that the add action brings in another element, wherever
+    // that stands, is kept commented out until the whole action is in (FinishFieldFormulas), and then set again.
+    bool anyRead = false;
     for (TF_XML_Result* catalogElement = document->GetFirstChild(element); catalogElement;
          catalogElement = catalogElement->next) {
         if (!catalogElement->name.CaseInsensitiveEqual(kXMLEngine_FieldCatalog_Tag)) continue;
@@ -491,20 +499,14 @@ uint32_t DynamicTemplateXML_Director::ProcessFieldsXML(DBFileUser* file, DBSchem
             const std::vector<HBAbstractKey> read =
                 ObjectTransferUtility::ExtractCustomList(transfer.get(), *document, catalogElement, fields);
             (void)fields.SetCustomList(ObjectTransferUtility::GetCustomListForNewFile(read, mode, KBegin, KBegin), 0);
-            untold.push_back(ReadFieldLists(*transfer, table, document, catalogElement));
-            readers.push_back(std::move(transfer));
+            const uint32_t untold = ReadFieldLists(*transfer, table, document, catalogElement);
+            mFieldReaders.push_back({std::move(transfer), untold});
+            anyRead = true;
         }
         // A field catalog that did not open leaves its transfer object without catalogs: nothing is read.
         if (!ContinueTask()) break;
     }
-    for (const std::unique_ptr<ObjectTransferBase>& reader : readers) reader->Replay_ProcessList();
-    for (size_t index = 0; index < readers.size(); ++index) {
-        ObjectTransferBase& reader = *readers[index];
-        for (uint32_t line = 0; line < untold[index]; ++line) {
-            TallyMemberElement(reader, /*memberElement*/ true, reader.GetCreatedCount(), reader.GetClashCount());
-        }
-    }
-    if (!readers.empty()) (void)schema.Commit();
+    if (anyRead) (void)schema.Commit();
     return 0;
 }
 
