@@ -692,6 +692,20 @@ def test_the_members_of_one_add_action_find_each_other_whatever_their_order(tess
     assert re.fullmatch(r'<ValueListReference id="7" name="Kinds" UUID="[^"]+"></ValueListReference>', rule), rule
 
 
+def test_a_patch_between_the_saves_of_two_files_fails_to_apply_naming_the_id_in_use(tessaform):
+    tessaform.load("Jobs", [["A"], ["1"]])
+    for folder in "first", "second":
+        pathlib.Path(folder).mkdir()
+    tessaform("save-xml", "db.tfp12", "first/db.xml")
+    tessaform("create", "made.tfp12", "--from", "first/db.xml")
+    tessaform("save-xml", "made.tfp12", "second/db.xml")
+    tessaform("patch", "first/db.xml", "second/db.xml", "patch.xml")
+    before = digest("db.tfp12")
+    line = tessaform.fails("apply", "db.tfp12", "patch.xml", code=13, naming="the file uses the id 130 already")
+    assert 'Table "Jobs" was not created' in line
+    assert digest("db.tfp12") == before
+
+
 def with_long_script(document, pattern, count=40_000):
     """The document with the steps of the first element of `pattern` made `count` of its first, under a list whose
     membercount says so."""

@@ -123,8 +123,10 @@ Error DBCatalogMember::Create(const HBAbstractKey& key) {
         const auto guard = mTree->Lock();
         if (newKey == KNull || newKey == KUnknown) {
             newKey = FindFreeKey();
-        } else if (newKey.GetSubKeyCount() != 1 || !IsKeyFree(newKey)) {
+        } else if (newKey.GetSubKeyCount() != 1) {
             return Error::kUnknown;
+        } else if (!IsKeyFree(newKey)) {
+            return Error::kInUse;
         }
         const DBLockUser user(GetFileUser());
         if (Error error = reservation.Acquire(user, MakeReservationPath(*mCatalog, newKey))) return error;

@@ -85,7 +85,7 @@ Error DBTable::Create(const HBAbstractKey& key) {
     // The key is not free until the deletion of its last table is committed, which takes that table's fields along.
     if (GetFileUser().GetTableCatalog().TableExists(GetKey())) {
         Abort();
-        return Error::kUnknown;
+        return Error::kInUse;
     }
     // These were made for a table that was never committed.
     return fields.Delete(KNull);

@@ -279,9 +279,9 @@ TEST_F(DBCatalogTest, TheCounterMovesPastAChosenKey) {
     DBCatalogMember note(mNotes);
     EXPECT_EQ(mNotes.GetLastMemberKey(), KBegin);
     ASSERT_EQ(note.Create(HBAbstractKey(500)), Error::kNone);
-    EXPECT_EQ(DBCatalogMember(mNotes).Create(HBAbstractKey(500)), Error::kUnknown);
+    EXPECT_EQ(DBCatalogMember(mNotes).Create(HBAbstractKey(500)), Error::kInUse);
     ASSERT_EQ(note.Commit(), Error::kNone);
-    EXPECT_EQ(note.Create(HBAbstractKey(500)), Error::kUnknown);
+    EXPECT_EQ(note.Create(HBAbstractKey(500)), Error::kInUse);
     ASSERT_EQ(note.Create(HBAbstractKey(7)), Error::kNone);
     ASSERT_EQ(note.Commit(), Error::kNone);
     EXPECT_EQ(mNotes.Add(u"Next"), HBAbstractKey(501));

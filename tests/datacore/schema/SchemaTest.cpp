@@ -357,7 +357,7 @@ TEST(SchemaTest, ATableTakesItsFieldsAndItsLibraryAlong) {
         Must(field.Commit());
         DBTable table(schema.GetTableCatalog(), kFirstTable);
         Must(table.Delete());
-        EXPECT_EQ(table.Create(kFirstTable), Error::kUnknown);
+        EXPECT_EQ(table.Create(kFirstTable), Error::kInUse);
         Must(schema.Commit());
     }
     EXPECT_FALSE(db->GetMainFilePos().Exists(KFieldDefs + kFirstTable));

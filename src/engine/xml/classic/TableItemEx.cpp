@@ -130,7 +130,7 @@ DBError DBFieldEx::Create(const ItemEx& item) {
     DBError result;
     if (dynamic_cast<const TFTableNameRemap*>(mRemap)) {
         result = field.Create(source->GetKey());
-        if (result == Error::kUnknown) result = field.Create();
+        if (result == Error::kUnknown || result == Error::kInUse) result = field.Create();
     } else {
         result = field.Create();
     }

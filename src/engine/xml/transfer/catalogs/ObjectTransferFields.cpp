@@ -257,7 +257,7 @@ bool ObjectTransferFields::ObtainField(TF_XML_Results& xml, TF_XML_Result* eleme
         mode == ObjectTransferProcessingMode::kAddonInstall || mode == ObjectTransferProcessingMode::kAddonUpdate;
     const Error error = CreateMember(xml, element, field, GetDocumentSerialKey(xml, element), newKey);
     // Its records would have nowhere to go.
-    if (!newKey) RefuseUnkeptId(error, xml, element, StringId::kTransferFieldIdUnkept);
+    if (!newKey) RefuseUnkeptId(error, xml, element, StringId::kTransferFieldIdUnkept, StringId::kTransferFieldIdInUse);
     return error.IsOK();
 }
 

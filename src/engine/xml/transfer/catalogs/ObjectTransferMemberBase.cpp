@@ -130,12 +130,16 @@ Error ObjectTransferMemberBase::CreateMember(TF_XML_Results& xml, const TF_XML_R
 }
 
 void ObjectTransferMemberBase::RefuseUnkeptId(const Error& error, const TF_XML_Results& xml,
-                                              const TF_XML_Result* element, ResourceId message) {
+                                              const TF_XML_Result* element, ResourceId message,
+                                              ResourceId inUseMessage) {
     if (!error || error == Error::kIDExists || IsReplacing() || CreatesNewKeys()) return;
     ++mClashCount;
     const std::shared_ptr<DBLogger>& logger = GetXMLDeserializeLogger();
     if (!logger) return;
-    logger->Log(message, Error::kOutOfRange, xml.GetAttribute(kXMLEngine_name_Attribute, element),
+    // An id that a file may keep can still be in use, as that of a member deleted in the same run.
+    const bool inUse = error == Error::kInUse;
+    logger->Log(inUse ? inUseMessage : message, inUse ? Error::kInUse : Error::kOutOfRange,
+                xml.GetAttribute(kXMLEngine_name_Attribute, element),
                 xml.GetAttribute(kXMLEngine_id_Attribute, element));
     logger->GetOStream().flush();
 }

@@ -112,9 +112,11 @@ protected:
                        const HBAbstractKey& documentKey, bool newKey);
     /// After ObtainMember failed with `error`: when the member could not be made under the document's id although no
     /// member has it, counts the member as failed, since the document cannot come in whole, and logs `message` with
-    /// the element's name and id (error kOutOfRange). Nothing for a clash, a replacement or new keys.
-    void RefuseUnkeptId(const Error& error, const TF_XML_Results& xml, const TF_XML_Result* element,
-                        ResourceId message);
+    /// the element's name and id (error kOutOfRange), or `inUseMessage` (error kInUse) where the id is one that a file
+    /// may keep but that is in use, as that of a member deleted in the same run. Nothing for a clash, a replacement or
+    /// new keys.
+    void RefuseUnkeptId(const Error& error, const TF_XML_Results& xml, const TF_XML_Result* element, ResourceId message,
+                        ResourceId inUseMessage);
     /// The clash entry of the transfer log: the name and the UUID that the element gives, and the existing member's.
     /// Without a logger, nothing is written; the caller counts the clash all the same. A class whose members are known
     /// by something else gives those two texts instead.

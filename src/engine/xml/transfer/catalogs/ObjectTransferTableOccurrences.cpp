@@ -83,7 +83,8 @@ bool ObjectTransferTableOccurrences::CallDeserializeFromXML(TF_XML_Results& xml,
     DBTableAlias occurrence(*catalog, KUnknown);
     if (const Error error = ObtainMember(xml, element, occurrence, GetDocumentSerialKey(xml, element))) {
         // The relationships and layouts that name it would point at nothing.
-        RefuseUnkeptId(error, xml, element, StringId::kTransferOccurrenceIdUnkept);
+        RefuseUnkeptId(error, xml, element, StringId::kTransferOccurrenceIdUnkept,
+                       StringId::kTransferOccurrenceIdInUse);
         return true;
     }
     const unistring name = xml.GetAttribute(kXMLEngine_name_Attribute, element);

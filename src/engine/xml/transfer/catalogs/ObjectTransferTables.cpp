@@ -90,7 +90,7 @@ bool ObjectTransferTables::CallDeserializeFromXML(TF_XML_Results& xml, TF_XML_Re
     DBTable table(*catalog, KUnknown);
     if (const Error error = ObtainMember(xml, element, table, GetDocumentSerialKey(xml, element))) {
         // Its occurrences, fields and records would point at nothing.
-        RefuseUnkeptId(error, xml, element, StringId::kTransferTableIdUnkept);
+        RefuseUnkeptId(error, xml, element, StringId::kTransferTableIdUnkept, StringId::kTransferTableIdInUse);
         return true;
     }
     static_cast<void>(table.SetDescription(xml.GetAttribute(kXMLEngine_comment_Attribute, element)));
