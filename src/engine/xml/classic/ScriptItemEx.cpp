@@ -46,7 +46,11 @@ DBError TFScriptExBase::Create(const ItemEx& item) {
     } else {
         mKey = script.GetKey();
         mScript.reset();
-        if (mRemappings && name != sourceName) mRemappings->push_back({sourceName, source->GetKey(), mKey});
+        // Steps find a script by its name and id, so a script of no id takes no record.
+        const bool moved = name != sourceName || mKey != source->GetKey();
+        if (mRemappings && moved && source->GetKey().IsRealSerialKey()) {
+            mRemappings->try_emplace({sourceName, source->GetKey().GetSerialKeyValue()}, mKey);
+        }
     }
     PopLogItemName();
     return result;

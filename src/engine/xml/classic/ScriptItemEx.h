@@ -24,11 +24,11 @@ public:
 /// A script of a file, kept open through one TFScript for the item's life. The host's subclass reads the steps.
 class TFScriptExBase : public DBCatalogMemberEx, public ScriptEx {
 public:
-    /// The scripts that an import renamed, for the script steps read later.
-    using Remappings = std::vector<XMLIScriptStep::ScriptRemapping>;
+    /// The scripts that an import renamed or keyed anew, for the script steps read later.
+    using Remappings = XMLIScriptStep::ScriptRemappings;
 
     TFScriptExBase(TFScriptCatalog& catalog, const HBSerialKey<5>& key);
-    /// For an import: a rename adds a record to `remappings`, which may be null.
+    /// For an import: a rename or a new key adds a record to `remappings`, which may be null.
     TFScriptExBase(TFScriptCatalog& catalog, Remappings* remappings, ItemImportEventLogger* logger);
     ~TFScriptExBase() override;
 

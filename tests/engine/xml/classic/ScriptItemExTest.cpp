@@ -74,9 +74,8 @@ TEST_F(ScriptItemExTest, ScriptsGetUniqueNamesAndRecordTheirRenames) {
               std::pair(unistring(u"Tools"), uint64_t{13}));
     EXPECT_EQ(import({{sNameAttr, u"Tools"}, {sGroupEnd, u"True"}}).first, u"Tools");
     ASSERT_EQ(remappings.size(), 1u);
-    EXPECT_EQ(remappings[0].name, u"Greet");
-    EXPECT_EQ(remappings[0].sourceKey, HBAbstractKey::FromSerial(7));
-    EXPECT_NE(remappings[0].destinationKey, second.script);
+    EXPECT_EQ(remappings.begin()->first, std::pair(unistring(u"Greet"), uint64_t{7}));
+    EXPECT_NE(remappings.begin()->second, second.script);
     EXPECT_NE(log.lines.find("|0|The script \"Greet\" was imported as \"Greet 2\".\n"), std::string::npos);
 }
 

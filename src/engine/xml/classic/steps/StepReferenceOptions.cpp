@@ -171,6 +171,14 @@ bool GetStepLayoutOrScriptKey(XMLIScriptStep& reader, const TF_XML_Result* eleme
     if (!ReadMemberId(reader, element, id, true)) return false;
     if (name.empty()) return true;
 
+    // The member of that name whose key is the id is the one that the walk below would end on.
+    if (id != KUnknown && catalog.MemberExists(id)) {
+        const std::unique_ptr<DBCatalogMember> member = catalog.MakeMember(id);
+        if (!(member->GetMemberFlags() & kFolderMarkers) && member->GetName() == name) {
+            key = id;
+            return true;
+        }
+    }
     bool found = false;
     for (const std::unique_ptr<DBMemberIterator> members = catalog.MakeIterator(Order::kKey);
          members && members->Next();) {
@@ -193,7 +201,7 @@ TFScriptCatalog* StepScriptCatalog(const std::shared_ptr<DBFileUser>& file) {
 /// As GetStepLayoutOrScriptKey, through the paste's remapping list while the scripts are those of the reader's file.
 bool GetStepScriptKey(XMLIScriptStep& reader, const TF_XML_Result* element, TFScriptCatalog& catalog,
                       HBAbstractKey& key) {
-    const std::vector<XMLIScriptStep::ScriptRemapping>* remappings = reader.GetRemappings();
+    const XMLIScriptStep::ScriptRemappings* remappings = reader.GetRemappings();
     TFFileUser* own = AsApplicationFile(reader.GetItems().GetFileUser());
     if (remappings && !remappings->empty() && own && &own->GetScriptCatalog() == &catalog) {
         unistring name;
@@ -201,11 +209,8 @@ bool GetStepScriptKey(XMLIScriptStep& reader, const TF_XML_Result* element, TFSc
         HBAbstractKey id = KUnknown;
         if (!ReadMemberId(reader, element, id, true)) return false;
         if (name.empty()) return true;
-        const auto hit = std::ranges::find_if(*remappings, [&](const XMLIScriptStep::ScriptRemapping& entry) {
-            return entry.name == name && entry.sourceKey == id;
-        });
-        if (hit != remappings->end()) {
-            key = hit->destinationKey;
+        if (const auto hit = remappings->find({name, id.GetSerialKeyValue()}); hit != remappings->end()) {
+            key = hit->second;
             return true;
         }
     }

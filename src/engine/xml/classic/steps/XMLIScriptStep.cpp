@@ -204,7 +204,7 @@ unistring XMLIScriptStep::smScratchUnistring;
 unistring XMLIScriptStep::smScratchUnistring2;
 
 XMLIScriptStep::XMLIScriptStep(Results& results, TF_XML_Result* element, const Items& items, ScriptStep& step,
-                               const std::vector<ScriptRemapping>* remappings, ItemImportEventLogger* log)
+                               const ScriptRemappings* remappings, ItemImportEventLogger* log)
     : XMLSortSpecReader(results),
       mStepResults(results),
       mElement(element),

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "basekit/core/RefCountedObj.h"
@@ -32,12 +34,9 @@ public:
     using Items = RefCountedObjPtr<DBCatalogItemList>;
     using Word = std::u16string_view;
 
-    /// A script that a paste made under another name than its source's.
-    struct ScriptRemapping {
-        unistring name;
-        HBSerialKey<> sourceKey;
-        HBSerialKey<> destinationKey;
-    };
+    /// The scripts that a paste made under another name or key than their sources': the new key by the source's
+    /// name and the serial of its key.
+    using ScriptRemappings = std::map<std::pair<unistring, uint64_t>, HBSerialKey<>>;
 
     /// Attribute texts of the step reader, and of the readers of its options.
     static unistring smScratchUnistring;
@@ -45,7 +44,7 @@ public:
 
     /// `remappings` and `log` may be null and must outlive the reader.
     XMLIScriptStep(Results& results, TF_XML_Result* element, const Items& items, ScriptStep& step,
-                   const std::vector<ScriptRemapping>* remappings, ItemImportEventLogger* log);
+                   const ScriptRemappings* remappings, ItemImportEventLogger* log);
     ~XMLIScriptStep() override;
     XMLIScriptStep(const XMLIScriptStep&) = delete;
     XMLIScriptStep& operator=(const XMLIScriptStep&) = delete;
@@ -133,7 +132,7 @@ public:
     /// -1 until the id is known.
     int16_t GetStepId() const { return mStepId; }
     bool IsStep(StepId id) const { return mStepId == static_cast<int16_t>(id); }
-    const std::vector<ScriptRemapping>* GetRemappings() const { return mRemappings; }
+    const ScriptRemappings* GetRemappings() const { return mRemappings; }
     ItemImportEventLogger* GetLog() const { return mLog; }
     FileFilterSpec& GetFileFilterSpec() const { return *mFileFilterSpec; }
     const DBError& GetError() const { return mError; }
@@ -155,7 +154,7 @@ private:
     TF_XML_Result* mElement;
     Items mItems;
     ScriptStep& mStep;
-    const std::vector<ScriptRemapping>* mRemappings;
+    const ScriptRemappings* mRemappings;
     ItemImportEventLogger* mLog;
     DBError mError;
     int16_t mStepId = -1;

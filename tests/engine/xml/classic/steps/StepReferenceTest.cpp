@@ -100,7 +100,7 @@ TEST_F(StepReferenceTest, AScriptReferenceIsWrittenAndPastedByName) {
 
     // A paste of scripts together with a step that calls one sends it to the new script.
     const HBAbstractKey pasted = Zelto::Test::AddScript(mOther.File(), u"Report");
-    const std::vector<XMLIScriptStep::ScriptRemapping> remappings = {{u"Report", source, pasted}};
+    const XMLIScriptStep::ScriptRemappings remappings = {{{u"Report", source.GetSerialKeyValue()}, pasted}};
     auto tree = ParseDocument(written);
     ScriptStep& step = Pasted()[Pasted().Add(S::kComment, false)];
     RefCountedObjPtr<DBCatalogItemList> items(&Pasted());
