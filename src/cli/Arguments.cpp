@@ -3,8 +3,11 @@
 #include <CLI/CLI.hpp>
 #include <cmath>
 #include <filesystem>
+#include <iostream>
+#include <sstream>
 
 #include "basekit/process/ApplicationInfo.h"
+#include "basekit/text/unistring.h"
 #include "host/commands/FileFormats.h"
 #include "host/commands/TransferCommands.h"
 
@@ -338,6 +341,15 @@ std::optional<std::string> DescribeUnknownWord(CLI::App& program,
     return "\"" + option->substr(0, option->find('=')) + "\" is not an option" + of;
 }
 
+/// Tells what the parse found, as `program.exit` does, with the control characters of the words that it quotes shown
+/// as escapes. The exit status of the parse.
+int Tell(const CLI::App& program, const CLI::Error& error) {
+    std::ostringstream problems;
+    const int status = program.exit(error, std::cout, problems);
+    std::cerr << unistring::ShowingControls(unistring::FromUTF8(problems.str())).ToUTF8() << std::flush;
+    return status;
+}
+
 }  // namespace
 
 /// The longest wait for a file that --wait takes: an hour.
@@ -392,10 +404,10 @@ std::optional<ExitStatus> Arguments::Parse(int count, const char* const* words) 
         }
     } catch (const CLI::ParseError& error) {
         if (const std::optional<std::string> unknown = DescribeUnknownWord(program, isName)) {
-            program.exit(CLI::ExtrasError(*unknown, CLI::ExitCodes::ExtrasError));
+            Tell(program, CLI::ExtrasError(*unknown, CLI::ExitCodes::ExtrasError));
             return kWrongUsage;
         }
-        return program.exit(error) == 0 ? kSuccess : kWrongUsage;
+        return Tell(program, error) == 0 ? kSuccess : kWrongUsage;
     }
     return std::nullopt;
 }

@@ -29,7 +29,8 @@ Terminal::Terminal() : mIsTerminal(isatty(STDERR_FILENO)), mLastDrawn(std::chron
 
 void Terminal::PrintLine(const unistring& line) {
     EraseBar();
-    std::cerr << line.ToUTF8() + '\n';
+    // Messages quote names and values from documents, requests and sources, which must not steer the terminal.
+    std::cerr << unistring::ShowingControls(line).ToUTF8() + '\n';
 }
 
 std::optional<unistring> Terminal::AskPassword(const unistring& prompt) {

@@ -15,6 +15,7 @@ public:
     Terminal();
     ~Terminal() override { EraseBar(); }
 
+    /// Prints the line with its control characters but line feeds shown as escapes.
     void PrintLine(const unistring& line);
     /// Reads without an echo. None when there is no terminal to ask.
     static std::optional<unistring> AskPassword(const unistring& prompt);

@@ -136,6 +136,32 @@ def test_a_request_that_names_a_missing_field_names_it(tessaform, shop, request_
     assert json.loads(tessaform("request", shop, count).stdout)["response"]["dataInfo"]["foundCount"] == before
 
 
+CONTROLS = "\x1b]0;owned\x07"
+SHOWN = "\\x1B]0;owned\\x07"
+
+
+def test_messages_show_the_control_characters_of_what_they_quote_as_escapes_and_data_keeps_them(tessaform):
+    find = json.dumps({"action": "read", "layouts": "t", "query": [{f"{CONTROLS}N": "x"}]})
+    said = [
+        # A column whose name a field takes in part, and a value kept as text.
+        tessaform.load("t", [[f"{CONTROLS}M", "N"], ["a", f"two{CONTROLS}"], [f"b{CONTROLS}", "1"]],
+                       "--type", "N=number").stderr,
+        tessaform("request", "db.tfp12", find, status=1).stderr,
+        tessaform("paste", "db.tfp12", "-", stdin=f'<tfxmlsnippet type="TFObjectList"><Script name="{CONTROLS}">',
+                  status=1).stderr,
+        tessaform(f"x{CONTROLS}", status=2).stderr,
+    ]
+    for text in said:
+        assert SHOWN in text and "\x1b" not in text and "\x07" not in text, text
+    assert 'Row 2, field "N": "two' + SHOWN + '" is no number, and is kept as text' in said[0]
+    assert 'Field "' + SHOWN + 'N": The field is missing (error 102)' in said[1]
+    # What the commands write of the values is the values themselves.
+    assert tessaform.rows("db.tfp12", "t")[1:] == [["a", f"two{CONTROLS}"], [f"b{CONTROLS}", "1"]]
+    assert tessaform("eval", "db.tfp12", "N", "--layout", "t").stdout == f"two{CONTROLS}\n"
+    answer = json.loads(tessaform("request", "db.tfp12", json.dumps({"action": "read", "layouts": "t"})).stdout)
+    assert [record["fieldData"]["N"] for record in answer["response"]["data"]] == [f"two{CONTROLS}", 1]
+
+
 @measures_memory
 def test_a_peak_is_the_programs_own_and_not_what_the_test_held_before_it(tessaform):
     before = tessaform.peak("eval", "db.tfp12", "1")

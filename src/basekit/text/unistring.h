@@ -216,6 +216,10 @@ public:
     /// `length` is the size of the buffer on entry and the bytes written on return. Fails with kBufferTooSmall.
     Error ConvertToNonUnichars(void* buffer, size_t& length, Encoding encoding = Encoding::kUTF8) const;
 
+    /// A copy that a message may quote to a terminal: each control character but the line feed (U+0000 to U+001F and
+    /// U+007F to U+009F) becomes a visible escape, "\t", "\r" or "\x1B", so that the text cannot steer the terminal.
+    static unistring ShowingControls(View text);
+
     // XML and URLs
 
     /// A copy that an XML parser reads back as `text`, from element content or a double-quoted attribute: the

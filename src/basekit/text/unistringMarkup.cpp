@@ -58,6 +58,31 @@ bool XMLMarkup::IsCDATASection(View text) {
     return FitsInCDATA(text);
 }
 
+unistring unistring::ShowingControls(View text) {
+    constexpr char16_t kLastC0 = 0x1F, kFirstOther = 0x7F, kLastC1 = 0x9F;
+    constexpr char kHexDigits[] = "0123456789ABCDEF";
+    const auto isControl = [](char16_t unit) {
+        return unit != u'\n' && (unit <= kLastC0 || (unit >= kFirstOther && unit <= kLastC1));
+    };
+    if (std::ranges::none_of(text, isControl)) return unistring(text);
+    unistring shown;
+    shown.reserve(text.size() + 8);
+    for (const char16_t unit : text) {
+        if (!isControl(unit)) {
+            shown += unit;
+        } else if (unit == u'\t') {
+            shown += u"\\t";
+        } else if (unit == u'\r') {
+            shown += u"\\r";
+        } else {
+            shown += u"\\x";
+            shown += static_cast<char16_t>(kHexDigits[unit >> 4]);
+            shown += static_cast<char16_t>(kHexDigits[unit & 0xF]);
+        }
+    }
+    return shown;
+}
+
 unistring unistring::EscapeXML(View text) {
     unistring escaped;
     escaped.reserve(text.size());

@@ -66,6 +66,19 @@ TEST(UnistringTest, CleansLabelsWithoutEmptyingThem) {
     EXPECT_EQ(unistring(u"...").CleanupString(kLabel), u"...");
 }
 
+TEST(UnistringTest, ShowsControlCharactersButTheLineFeedAsEscapes) {
+    const struct {
+        std::u16string_view text;
+        std::u16string_view shown;
+    } cases[] = {
+        {u"\x1B]0;owned\aName", u"\\x1B]0;owned\\x07Name"},
+        {u"a\tb\r\nc\x7F\u009B2J", u"a\\tb\\r\nc\\x7F\\x9B2J"},
+        {u"caf\u00E9 \U0001F600 \\x1B", u"caf\u00E9 \U0001F600 \\x1B"},
+        {{u"\0", 1}, u"\\x00"},
+    };
+    for (const auto& [text, shown] : cases) EXPECT_EQ(unistring::ShowingControls(text), shown);
+}
+
 TEST(UnistringTest, AnXMLParserReadsEscapedAndWrappedTextBack) {
     const unistring texts[] = {u"a<b & \"c\" 😀", u"one\rtwo\n\t", u"x]]>y", u"<![CDATA[a]]><b/><![CDATA[c]]>", u""};
     for (const unistring& text : texts) {

@@ -110,8 +110,10 @@ void LibxmlProblem::Note(const xmlError& error) {
 }
 
 unistring LibxmlProblem::Describe() const {
-    return FormatLocalized(StringId::kXMLParseProblem, {unistring::FromUTF8(message), unistring::NumToString(line),
-                                                        unistring::NumToString(column), unistring::FromUTF8(around)});
+    // The parser's words and the characters around quote the document, whose controls are shown as escapes.
+    return FormatLocalized(StringId::kXMLParseProblem,
+                           {unistring::ShowingControls(unistring::FromUTF8(message)), unistring::NumToString(line),
+                            unistring::NumToString(column), unistring::ShowingControls(unistring::FromUTF8(around))});
 }
 
 TF_XML_ParseError LibxmlProblem::AsParseError(int32_t nativeCode) const {
