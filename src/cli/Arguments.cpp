@@ -243,7 +243,9 @@ void DeclareCommands(CLI::App& program, Arguments& arguments) {
     DeclareExport(add(Command::kExport, "export", "Export the records of a layout"), arguments.exportCommand);
 
     add(Command::kRequest, "request", "Perform a data API request")
-        .Text("JSON", arguments.request, "The request; \"-\" reads it from standard input")
+        .Word(
+            "JSON", [&arguments](const std::string& word) { arguments.request = word; },
+            "The request; \"-\" reads it from standard input")
         ->required();
 
     CommandParser run = add(Command::kRun, "run", "Run a script and print its result");

@@ -49,8 +49,9 @@ struct Arguments {
 
     ImportCommand importCommand;
     ExportCommand exportCommand;
-    /// "-" stands for standard input.
-    unistring request;
+    /// As given, in bytes that the request reads as UTF-8 and refuses where they are not; "-" stands for standard
+    /// input.
+    std::string request;
     unistring script;
     unistring parameter;
     unistring formula;

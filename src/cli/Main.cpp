@@ -271,8 +271,8 @@ Error Perform(Arguments& arguments, HostSession& session, Output& output) {
     std::optional<DAPIRequest> request;
     if (arguments.command == Command::kRequest) {
         std::string text;
-        if (arguments.request != u"-") {
-            text = arguments.request.ToUTF8();
+        if (arguments.request != "-") {
+            text = std::move(arguments.request);
         } else if (Error error = ReadStandardInput(text, GetMaxRequestBytes() + 1)) {
             return error;
         }

@@ -136,6 +136,19 @@ def test_a_request_that_names_a_missing_field_names_it(tessaform, shop, request_
     assert json.loads(tessaform("request", shop, count).stdout)["response"]["dataInfo"]["foundCount"] == before
 
 
+def test_a_request_whose_bytes_are_not_utf8_is_refused_as_a_word_as_on_standard_input(tessaform, shop):
+    count = json.dumps({"action": "read", "layouts": "Customers"})
+    before = json.loads(tessaform("request", shop, count).stdout)["response"]["dataInfo"]["foundCount"]
+    create = '{"action": "create", "layouts": "Customers", "fieldData": {"Name": "%s"}}'
+    # Bytes FF FE, which the word carries as they are and standard input as the bytes of its text.
+    word = tessaform("request", shop, create % "\udcff\udcfe", status=1)
+    piped = subprocess.run([BUILD / "bin/tessaform", "request", shop, "-"], input=(create % "").encode()[:-3] +
+                           b'\xff\xfe"}}', env=tessaform.environment, capture_output=True, check=False)
+    for answer in json.loads(word.stdout), json.loads(piped.stdout):
+        assert answer["messages"][0] == {"code": "1710", "message": "Invalid encoding in string at offset 68"}
+    assert json.loads(tessaform("request", shop, count).stdout)["response"]["dataInfo"]["foundCount"] == before
+
+
 CONTROLS = "\x1b]0;owned\x07"
 SHOWN = "\\x1B]0;owned\\x07"
 
@@ -221,21 +234,24 @@ def test_a_create_of_one_long_value_holds_a_few_times_its_size(tessaform, shop):
 
 # Each member is held apart as texts of its own: rows of one field cost the most. Measured for 32 MiB: 14 times for
 # field data and sorts, 16 for portal rows; a sort took 31 times, as it sorted by the field once for each naming.
+# Field data names a field once, so its members name fields of their own ("#" stands for a number), which the file
+# lacks once they are read.
 @measures_memory
 @pytest.mark.parametrize("before, member, after, status, times", [
-    ('{"action": "create", "layouts": "Customers", "fieldData": {', '"City":"x",', '}}', 0, 15),
+    ('{"action": "create", "layouts": "Customers", "fieldData": {', '"C#":"x",', '}}', 1, 15),
     ('{"layouts": "Customers", "sort": [', '{"fieldName":"City"},', ']}', 0, 15),
     ('{"action": "create", "layouts": "Customers", "fieldData": {"Name": "a"}, "portalData": {"invoices": [',
      '{"Amount":"1"},', ']}}', 1, 17),
 ], ids=["field data", "sort", "portal rows"])
 def test_a_request_of_many_small_members_takes_a_bounded_multiple_of_its_size(tessaform, shop, before, member, after,
                                                                               status, times):
-    count = (32 << 20) // len(member)
+    count = (32 << 20) // len(member.replace("#", "0000000"))
+    numbered = [member.replace("#", f"{number:07}") for number in range(count)] if "#" in member else [member] * count
     with open("many.json", "w", encoding="utf-8") as request:
         request.write(before)
-        for _ in range(count // 100_000):
-            request.write(member * 100_000)
-        request.write(member.rstrip(",") + after)
+        for start in range(0, count - 1, 100_000):
+            request.write("".join(numbered[start:min(start + 100_000, count - 1)]))
+        request.write(numbered[-1].rstrip(",") + after)
     size = os.path.getsize("many.json")
     with open("many.json", encoding="utf-8") as request:
         result, peak = tessaform.peak("request", shop, "-", stdin=request, preexec_fn=limit_memory_to(2 << 30))

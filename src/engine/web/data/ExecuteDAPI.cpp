@@ -31,8 +31,11 @@
 #include <rapidjson/document.h>
 #include <rapidjson/writer.h>
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
+#include <string_view>
+#include <vector>
 
 namespace Zelto {
 
@@ -64,6 +67,7 @@ constexpr RequestErrorEntry kRequestErrors[] = {
     {ExecuteDAPIError::kInvalidPortalRange, "The offset and limit of a portal must be whole numbers",
      Error::kAPIInvalidValue},
     {ExecuteDAPIError::kRequestTooLarge, "The request is larger than its limit", Error::kAPIRequestTooLarge},
+    {ExecuteDAPIError::kRepeatedKey, "Repeated key", Error::kAPIInvalidJSON},
 };
 
 constexpr const char* kParseErrorTexts[] = {
@@ -241,6 +245,37 @@ void ReadMember(const std::string& key, const Value& value, HLResultSetSpec& spe
     }
 }
 
+/// A key that an object of the document names twice, anywhere in it; null when there is none. Such a request
+/// could be taken for either of what it says ("action":"read" and then "action":"delete").
+const Value* FindRepeatedKey(const Value& root) {
+    std::vector<const Value*> pending{&root};
+    std::vector<std::string_view> names;
+    while (!pending.empty()) {
+        const Value& value = *pending.back();
+        pending.pop_back();
+        if (value.IsArray()) {
+            for (const Value& element : value.GetArray()) {
+                if (element.IsObject() || element.IsArray()) pending.push_back(&element);
+            }
+            continue;
+        }
+        if (!value.IsObject()) continue;
+        names.clear();
+        for (const auto& member : value.GetObject()) {
+            names.emplace_back(member.name.GetString(), member.name.GetStringLength());
+            if (member.value.IsObject() || member.value.IsArray()) pending.push_back(&member.value);
+        }
+        std::ranges::sort(names);
+        if (const auto twice = std::ranges::adjacent_find(names); twice != names.end()) {
+            for (const auto& member : value.GetObject()) {
+                if (std::string_view(member.name.GetString(), member.name.GetStringLength()) == *twice)
+                    return &member.name;
+            }
+        }
+    }
+    return nullptr;
+}
+
 /// Reads the request's members into `spec`. Nothing has been run when it fails.
 /// The text is parsed where it stands and let go once it is read: the request holds what it needs of it.
 DBError ReadRequest(std::string text, HLResultSetSpec& spec, NamedTargets& targets) {
@@ -254,6 +289,9 @@ DBError ReadRequest(std::string text, HLResultSetSpec& spec, NamedTargets& targe
             return Error::kAPIInvalidJSON;
         }
         if (!document.IsObject()) Fail(spec, ExecuteDAPIError::kMissingRootObject);
+        if (const Value* key = FindRepeatedKey(document)) {
+            Fail(spec, ExecuteDAPIError::kRepeatedKey, std::string(key->GetString(), key->GetStringLength()));
+        }
         for (auto member = document.MemberBegin(); member != document.MemberEnd(); ++member) {
             ReadMember(std::string(member->name.GetString(), member->name.GetStringLength()), member->value, spec,
                        targets);

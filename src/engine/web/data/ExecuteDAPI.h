@@ -98,6 +98,7 @@ enum class ExecuteDAPIError : uint8_t {
     kTooManyFindRequests = 9,  ///< 1708
     kInvalidPortalRange = 10,  ///< 1708, detail the key
     kRequestTooLarge = 11,     ///< 1711, detail the bound
+    kRepeatedKey = 12,         ///< 1710, detail the key
 };
 
 /// The text of the kind, followed by " (detail)" when there is a detail. A detail of more than 200 characters is quoted

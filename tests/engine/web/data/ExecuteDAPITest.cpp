@@ -185,9 +185,10 @@ TEST_F(ExecuteDAPITest, TakesOnlyWholeDecimalNumbers) {
     for (const char* key : {"recordId", "modId", "limit", "offset"}) {
         for (const char* number : {"1e2", "1.5", "\"12abc\"", "\"1 record\"", "\"+-1\"", "\"0x10\"", "\"x1\"", "\"+1\"",
                                    "\"-18446744073709551615\""}) {
+            // A key given twice is refused as such.
+            const std::string record = key == std::string_view("recordId") ? "" : R"("recordId": 2, )";
             const std::string request =
-                std::string(R"({"action": "delete", "layouts": "Customers", "recordId": 2, ")") + key +
-                "\": " + number + "}";
+                R"({"action": "delete", "layouts": "Customers", )" + record + "\"" + key + "\": " + number + "}";
             const Json::Value answer = Run(request);
             EXPECT_EQ(Code(answer), "1708") << request;
             EXPECT_EQ(Message(answer), invalid) << request;
@@ -343,6 +344,37 @@ TEST_F(ExecuteDAPITest, FindsSortsAndAnswersAFailedSort) {
     }
 }
 
+TEST_F(ExecuteDAPITest, RefusesARequestThatIsNotUTF8OrNamesAKeyTwice) {
+    const auto create = [](const std::string& name) {
+        return R"({"action": "create", "layouts": "Customers", "fieldData": {"Name": ")" + name + "\"}}";
+    };
+    const struct {
+        std::string request;
+        std::string message;
+    } cases[] = {
+        {create("\xFF\xFE"), "Invalid encoding in string at offset 68"},
+        {create("\xC0\xAF"), "Invalid encoding in string at offset 68"},
+        {create("\xED\xB0\x80"), "Invalid encoding in string at offset 68"},
+        {create("\\udc00"), "The surrogate pair in string is invalid at offset 75"},
+        {create("\\ud800"), "The surrogate pair in string is invalid at offset 68"},
+        {R"({"action": "read", "layouts": "Customers", "action": "delete", "recordId": 1})", "Repeated key (action)"},
+        {R"({"action": "create", "layouts": "Customers", "fieldData": {"Name": "Zoe", "Name": "Al"}})",
+         "Repeated key (Name)"},
+        {R"({"layouts": "Customers", "query": [{"Name": "Ada"}, {"City": "x", "City": "y"}]})", "Repeated key (City)"},
+    };
+    DBData answer;
+    for (const auto& [request, message] : cases) {
+        ExecuteDAPIInternal(&File(), DAPIRequest(request), answer);
+        EXPECT_EQ(answer.GetAsUTF8(), R"({"response":{},"messages":[{"code":"1710","message":")" + message + "\"}]}")
+            << request;
+    }
+    EXPECT_EQ(GetColumn(OpenInNewSession(), customers.name), (Texts{"Ada", "Grace", "Linus"}));
+    // Characters beyond the first plane, written or escaped as a pair, are whole.
+    ExecuteDAPIInternal(&File(), DAPIRequest(create("caf\xC3\xA9 \xF0\x9F\x98\x80 \\ud83d\\ude00")), answer);
+    EXPECT_NE(answer.GetAsUTF8().find(R"("code":"0")"), std::string::npos) << answer.GetAsUTF8();
+    EXPECT_EQ(GetColumn(OpenInNewSession(), customers.name).back(), "caf\u00E9 \U0001F600 \U0001F600");
+}
+
 TEST_F(ExecuteDAPITest, ChangesRecordsOnlyWhenTheWholeRequestSucceeds) {
     Json::Value answer = Run(R"({"action": "create", "layouts": "Customers", "fieldData": {"Name": "Alan"}})");
     ASSERT_EQ(Code(answer), "0") << Message(answer);
@@ -374,7 +406,7 @@ TEST_F(ExecuteDAPITest, ChangesRecordsOnlyWhenTheWholeRequestSucceeds) {
 
 TEST_F(ExecuteDAPITest, ARefusedRequestLeavesGlobalValuesAsTheyWere) {
     const DBFieldSpec motto = AddField(File(), customers.occurrence, u"Motto", DBDataType::kText,
-             [](DBField& field) { field.SetOption(DBField::kGlobal); });
+                                       [](DBField& field) { field.SetOption(DBField::kGlobal); });
     const std::string tea = R"({"recordId": "1", "modId": 9, "Invoices::Item": "Ink"})";
     for (const auto& [request, code] : std::initializer_list<std::pair<std::string, const char*>>{
              {R"({"action": "update", "layouts": "Customers", "recordId": 1, "fieldData": {"Motto": "x", "Nope": 1}})",

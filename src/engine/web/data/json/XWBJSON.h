@@ -157,7 +157,8 @@ public:
     /// The deepest nesting of arrays and objects that a request may have.
     static constexpr unsigned kMaxRequestDepth = 256;
     /// Parses request text up to its end or its first NUL byte, numbers as their text. On failure the root is null and
-    /// `errorCode` and `errorOffset` tell the reader's complaint; nesting beyond kMaxRequestDepth is one.
+    /// `errorCode` and `errorOffset` tell the reader's complaint; bytes that are not UTF-8, the escape of a lone
+    /// surrogate and nesting beyond kMaxRequestDepth are among them.
     static bool ParseRequestText(const std::string& text, Document& document, int* errorCode = nullptr,
                                  size_t* errorOffset = nullptr);
     /// The same, parsing the text where it stands: its strings are those of the document, which the text must outlive

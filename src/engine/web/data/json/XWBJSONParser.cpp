@@ -23,7 +23,20 @@ using rapidjson::Document;
 using rapidjson::Value;
 using Zelto::Error;
 
-constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
+// Bytes that are not UTF-8 are refused rather than carried on, to become U+FFFD where the text is read.
+constexpr unsigned kParseFlags =
+    rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseValidateEncodingFlag;
+
+/// Whether the UTF-8 holds a surrogate: the reader checks the bytes that it is given, and a pair of escapes, but
+/// writes the escape of a lone trail surrogate ("\udc00") as the three bytes of one.
+bool HoldsSurrogate(const char* text, rapidjson::SizeType length) {
+    constexpr unsigned char kSurrogateLead = 0xED, kFirstSurrogateTrail = 0xA0;
+    const char* end = text + length;
+    for (const char* at = text; (at = static_cast<const char*>(std::memchr(at, kSurrogateLead, end - at)));) {
+        if (++at < end && static_cast<unsigned char>(*at) >= kFirstSurrogateTrail) return true;
+    }
+    return false;
+}
 
 /// Hands the reader's events to a document, and stops the reading when arrays and objects nest too deep.
 class DepthLimitedHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, DepthLimitedHandler> {
@@ -41,9 +54,11 @@ public:
         return mDocument.RawNumber(text, length, copy);
     }
     bool String(const char* text, rapidjson::SizeType length, bool copy) {
-        return mDocument.String(text, length, copy);
+        return IsWhole(text, length) && mDocument.String(text, length, copy);
     }
-    bool Key(const char* text, rapidjson::SizeType length, bool copy) { return mDocument.Key(text, length, copy); }
+    bool Key(const char* text, rapidjson::SizeType length, bool copy) {
+        return IsWhole(text, length) && mDocument.Key(text, length, copy);
+    }
     bool StartObject() { return Enter() && mDocument.StartObject(); }
     bool EndObject(rapidjson::SizeType count) {
         --mDepth;
@@ -55,11 +70,19 @@ public:
         return mDocument.EndArray(count);
     }
 
+    /// Whether the reading stopped at a lone surrogate.
+    bool MetLoneSurrogate() const { return mLoneSurrogate; }
+
 private:
     bool Enter() { return ++mDepth <= XWBJSON::kMaxRequestDepth; }
+    bool IsWhole(const char* text, rapidjson::SizeType length) {
+        mLoneSurrogate = HoldsSurrogate(text, length);
+        return !mLoneSurrogate;
+    }
 
     Document& mDocument;
     unsigned mDepth = 0;
+    bool mLoneSurrogate = false;
 };
 
 bool Parse(const std::string& text, Document& document) { return XWBJSON::ParseRequestText(text, document); }
@@ -128,6 +151,9 @@ bool ParseStream(Stream& stream, Document& document, int* errorCode, size_t* err
         DepthLimitedHandler handler(target);
         rapidjson::Reader reader;
         result = reader.Parse<kFlags>(stream, handler);
+        // Refused as an unpaired lead surrogate is.
+        if (handler.MetLoneSurrogate())
+            result.Set(rapidjson::kParseErrorStringUnicodeSurrogateInvalid, result.Offset());
         return !result.IsError();
     };
     try {
