@@ -13,6 +13,7 @@ import subprocess
 import time
 
 import dbfread
+import openpyxl
 import pytest
 
 from conftest import SANITIZED, limit_memory_to, measures_memory
@@ -91,6 +92,45 @@ def test_a_value_kept_as_text_is_counted_only_where_its_record_is_stored(tessafo
                          'Row 2, field "N": "two" is no number, and is kept as text',
                          'Row 4, field "N": "three" is no number, and is kept as text',
                          "2 values do not read as their field's type, and are kept as text"], lines
+
+
+PAYMENTS = ["1.234,50", "12,5", "1,234.50", "303.60"]
+
+
+def write_payments(road, tmp_path):
+    """PAYMENTS as text in a source of the road, in a column N; the words that import it."""
+    if road == "csv":
+        pathlib.Path("pay.csv").write_text("N\n" + "".join(f'"{value}"\n' for value in PAYMENTS))
+    elif road == "tab":
+        pathlib.Path("pay.tab").write_text("N\n" + "".join(f"{value}\n" for value in PAYMENTS))
+    elif road == "xlsx":
+        book = openpyxl.Workbook()
+        for row in [["N"]] + [[value] for value in PAYMENTS]:
+            book.active.append(row)
+        book.save("pay.xlsx")
+    elif road == "xml":
+        pathlib.Path("pay.xml").write_text(result_document(PAYMENTS, "TEXT"))
+    elif road == "dbf":
+        write_dbase("pay.dbf", [(b"N", b"C", 10)], [[value.encode()] for value in PAYMENTS])
+    else:
+        sqlite3.connect("peer.db").executescript(
+            "create table t(N text);" + "".join(f"insert into t values ('{value}');" for value in PAYMENTS))
+        pathlib.Path("odbc.ini").write_text(f"[peer]\nDriver=SQLite3\nDatabase={tmp_path}/peer.db\n")
+        return ["--odbc", "peer", "--query", "select N from t"]
+    return [f"pay.{road}"]
+
+
+@pytest.mark.parametrize("road", ["csv", "tab", "xlsx", "xml", "dbf", "odbc"])
+def test_a_number_that_reads_only_by_passing_over_characters_is_named_as_no_number_on_every_road(tessaform, tmp_path,
+                                                                                                road):
+    # "1.234,50" would read as 1.2345 and "12,5" as 125 where the decimal separator is a point.
+    tessaform.load("pay", [["N"], ["1"]], "--type", "N=number")
+    tessaform.environment["ODBCINI"] = str(tmp_path / "odbc.ini")
+    lines = tessaform("import", "db.tfp12", *write_payments(road, tmp_path), "--table", "pay").stderr.splitlines()
+    named = [line.split('": "', 1)[1].rsplit('" is no number', 1)[0] for line in lines if "is no number" in line]
+    assert named == ["1.234,50", "12,5"] and lines[-1] == "2 values do not read as their field's type, and are kept as " \
+        "text", lines
+    assert tessaform.rows("db.tfp12", "pay")[1:] == [["1"]] + [[value] for value in PAYMENTS]
 
 
 @pytest.mark.parametrize("good_rows", [0, 20000])

@@ -71,6 +71,11 @@ public:
     /// Reads the digits, the first decimal separator and a minus before the digits, skipping everything else; a final
     /// exponent ("1.5e-7") counts. Answers `IsValid()`.
     bool Set(std::u16string_view text, const Locale& locale);
+    /// Whether `text` is a number and nothing else, which `Set` reads without passing over any of its characters and
+    /// whose thousands separators stand between groups of three digits: blanks around it, a sign, the digits, a
+    /// decimal separator and an exponent ("-1,234.5e3" where the separators are "," and "."). "1.234,50" and "12,5"
+    /// are not, there.
+    static bool IsWholeNumber(std::u16string_view text, const Locale& locale);
 
     State GetState() const { return mState; }
     bool IsValid() const { return mState < State::kNoNumber; }

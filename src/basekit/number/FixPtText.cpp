@@ -191,6 +191,28 @@ bool FixPt::Set(std::u16string_view text, const Locale& locale) {
     return IsValid();
 }
 
+bool FixPt::IsWholeNumber(std::u16string_view text, const Locale& locale) {
+    constexpr size_t kGroupDigits = 3;
+    if (FixPt number; !number.Set(text, locale) || number.GetState() != State::kValid) return false;
+    // The whole part may still hold a separator after any digit, where it must part groups of three.
+    size_t run = 0;
+    bool grouped = false;
+    for (const char16_t unit : Unicode::Trim(text)) {
+        if (DigitOf(unit) >= 0) {
+            ++run;
+        } else if (run > 0) {
+            const bool separates = unit == locale->thousandsSeparator ||
+                                   (Unicode::IsSpace(unit) && Unicode::IsSpace(locale->thousandsSeparator));
+            // The decimal separator or an exponent ends the whole part.
+            if (!separates) break;
+            if (grouped ? run != kGroupDigits : run > kGroupDigits) return false;
+            grouped = true;
+            run = 0;
+        }
+    }
+    return !grouped || run == kGroupDigits;
+}
+
 void FixPt::GetText(unistring& out, const Locale& locale) const { GetFormattedText(kFormatPlain, 0, locale, out); }
 
 unistring FixPt::AsUnistring(const Locale& locale) const {

@@ -106,6 +106,26 @@ TEST(FixPtTest, ReadsWhatPeopleType) {
     EXPECT_EQ(Show(FixPt(u"1.234,5", Locale(Locale::Type::kGerman))), "1234.5");
 }
 
+TEST(FixPtTest, TellsANumberThatIsWholeFromOneReadByPassingOverCharacters) {
+    const Locale german(Locale::Type::kGerman);
+    const struct {
+        const char* text;
+        const Locale& locale;
+        bool whole;
+    } cases[] = {
+        {" 1,234.50 ", kEnglish, true}, {"-1,234,567", kEnglish, true}, {"+.5", kEnglish, true},
+        {"1.5E-3", kEnglish, true},     {"1,234e3", kEnglish, true},    {"1.234,50", german, true},
+        {"1.234,50", kEnglish, false},  {"12,5", kEnglish, false},      {"1234,567", kEnglish, false},
+        {"1,23", kEnglish, false},      {"1,2345", kEnglish, false},    {"1 234", kEnglish, false},
+        {"12.50", german, false},       {"$12", kEnglish, false},       {"12 kg", kEnglish, false},
+        {"50%", kEnglish, false},       {"(5)", kEnglish, false},       {"two", kEnglish, false},
+        {"", kEnglish, false},
+    };
+    for (const auto& [text, locale, whole] : cases) {
+        EXPECT_EQ(FixPt::IsWholeNumber(unistring(text), locale), whole) << text;
+    }
+}
+
 TEST(FixPtTest, FormatsUnderEachFlag) {
     const struct {
         const char* number;

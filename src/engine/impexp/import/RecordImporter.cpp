@@ -361,6 +361,13 @@ bool RecordImporter::ReadsAsType(const Column& column) {
     constexpr DBDataType kReadTypes[] = {DBDataType::kNumber, DBDataType::kDate, DBDataType::kTime,
                                          DBDataType::kTimeStamp};
     if (std::ranges::find(kReadTypes, column.type) == std::end(kReadTypes) || mValue.IsEmpty()) return true;
+    // A text that gives a number only by passing over some of its characters ("1.234,50" where the decimal separator
+    // is a point, which reads as 1.2345) is no more a number than "two" is.
+    const DBDataType given = mValue.GetDataType();
+    if (column.type == DBDataType::kNumber && !mValue.GetHeldNumber() &&
+        (given == DBDataType::kText || given == DBDataType::kNumber)) {
+        return FixPt::IsWholeNumber(mValue.GetAsView(), mValue.GetLocale());
+    }
     if (mValue.GetDataType() == column.type) return mValue.IsValid();
     mTypedValue = mValue;
     mTypedValue.ConvertData(column.type);
