@@ -126,6 +126,35 @@ TEST_F(URLStepsTest, APictureThatCannotBeReadIsNamedInItsError) {
               "836: \"huge.tif\" has more than 100000000 pixels. 0: ");
 }
 
+/// A BMP picture of 2 by 2 white pixels, 24 bits each, with rows padded to four bytes.
+std::string WhiteBMP() {
+    const auto little = [](uint32_t value, int bytes) {
+        std::string text;
+        for (int i = 0; i < bytes; ++i) text += static_cast<char>(value >> (8 * i) & 0xFF);
+        return text;
+    };
+    const std::string row = std::string(6, '\xFF') + std::string(2, '\0');
+    const std::string info = little(40, 4) + little(2, 4) + little(2, 4) + little(1, 2) + little(24, 2) + little(0, 4) +
+                             little(2 * row.size(), 4) + std::string(16, '\0');
+    return "BM" + little(14 + info.size() + 2 * row.size(), 4) + little(0, 4) + little(14 + info.size(), 4) + info +
+           row + row;
+}
+
+TEST_F(URLStepsTest, AStepThatStoresItsPictureSucceedsAndOneThatFailsStoresNothing) {
+    // Served as a type of which no preview is made here, and as the same type when it is damaged.
+    WriteFile(server.Folder() / "white.bmp", WhiteBMP());
+    WriteFile(server.Folder() / "cut.bmp", GreyPNG(40, 4).substr(0, 60));
+    ScriptWriter script = Script();
+    for (const char* name : {"white.bmp", "cut.bmp"}) {
+        script.Set(u"$picture", u"\"before\"");
+        Fetch(script, std::string("/files/") + name, u"$picture")
+            .Calc(u"\"--TF-return-container-variable\"", 1)
+            .NoteError()
+            .Note(u"$picture");
+    }
+    EXPECT_EQ(Run(script), "0 white.bmp 835 before");
+}
+
 TEST_F(URLStepsTest, ACertificateProblemIsPassedOverOnlyWhereItIsPermitted) {
     const HTTPPeer impostor(ServerCertificate::kUntrusted);
     ScriptWriter script = Script();

@@ -157,8 +157,8 @@ public:
         mStarted = false;
         error.KeepFirst(mError);
         if (mValue) {
-            // An error of the download stays the step's, whatever storing the value then says.
-            error.KeepFirst(mRuntime.SetRuntimesVariable(*mValue, true));
+            // A step that fails stores nothing, as it leaves a field as it was.
+            if (!error) error = mRuntime.SetRuntimesVariable(*mValue, true);
         } else if (mActive) {
             mActive->EndModify(!error);
         }
@@ -391,7 +391,10 @@ DBError ScriptRuntimeBase::FinishDownload(const TFURLRequest& request, const DBB
             binary->HasStream(QuadChar::kType_PNG)) {
             return {};
         }
-        return NamePicture(binary->GenerateFallbackImage(), paths.empty() ? name : paths.front().GetName());
+        // A picture of a type that is not decoded here, such as BMP, is kept as it came, with its size.
+        const Error preview = binary->GenerateFallbackImage();
+        if (preview == Error::kNotSupported) return {};
+        return NamePicture(preview, paths.empty() ? name : paths.front().GetName());
     } catch (const std::bad_alloc&) {
         return Error::kOutOfMemory;
     }
