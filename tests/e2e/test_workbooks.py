@@ -1,10 +1,13 @@
 import datetime
 import itertools
+import os
 import pathlib
 import random
+import re
 import zipfile
 
 import openpyxl
+import pytest
 import xlrd
 import xlwt
 
@@ -315,3 +318,179 @@ def test_shared_strings_that_no_cell_names_cost_next_to_no_memory(tessaform):
     assert plain[0] == many[0] == 0
     assert many[1] < plain[1] + (64 << 20), (plain, many)
     assert tessaform.rows("db.tfp12", "many") == tessaform.rows("db.tfp12", "plain") == [["Name"], ["Ann"]]
+
+
+def state_extent(path, extent):
+    """Has the workbook's sheet state the extent, as some programs write it from A1 whatever it holds."""
+    with zipfile.ZipFile(path) as package:
+        parts = {name: package.read(name) for name in package.namelist()}
+    sheet = "xl/worksheets/sheet1.xml"
+    parts[sheet] = parts[sheet].replace(b"<worksheet>", f'<worksheet><dimension ref="{extent}"/>'.encode())
+    with zipfile.ZipFile(path, "w") as package:
+        for name, data in parts.items():
+            package.writestr(name, data)
+
+
+def test_a_blank_row_makes_no_record_and_the_names_are_those_of_the_first_row_that_holds_any(tessaform):
+    pathlib.Path("blank.csv").write_text("\n\nName,Age\n\nAnn,30\r\n\r\nBob,two\n,\n\n")
+    tessaform("import", "db.tfp12", "blank.csv", "--type", "Age=number")
+    assert tessaform.rows("db.tfp12", "blank") == [["Name", "Age"], ["Ann", "30"], ["Bob", "two"], ["", ""]]
+    # A notice counts the rows as the file does.
+    told = tessaform("import", "db.tfp12", "blank.csv", "--table", "again", "--type", "Age=number").stderr
+    assert 'Row 7, field "Age": "two" is no number' in told, told
+
+    rows = ('<row r="2"><c r="A2" t="inlineStr"><is><t>Name</t></is></c></row>'
+            '<row r="3"><c r="A3" s="0"/><c r="B3" t="inlineStr"><is><t></t></is></c></row>'
+            '<row r="4"><c r="A4" t="inlineStr"><is><t>Ann</t></is></c></row>')
+    workbook("blank.xlsx", rows)
+    state_extent("blank.xlsx", "A1:B4")
+    tessaform("import", "db.tfp12", "blank.xlsx", "--table", "sheet")
+    assert tessaform.rows("db.tfp12", "sheet") == [["Name", "Field 2"], ["Ann", ""]]
+
+    legacy = xlwt.Workbook()
+    old = legacy.add_sheet("Old")
+    for row, name in [(0, "Name"), (2, "Ann"), (4, "Bob")]:
+        old.write(row, 0, name)
+    legacy.save("blank.xls")
+    tessaform("import", "db.tfp12", "blank.xls", "--table", "old")
+    assert tessaform.rows("db.tfp12", "old") == [["Name"], ["Ann"], ["Bob"]]
+
+
+def test_a_far_cell_costs_what_a_near_one_does(tessaform):
+    # The sheet states an extent from A1 to its far cell, as some programs write it: its million rows between hold
+    # nothing, and make no records.
+    workbook("far.xlsx", '<row r="1"><c r="A1" t="inlineStr"><is><t>Name</t></is></c></row>'
+                         '<row r="2"><c r="A2"><v>5</v></c></row><row r="1048576"><c r="B1048576"><v>1</v></c></row>')
+    state_extent("far.xlsx", "A1:B1048576")
+    assert "Imported 2 records" in tessaform("import", "db.tfp12", "far.xlsx", "--table", "far").stderr
+    assert tessaform.rows("db.tfp12", "far") == [["Name", "Field 2"], ["5", ""], ["", "1"]]
+
+# Number format codes of each kind, as spreadsheet programs write them. Each is written in small letters, in capitals
+# or mixed, at random: codes do not depend on case.
+GENERATED_FORMATS = {
+    "number": ["General", "0", "0.00", "#,##0.00", "0%", "0.00%", "0.00E+00", "# ?/?", '0.0" kg"', "[Red]0.00",
+               "[$-409]#,##0", "0;-0;\\d"],
+    "date": ["dd.mm.yyyy", "yyyy-mm-dd", "mm/dd/yyyy", "d-mmm-yy", "mmmm d, yyyy", "[$-409]dddd, mmmm dd, yyyy",
+             '"on "dd/mm/yy'],
+    "time": ["hh:mm:ss", "h:mm AM/PM", "hh:mm", "h:mm:ss a/p"],
+    "timestamp": ["yyyy-mm-dd hh:mm:ss", "dd/mm/yyyy h:mm", "m/d/yy h:mm AM/PM"],
+    "text": ["@"],
+}
+RELATIONSHIPS = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+SHEET_NAMESPACE = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
+
+
+def generated_workbook(seed, path):
+    """Writes a workbook of seeded random columns through openpyxl, then moves some of its strings into a shared
+    strings part, and may leave out its styles and its other optional parts; answers whether the styles went."""
+    chance = random.Random(seed)
+    book = openpyxl.Workbook()
+    if chance.random() < 0.3:
+        book.epoch = openpyxl.utils.datetime.CALENDAR_MAC_1904
+    sheet = book.active
+    columns = chance.randint(1, 8)
+    rows = chance.randint(1, 40)
+    kinds = [chance.choice(list(GENERATED_FORMATS)) for _ in range(columns)]
+
+    def value_and_format(kind):
+        """A value of the kind with a format code of its kind; now and then, as in a typed sheet, a number or a word
+        in a column of another kind, with a format of its own."""
+        if kind != "number" and chance.random() < 0.1:
+            # A number in a column of dates or times is kept as its text, which the field then reads as it reads
+            # any text: that is the field's to answer for, not the workbook's.
+            kind = "number" if kind == "text" else "word"
+        code = chance.choice(GENERATED_FORMATS.get(kind, ["@"]))
+        code = code if code == "@" else chance.choice([str.lower, str.upper, str])(code)
+        # Days from 1905 on are past the days that the two date systems and openpyxl count apart.
+        day = datetime.date(1905, 1, 1) + datetime.timedelta(days=chance.randint(0, 70_000))
+        clock = datetime.time(chance.randint(0, 23), chance.randint(0, 59), chance.randint(0, 59))
+        values = {
+            "number": lambda: chance.choice([chance.randint(-10**6, 10**6), round(chance.uniform(-1e4, 1e4), 3),
+                                             chance.choice([0, 0.25, 0.5, 1.5, 100])]),
+            "date": lambda: day,
+            "time": lambda: clock,
+            "timestamp": lambda: datetime.datetime.combine(day, clock),
+            "text": lambda: chance.choice(["abc", "Zoë", "45000", "60", "007", "1.5", "line\nbreak", " spaced "]),
+            "word": lambda: chance.choice(["abc", "Zoë", "two words"]),
+        }
+        return values[kind](), code
+
+    sheet.append([f"c{column + 1}" for column in range(columns)])
+    for row in range(2, rows + 2):
+        for column, kind in enumerate(kinds, start=1):
+            if chance.random() < 0.15:
+                continue
+            value, code = value_and_format(kind)
+            sheet.cell(row=row, column=column, value=value).number_format = code
+    if chance.random() < 0.3:
+        # A far cell, past the columns and rows that the others fill.
+        sheet.cell(row=rows + chance.randint(2, 300), column=columns + chance.randint(0, 30), value=chance.randint(1, 9))
+    book.save(path)
+
+    with zipfile.ZipFile(path) as package:
+        parts = {name: package.read(name) for name in package.namelist()}
+    strings = []
+
+    def share(cell):
+        if chance.random() < 0.5:
+            return cell.group(0)
+        strings.append(cell.group(3))
+        return f'<c r="{cell.group(1)}"{cell.group(2) or ""} t="s"><v>{len(strings) - 1}</v></c>'
+
+    sheet_part = "xl/worksheets/sheet1.xml"
+    parts[sheet_part] = re.sub(r'<c r="(\w+)"( s="\d+")? t="inlineStr"><is><t[^>]*>(.*?)</t></is></c>', share,
+                               parts[sheet_part].decode(), flags=re.S).encode()
+    if strings:
+        items = "".join(f'<si><t xml:space="preserve">{text}</t></si>' for text in strings)
+        parts["xl/sharedStrings.xml"] = f'<sst xmlns="{SHEET_NAMESPACE}" count="{len(strings)}">{items}</sst>'.encode()
+        parts["xl/_rels/workbook.xml.rels"] = parts["xl/_rels/workbook.xml.rels"].replace(
+            b"</Relationships>", f'<Relationship Type="{RELATIONSHIPS}/sharedStrings" Target="sharedStrings.xml" '
+                                 'Id="rIdS"/></Relationships>'.encode())
+        parts["[Content_Types].xml"] = parts["[Content_Types].xml"].replace(
+            b"</Types>", b'<Override PartName="/xl/sharedStrings.xml" ContentType="application/'
+                         b'vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"/></Types>')
+    without_styles = chance.random() < 0.2
+    if without_styles:
+        # A workbook without styles has no cell that names one.
+        parts[sheet_part] = re.sub(rb' s="\d+"', b"", parts[sheet_part])
+    for name in list(parts):
+        if name.startswith("docProps/") or name.startswith("xl/theme/") or (without_styles and name == "xl/styles.xml"):
+            if chance.random() < 0.7 or name == "xl/styles.xml":
+                del parts[name]
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as package:
+        for name, data in parts.items():
+            package.writestr(name, data)
+    return without_styles
+
+
+def as_read(value):
+    """What an imported value that openpyxl read as `value` is to be: its text, or a number to compare as one."""
+    if isinstance(value, (int, float)) and not isinstance(value, bool):
+        return float(value)
+    # A line break is exported as a vertical tab.
+    return "" if value is None else as_written(value).replace("\n", "\v")
+
+
+def imported_as(text, expected):
+    if isinstance(expected, float):
+        try:
+            return abs(float(text) - expected) <= 1e-9 * max(1.0, abs(expected))
+        except ValueError:
+            return False
+    return text == expected
+
+
+@pytest.mark.parametrize("seed", range(int(os.environ.get("TF_WORKBOOK_SEEDS", "6"))))
+def test_a_generated_workbook_comes_in_as_openpyxl_reads_it(tessaform, seed):
+    generated_workbook(seed, "book.xlsx")
+    tessaform("import", "db.tfp12", "book.xlsx", "--table", "book")
+    read = [[as_read(cell.value) for cell in row] for row in openpyxl.load_workbook("book.xlsx").active.iter_rows()]
+    # A row without a value is no record.
+    read = [row for row in read if any(value != "" for value in row)]
+    imported = tessaform.rows("db.tfp12", "book")
+    assert len(imported) == len(read), (imported, read)
+    # A column without a name gets one of its own.
+    names = [name or f"Field {number}" for number, name in enumerate(read[0], start=1)]
+    assert imported[0] == names
+    for number, (ours, theirs) in enumerate(zip(imported[1:], read[1:]), start=2):
+        assert len(ours) == len(theirs) and all(map(imported_as, ours, theirs)), (number, ours, theirs)

@@ -361,14 +361,24 @@ bool RecordImporter::ReadsAsType(const Column& column) {
     constexpr DBDataType kReadTypes[] = {DBDataType::kNumber, DBDataType::kDate, DBDataType::kTime,
                                          DBDataType::kTimeStamp};
     if (std::ranges::find(kReadTypes, column.type) == std::end(kReadTypes) || mValue.IsEmpty()) return true;
+    const DBDataType given = mValue.GetDataType();
+    // A number that a source holds as one is no date or time, nor a date or time a number: either would come in as
+    // a count of days or seconds. It is kept as the text that the source shows.
+    const auto isDateOrTime = [](DBDataType kind) {
+        return kind == DBDataType::kDate || kind == DBDataType::kTime || kind == DBDataType::kTimeStamp;
+    };
+    if ((given == DBDataType::kNumber && isDateOrTime(column.type)) ||
+        (isDateOrTime(given) && column.type == DBDataType::kNumber)) {
+        mValue.ConvertData(DBDataType::kText);
+        return false;
+    }
     // A text that gives a number only by passing over some of its characters ("1.234,50" where the decimal separator
     // is a point, which reads as 1.2345) is no more a number than "two" is.
-    const DBDataType given = mValue.GetDataType();
     if (column.type == DBDataType::kNumber && !mValue.GetHeldNumber() &&
         (given == DBDataType::kText || given == DBDataType::kNumber)) {
         return FixPt::IsWholeNumber(mValue.GetAsView(), mValue.GetLocale());
     }
-    if (mValue.GetDataType() == column.type) return mValue.IsValid();
+    if (given == column.type) return mValue.IsValid();
     mTypedValue = mValue;
     mTypedValue.ConvertData(column.type);
     return mTypedValue.IsValid();
@@ -378,7 +388,7 @@ void RecordImporter::KeepAsText(const Column& column) {
     HeldTextValue& held = mHeldTextValues.emplace_back(HeldTextValue{mCursor.GetRecordId(), std::nullopt});
     if (mTextValues.size() + mHeldNamed >= kTextValuesNamed) return;
     const unistring field = mWindow.GetFileUser().GetFieldCatalog(mTable).GetMemberName(column.field.GetFieldKey());
-    held.value = ValueKeptAsText{mReader.GetRecordNumber(), field, column.type, mValue.GetAsUnistring()};
+    held.value = ValueKeptAsText{mReader.GetSourceRow(), field, column.type, mValue.GetAsUnistring()};
     ++mHeldNamed;
 }
 

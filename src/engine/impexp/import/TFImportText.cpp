@@ -77,6 +77,7 @@ void TFImportText::RewindFile() {
     mInQuotes = false;
     mLastSeparator = Separator::kRecord;
     mRecordNumber = 0;
+    mRowsPassedOver = 0;
 }
 
 void TFImportText::GetDataSourceName(unistring& name) const { name = mFile.GetPath().GetName(); }
@@ -292,6 +293,12 @@ bool TFImportText::GetNextRepetition(DBData* value) {
 
 bool TFImportText::GetNextRecord() {
     while (mLastSeparator != Separator::kRecord && GetNextLump(nullptr)) {
+    }
+    // A blank line makes no record, before the names or after them.
+    while (!HasFailed() && mFile.IsOpen() && HasCharacter() &&
+           (PeekNextChar() == kReturn || PeekNextChar() == kLineFeed)) {
+        GetChar();
+        ++mRowsPassedOver;
     }
     if (HasFailed() || !mFile.IsOpen() || !HasCharacter()) return false;
     TFImportTranslator::GetNextRecord();

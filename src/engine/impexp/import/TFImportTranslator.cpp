@@ -50,6 +50,7 @@ bool TFImportTranslator::RestartFile(bool) {
     mRecordCount = kUnknownCount;
     mColumnCount = 0;
     mRecordNumber = 0;
+    mRowsPassedOver = 0;
     mColumnNames.clear();
     mColumnTypes.clear();
     return true;
@@ -57,6 +58,7 @@ bool TFImportTranslator::RestartFile(bool) {
 
 void TFImportTranslator::RestartData() {
     mRecordNumber = 0;
+    mRowsPassedOver = 0;
     mRefusedValueCount = 0;
     mNotices.clear();
     mUntoldNotices = 0;

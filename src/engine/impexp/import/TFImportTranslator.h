@@ -85,6 +85,9 @@ public:
     virtual void SetKeepOriginalData(bool keep) { mKeepOriginalData = keep; }
     /// From 1; 0 before the first.
     int64_t GetRecordNumber() const { return mRecordNumber; }
+    /// The row of the source that the current record comes from, as the source counts its rows: a blank row of a
+    /// text file or a sheet makes no record, and counts all the same.
+    int64_t GetSourceRow() const { return mRecordNumber + mRowsPassedOver; }
 
     // The source
 
@@ -181,6 +184,8 @@ protected:
 
     bool mEndOfData = false;
     int64_t mRecordNumber = 0;
+    /// The blank rows passed over since the start, which make no record.
+    int64_t mRowsPassedOver = 0;
     /// Those of the value that was read last; -1 and 0 before the first of a record.
     int mFieldIndex = -1;
     int mRepetition = 0;

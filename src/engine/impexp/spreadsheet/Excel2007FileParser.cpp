@@ -220,13 +220,13 @@ void Excel2007FileParser::InitColumnTypes() {
             ++counts[column][static_cast<size_t>(type)];
         }
     };
-    mRange->GetNextRow();
-    if (mProfile.GetFieldNameRow() == 0 && mRange->HasMoreRows()) mRange->GetNextRow();
-    countRow();
-    const size_t last = std::min<size_t>(mRange->GetNumberOfRows(), kTypeSampleRows);
-    while (mRange->HasMoreRows() && mRange->GetCurrentRow() < last) {
-        mRange->GetNextRow();
+    // Rows without a value make no record, and tell nothing.
+    size_t passedOver = 0;
+    bool found = mRange->GetNextRowWithValues(passedOver);
+    if (found && mProfile.GetFieldNameRow() == 0) found = mRange->GetNextRowWithValues(passedOver);
+    for (int sampled = 0; found && sampled < kTypeSampleRows; ++sampled) {
         countRow();
+        found = mRange->GetNextRowWithValues(passedOver);
     }
     for (const std::array<int, 10>& column : counts) {
         const auto most = std::max_element(column.begin(), column.end());
@@ -242,8 +242,11 @@ void Excel2007FileParser::InitColumnNames() {
             mColumnNames.push_back(unistring::FromUTF8(letters));
         return;
     }
-    while (mRange->HasMoreRows() && mRange->GetCurrentRow() < static_cast<size_t>(namesRow) + 1) mRange->GetNextRow();
-    if (mRange->GetCurrentRow() != static_cast<size_t>(namesRow) + 1) return;
+    // The names are those of the first row in which a cell holds a value.
+    size_t passedOver = 0;
+    for (int row = 0; row <= namesRow; ++row) {
+        if (!mRange->GetNextRowWithValues(passedOver)) return;
+    }
     DBData value;
     while (mRange->HasMoreFields()) {
         FillDBData(value, mRange->GetNextField());
@@ -254,11 +257,13 @@ void Excel2007FileParser::InitColumnNames() {
 
 // Rows and cells
 
-bool Excel2007FileParser::GetNextRecord() {
+bool Excel2007FileParser::GetNextRecord(size_t& passedOver) {
+    passedOver = 0;
     try {
-        if (!mRange || !mRange->HasMoreRows()) return false;
-        mRange->GetNextRow();
-        return true;
+        return mRange && mRange->GetNextRowWithValues(passedOver);
+    } catch (const ooxml::xl::reader::SheetUnreadable&) {
+        // Rows that waited in the temporary file and cannot be read back: the import must not go on without them.
+        throw;
     } catch (...) {
         return false;
     }
@@ -292,13 +297,12 @@ void Excel2007FileParser::KeepAsShown(DBData& value, size_t column) const {
     if (column >= mColumnTypes.size() || value.IsEmpty()) return;
     const DBDataType type = value.GetDataType();
     const DBDataType field = mColumnTypes[column];
-    if (type == field || type == DBDataType::kText) return;
-    // A date goes into a timestamp whole. Anything else that is not of its column's kind would change: a field made
-    // for numbers would count a date in days from year 1, one made for dates would take a number for a day count,
-    // and one made for times would lose a date's day.
-    const bool whole = type == DBDataType::kDate && field == DBDataType::kTimeStamp;
-    const bool changes = IsDateOrTime(type) || IsDateOrTime(field);
-    if (!whole && changes) value.ConvertData(DBDataType::kText);
+    if (type == field || !IsDateOrTime(type)) return;
+    // A date goes into a timestamp whole. A date or time of another kind than its column's would change: a field
+    // made for numbers would count it in days from year 1, and one made for times would lose a date's day. (A number
+    // in a column of dates is refused as no date when it is stored.)
+    if (type == DBDataType::kDate && field == DBDataType::kTimeStamp) return;
+    value.ConvertData(DBDataType::kText);
 }
 
 bool Excel2007FileParser::isNumber(std::string_view text) {

@@ -56,7 +56,9 @@ public:
     /// 0 when the workbook cannot list its sheets.
     int GetSheetCount() const;
 
-    bool GetNextRecord();
+    /// The next row in which a cell holds a value; `passedOver` tells how many rows before it hold none. Throws
+    /// `ooxml::xl::reader::SheetUnreadable` for rows that cannot be read back.
+    bool GetNextRecord(size_t& passedOver);
     /// `missing`, when given, tells of a cell that names a shared string that the workbook does not have.
     bool GetNextField(DBData& value, std::optional<ooxml::RangeParser::MissingString>* missing = nullptr);
     void GetWorksheetName(unistring& name) const;
@@ -70,9 +72,9 @@ public:
     static bool isNumber(std::string_view text);
 
 private:
-    /// A value that its column's type would change comes in as its text: a date or time in a column of another
-    /// type (but a date in a column of timestamps), or a number in a column of dates or times. A cell's own format
-    /// decides its type, whatever the other cells of its column are.
+    /// A date or time that its column's type would change comes in as its text: one in a column of another type,
+    /// but a date in a column of timestamps. A cell's own format decides its type, whatever the other cells of its
+    /// column are.
     void KeepAsShown(DBData& value, size_t column) const;
     void InitColumnTypes();
     void InitColumnNames();

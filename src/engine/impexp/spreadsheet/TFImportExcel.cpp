@@ -565,8 +565,40 @@ void TFImportExcel::Rewind() {
 
 bool TFImportExcel::GetNextRecord() {
     if (!IsOpen() || mRecordNumber >= mRecordCount) return false;
+    // Rows in which no cell holds a value make no record: the next record is the row of the next cell that does.
+    const int64_t next = NextRowWithValue();
+    if (next == 0) {
+        mRowsPassedOver += mRecordCount - mRecordNumber;
+        mRecordNumber = mRecordCount;
+        return false;
+    }
+    if (next > mRecordNumber + 1) {
+        mRowsPassedOver += next - mRecordNumber - 1;
+        mRecordNumber = next - 1;
+    }
     TFImportTranslator::GetNextRecord();
     return true;
+}
+
+int64_t TFImportExcel::NextRowWithValue() {
+    const CellCursor start = SaveCursor();
+    const bool readError = mReadError;
+    DBData value;
+    int64_t row = 0;
+    int64_t column = 0;
+    int64_t found = 0;
+    while (ReadExcelData(value, row, column)) {
+        if (row > mRecordCount) break;
+        if (row > mRecordNumber && column >= 1 && column <= mColumnCount && !value.IsEmpty()) {
+            found = row;
+            break;
+        }
+    }
+    // A cell that cannot be read is left for the fields to meet, as the next row.
+    if (mReadError && !readError) found = mRecordNumber + 1;
+    RestoreCursor(start);
+    mReadError = readError;
+    return found;
 }
 
 bool TFImportExcel::GetNextField(DBData* target) {

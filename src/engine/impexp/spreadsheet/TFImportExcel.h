@@ -27,6 +27,7 @@ public:
     bool RestartFile(bool loadNames) override;
     void RestartData() override;
 
+    /// The next row in which a cell holds a value: the rows before it make no record.
     bool GetNextRecord() override;
     bool GetNextField(DBData* value) override;
     bool GetNextRepetition(DBData*) override { return false; }
@@ -97,6 +98,9 @@ private:
     void ResetCells();
     /// One cell, at rows and columns relative to the range and counted from 1. False when the sheet has no more.
     bool ReadExcelData(DBData& value, int64_t& row, int64_t& column);
+    /// The row (counted as ReadExcelData counts) of the next cell after the current record that holds a value within
+    /// the columns, or 0 when none does; the cursor is left where it was.
+    int64_t NextRowWithValue();
     bool ReadMulCell(DBData& value, int64_t& row, int64_t& column);
     void SetCellPlace(const BIFFBytes& cell, int64_t& row, int64_t& column) const;
     void SetNumber(DBData& value, double number, uint16_t cellFormat) const;

@@ -287,7 +287,14 @@ void TFImportExcel2007::RestartData() {
 bool TFImportExcel2007::GetNextRecord() {
     if (HasFailed()) return false;
     TFImportTranslator::GetNextRecord();
-    return mParser.GetNextRecord();
+    size_t passedOver = 0;
+    try {
+        const bool found = mParser.GetNextRecord(passedOver);
+        mRowsPassedOver += static_cast<int64_t>(passedOver);
+        return found;
+    } catch (const ooxml::xl::reader::SheetUnreadable&) {
+        return Fail(Excel2007FileParser::Unreadable(Error::kWorkbookUnreadable));
+    }
 }
 
 bool TFImportExcel2007::GetNextField(DBData* value) {

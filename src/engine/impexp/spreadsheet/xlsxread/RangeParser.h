@@ -45,6 +45,14 @@ public:
     virtual size_t GetCurrentRow() = 0;
     /// The next row, before its first field.
     virtual void GetNextRow() = 0;
+    /// The next row in which a cell holds a value, before its first field; `passedOver` tells how many rows without
+    /// one lay before it. False, past the last row, when none is left.
+    virtual bool GetNextRowWithValues(size_t& passedOver) {
+        passedOver = 0;
+        if (!HasMoreRows()) return false;
+        GetNextRow();
+        return true;
+    }
     virtual bool HasMoreRows() = 0;
     /// The column letters of the range's columns.
     virtual std::vector<std::string> GetColumnNames() = 0;

@@ -197,6 +197,13 @@ void Row::shrinkToFit() {
     mText.shrink_to_fit();
 }
 
+bool Row::holdsValueBetween(uint64_t first, uint64_t last) const {
+    const auto from = std::ranges::lower_bound(mCells, first, {}, &Entry::column);
+    return std::any_of(from, mCells.end(), [last](const Entry& cell) {
+        return cell.column <= last && (cell.valueLength > 0 || cell.missingString);
+    });
+}
+
 Cell Row::cellAt(uint64_t column) const {
     const auto found = std::ranges::lower_bound(mCells, column, {}, &Entry::column);
     if (found == mCells.end() || found->column != column) return Cell::defaultCell();
@@ -335,6 +342,12 @@ const Row* Sheet::rowAt(uint64_t row) const {
     decodeRow(*found, &mDecoded, first, last);
     mDecodedNumber = row;
     return &mDecoded;
+}
+
+uint64_t Sheet::nextRowWithCells(uint64_t row) const {
+    const std::vector<StoredRow>& index = rowIndex();
+    const auto found = std::ranges::lower_bound(index, row, {}, &StoredRow::number);
+    return found == index.end() ? 0 : found->number;
 }
 
 void Sheet::addRow(uint64_t number, const RowCells& row) {
@@ -882,6 +895,32 @@ RangeParser::CellInfo SheetParser::GetNextField() {
 void SheetParser::GetNextRow() {
     ++mCurrentRow;
     mCurrentField = 0;
+}
+
+bool SheetParser::GetNextRowWithValues(size_t& passedOver) {
+    passedOver = 0;
+    if (!mSheet) return RangeParser::GetNextRowWithValues(passedOver);
+    if (!mSheet->isLoaded()) mSheet->initializeSheetFromDOM();
+    const uint64_t firstRow = mRange.first.row == 0 && mRange.last.row == 0 ? 1 : mRange.first.row;
+    const uint64_t firstColumn = mRange.first.column == 0 && mRange.last.column == 0 ? 1 : mRange.first.column;
+    const uint64_t lastColumn = firstColumn + GetNumberOfFields() - 1;
+    const uint64_t rows = GetNumberOfRows();
+    while (mCurrentRow < rows) {
+        const uint64_t next = mSheet->nextRowWithCells(firstRow + mCurrentRow);
+        const uint64_t offset = next == 0 ? rows : next - firstRow;
+        if (offset >= rows) {
+            passedOver += static_cast<size_t>(rows - mCurrentRow);
+            mCurrentRow = rows;
+            return false;
+        }
+        passedOver += static_cast<size_t>(offset - mCurrentRow);
+        mCurrentRow = offset + 1;
+        mCurrentField = 0;
+        const Row* row = mSheet->rowAt(next);
+        if (row && row->holdsValueBetween(firstColumn, lastColumn)) return true;
+        ++passedOver;
+    }
+    return false;
 }
 
 std::vector<std::string> SheetParser::GetColumnNames() { return mRange.columnNames(); }

@@ -134,6 +134,8 @@ public:
     /// The least and the greatest column that hold a cell, 0 when none does.
     uint64_t firstColumn() const { return mCells.empty() ? 0 : mCells.front().column; }
     uint64_t lastColumn() const { return mCells.empty() ? 0 : mCells.back().column; }
+    /// Whether a cell from the first column to the last holds a value, or names a string that is not there.
+    bool holdsValueBetween(uint64_t first, uint64_t last) const;
 
 private:
     /// Where a cell's texts lie in the row's buffer.
@@ -221,6 +223,8 @@ public:
     Cell cellAt(const CellAddress& address) const;
     /// Null when the row has no cells. Valid until another row is looked up or the table changes.
     const Row* rowAt(uint64_t row) const;
+    /// The number of the first row from `row` on that has cells, or 0 when none has.
+    uint64_t nextRowWithCells(uint64_t row) const;
     std::string_view valueStringAt(const CellAddress& address) const { return cellAt(address).value; }
     std::string_view formatStringAt(const CellAddress& address) const { return cellAt(address).format; }
 
@@ -401,6 +405,8 @@ public:
     size_t GetNumberOfRows() override;
     size_t GetCurrentRow() override { return mCurrentRow; }
     void GetNextRow() override;
+    /// Steps over the rows that the sheet holds no cells of at once, so that a far cell costs no more than a near one.
+    bool GetNextRowWithValues(size_t& passedOver) override;
     bool HasMoreRows() override { return mCurrentRow < GetNumberOfRows(); }
     std::vector<std::string> GetColumnNames() override;
     /// Reads the sheet first if it is not loaded; may throw what `Sheet::initializeSheetFromDOM` throws.
