@@ -128,10 +128,23 @@ name, moment = sys.argv[1:]
 db = sqlite3.connect(name, isolation_level=None)
 # As the library's writer does, it keeps its log's index in memory.
 db.execute("PRAGMA locking_mode = EXCLUSIVE")
-db.execute("INSERT OR REPLACE INTO log_mark (file, log) VALUES (?, ?)", (os.stat(name).st_ino, os.path.realpath(name) + "-wal"))
+mark = (os.stat(name).st_ino, os.path.realpath(name) + "-wal")
+if moment == "marking-before-states":
+    # A file and a writer of the time before the file's state was kept beside its mark.
+    db.execute("DELETE FROM log_mark WHERE file < 0")
+    db.execute("PRAGMA wal_checkpoint(TRUNCATE)")
+    db.execute("INSERT OR REPLACE INTO log_mark (file, log) VALUES (?, ?)", mark)
+else:
+    # The mark comes with a new number of the file's state, which the log that follows begins with.
+    db.execute("BEGIN")
+    db.execute("INSERT OR REPLACE INTO log_mark (file, log) VALUES (?, ?)", mark)
+    db.execute("INSERT OR REPLACE INTO log_mark (file, log) VALUES (-1, 'state 1')")
+    db.execute("COMMIT")
 if moment == "closing":
     db.execute("PRAGMA wal_checkpoint(TRUNCATE)")
-    db.execute("DELETE FROM log_mark")
+    db.execute("INSERT OR REPLACE INTO log_mark (file, log) VALUES (-2, 'state 1')")
+    db.execute("PRAGMA wal_checkpoint(TRUNCATE)")
+    db.execute("DELETE FROM log_mark WHERE file NOT IN (-1, -2)")
     db.execute("INSERT INTO log_mark (file, log) VALUES (0, 'closed 1')")
     db.execute("PRAGMA wal_checkpoint(PASSIVE)")
 os._exit(0)
@@ -139,7 +152,7 @@ os._exit(0)
 
 
 @needs_namespace
-@pytest.mark.parametrize("moment", ["marking", "closing"])
+@pytest.mark.parametrize("moment", ["marking", "marking-before-states", "closing"])
 def test_a_log_that_a_kill_left_with_nothing_of_the_file_is_not_read_over_later_commits(people, moment):
     pathlib.Path("killed.py").write_text(KILLED)
     # Enough rows that the file grows past the size that the killed writer's log knew.

@@ -3,6 +3,7 @@
 #include "basekit/io/File.h"
 #include "basekit/thread/Task.h"
 #include "datacore/file/FileHandle.h"
+#include "datacore/file/FileLog.h"
 #include "datacore/file/LockTable.h"
 #include "datacore/records/storage/TableStore.h"
 #include "datacore/resource/DBResource.h"
@@ -151,61 +152,14 @@ Error CheckLogAccess(const UniversalPath& path, bool readOnly) {
                        FormatLocalized(denied, {UniversalPath::FromPosixPath(log).GetCommandLineFormat()}));
 }
 
-/// The name of the open file whose log a reader reads. A killed writer left its log beside the name that it opened the
-/// file by: where the file has other names, that may be another in the same folder, since its writers found the file by
-/// one name alone. The path itself where none has a log.
-UniversalPath FindLoggedName(const UniversalPath& path, const FileHandle& handle) {
-    struct stat status {};
-    if (SqlDatabase::HasLog(path.GetPosixPath()) || fstat(handle.GetDescriptor(), &status) != 0 ||
-        status.st_nlink <= 1) {
-        return path;
-    }
-    constexpr std::string_view kLogSuffix = "-wal";
+/// Removes, for a writer, which has the file to itself, a log beside the name that holds nothing of the file's. A
+/// reader leaves it for the writer.
+Error RemovePassedOverLog(const UniversalPath& path, const FileLog& log) {
     std::error_code failure;
-    const std::filesystem::path folder = std::filesystem::path(path.GetPosixPath()).parent_path();
-    for (std::filesystem::directory_iterator entry(folder.empty() ? "." : folder, failure), end;
-         !failure && entry != end; entry.increment(failure)) {
-        std::string name = entry->path().string();
-        if (!name.ends_with(kLogSuffix)) continue;
-        name.resize(name.size() - kLogSuffix.size());
-        struct stat other {};
-        if (stat(name.c_str(), &other) == 0 && other.st_dev == status.st_dev && other.st_ino == status.st_ino &&
-            SqlDatabase::HasLog(name)) {
-            return UniversalPath::FromPosixPath(name);
-        }
-    }
-    return path;
-}
-
-/// The name of the open file through which its log is read: beside which the file marks it (LogMark), `marked`,
-/// whatever name the file was reached by. A file that marks none is read through its path, or by a reader through
-/// another of its names, in the same folder, that a killed writer left a log beside. kCannotOpenFile, naming the log,
-/// where the marked log is not there: it holds commits that the file lacks, and neither the file alone may be read,
-/// as if they had never been, nor may another log be folded over them. `passOver` where the log holds no more than a
-/// mark that a kill kept from the file (LogMark::HoldsOnlyItsMark), which is not to be read.
-Error FindLog(const UniversalPath& path, const FileHandle& handle, bool readOnly, std::string& marked,
-              UniversalPath& logged, bool& passOver) {
-    const FileHandle::Identity identity = handle.GetIdentity();
-    passOver = false;
-    if (Error error = LogMark::Read(path.GetPosixPath(), identity.second, marked)) {
-        return DBFileError(error.GetCode(), path);
-    }
-    if (marked.empty()) {
-        logged = readOnly ? FindLoggedName(path, handle) : path;
-        passOver = SqlDatabase::HasLog(logged.GetPosixPath()) &&
-                   LogMark::HoldsOnlyItsMark(logged.GetPosixPath(), identity.second);
-        return {};
-    }
-    logged = FileHandle::FindNameBesideLog(marked, identity);
-    if (!logged.IsEmpty()) return {};
-    if (SqlDatabase::HasLog(path.GetPosixPath()) &&
-        LogMark::IsMarkedLog(path.GetPosixPath(), identity.second, marked)) {
-        logged = path;
-        return {};
-    }
-    return DBFileError(
-        Error::kCannotOpenFile, Error::kFileNotFound, path,
-        FormatLocalized(StringId::kLogMissing, {UniversalPath::FromPosixPath(marked).GetCommandLineFormat()}));
+    std::filesystem::remove(SqlDatabase::GetLogPath(log.GetName().GetPosixPath()), failure);
+    if (failure) return DBFileError(Error::kCannotOpenFile, path);
+    File::SyncFolderOf(log.GetName());
+    return {};
 }
 
 }  // namespace
@@ -264,18 +218,14 @@ Error DBFile::Open(const UniversalPath& path, bool readOnly, std::shared_ptr<DBF
     if (Error error = FileFormat::CheckHeader(handle->GetDescriptor())) return DBFileError(error.GetCode(), path);
     if (!readOnly && !FileHandle::CanWrite(path)) return DBFileError(Error::kFileReadOnly, path);
     if (Error error = readOnly ? Error() : handle->CheckSingleName()) return error;
-    std::string marked;
-    UniversalPath logged;
-    bool passOver = false;
-    if (Error error = FindLog(path, *handle, readOnly, marked, logged, passOver)) return error;
+    FileLog found;
+    if (Error error = FileLog::Find(path, *handle, readOnly, found)) return error;
+    if (Error error = found.GetRefusal(path)) return error;
+    const UniversalPath& logged = found.GetName();
+    const bool passOver = found.GetKind() == FileLog::Kind::kPassOver;
     if (Error error = CheckLogAccess(logged, readOnly)) return error;
-    // A writer, which has the file to itself, removes a log that is not to be read; a reader leaves it for the writer.
-    const std::string log = SqlDatabase::GetLogPath(logged.GetPosixPath());
     if (passOver && !readOnly) {
-        std::error_code failure;
-        std::filesystem::remove(log, failure);
-        if (failure) return DBFileError(Error::kCannotOpenFile, path);
-        File::SyncFolderOf(logged);
+        if (Error error = RemovePassedOverLog(path, found)) return error;
     }
 
     const std::shared_ptr<DBFile> opened(new DBFile(path, readOnly, std::move(handle)));
@@ -283,8 +233,11 @@ Error DBFile::Open(const UniversalPath& path, bool readOnly, std::shared_ptr<DBF
     Error error = opened->mDatabase->Open(logged.GetPosixPath(), readOnly ? reading : SqlDatabase::Access::kReadWrite);
     if (!error) error = CheckStoredTables(*opened->mDatabase);
     if (!error) error = opened->mTree->Check();
-    // The file says where its writer's log lies before the writer commits anything, whatever name it was reached by.
-    if (!error && !readOnly && log != marked) opened->mDatabase->MarkLogBeforeWriting(identity.second, log);
+    // The file says where its writer's log lies before the writer commits anything, whatever name it was reached by,
+    // and each writer begins its log on a state of its own.
+    if (!error && !readOnly) {
+        opened->mDatabase->MarkLogBeforeWriting(identity.second, SqlDatabase::GetLogPath(logged.GetPosixPath()));
+    }
     // Only a program that takes no lock of the library's own holds a lock of SQLite's that keeps this one out.
     if (error == Error::kFileInUse) {
         return DBFileError(Error::kFileInUse, path, Localized(StringId::kFileLockedBySqlite));
@@ -318,7 +271,7 @@ Error DBFile::Create(const UniversalPath& path, std::shared_ptr<DBFile>& file, u
     // The mark folds the skeleton into the file too, where the header is judged without the log: until then the file
     // is no database file, and a log beside it is never read.
     const std::string log = SqlDatabase::GetLogPath(path.GetPosixPath());
-    if (!error) error = LogMark::Set(*made->mDatabase, made->mHandle->GetIdentity().second, log);
+    if (!error) error = made->mDatabase->MarkLog(made->mHandle->GetIdentity().second, log);
     if (error) {
         made = nullptr;
         FileHandle::Remove(path);
@@ -372,10 +325,16 @@ Error DBFile::FoldLog(const UniversalPath& path) {
     if (Error error = FileFormat::CheckHeader(handle.GetDescriptor())) {
         return SqlDatabase::HasLog(path.GetPosixPath()) ? DBFileError(error.GetCode(), path) : Error();
     }
-    std::string marked;
-    UniversalPath logged;
-    bool passOver = false;
-    if (Error error = FindLog(path, handle, false, marked, logged, passOver)) return error;
+    FileLog found;
+    if (Error error = FileLog::Find(path, handle, false, found)) return error;
+    if (Error error = found.GetRefusal(path)) return error;
+    const UniversalPath& logged = found.GetName();
+    std::string marked = found.GetMarked();
+    // A log that holds nothing of the file's is never folded in: it could put back an older state.
+    if (found.GetKind() == FileLog::Kind::kPassOver) {
+        if (Error error = CheckLogAccess(logged, false)) return error;
+        if (Error error = RemovePassedOverLog(path, found)) return error;
+    }
     if (marked.empty() && !SqlDatabase::HasLog(logged.GetPosixPath())) return {};
     if (Error error = CheckLogAccess(logged, false)) return error;
     Error error;

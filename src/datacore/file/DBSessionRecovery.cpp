@@ -6,6 +6,7 @@
 #include "datacore/file/DBFileUser.h"
 #include "datacore/file/DBSession.h"
 #include "datacore/file/FileHandle.h"
+#include "datacore/file/FileLog.h"
 #include "datacore/file/RecoverInfo.h"
 #include "datacore/file/RecoveredCatalogs.h"
 #include "datacore/file/StagedDatabaseFile.h"
@@ -13,7 +14,6 @@
 #include "datacore/resource/DBLogger.h"
 #include "datacore/store/DBFileError.h"
 #include "datacore/store/FileFormat.h"
-#include "datacore/store/LogMark.h"
 #include "datacore/store/SqlSalvager.h"
 #include "datacore/store/SqlTransaction.h"
 #include "strings/storage.h"
@@ -61,26 +61,30 @@ public:
 
 private:
     /// The name through which the file is read with its log: beside which the file marks it, where it lies there. A
-    /// marked log that is not there is lost, with the commits that it held, and the file is read alone.
+    /// marked log that is not there, or not beside the file, is lost to the new file, with the commits that it held,
+    /// and the file is read alone, as it is beside a log that was written on another state of it.
     UniversalPath FindLog(const UniversalPath& path, RecoverInfo& info) {
-        std::string marked;
-        if (LogMark::Read(path.GetPosixPath(), mHandle.GetIdentity().second, marked)) return path;
-        if (marked.empty()) {
-            // A log of no more than a mark that a kill kept from the file holds nothing of it, and may be older.
-            mReadsLog = !(SqlDatabase::HasLog(path.GetPosixPath()) &&
-                          LogMark::HoldsOnlyItsMark(path.GetPosixPath(), mHandle.GetIdentity().second));
-            return path;
-        }
-        const UniversalPath logged = FileHandle::FindNameBesideLog(marked, mHandle.GetIdentity());
-        if (!logged.IsEmpty()) return logged;
-        if (SqlDatabase::HasLog(path.GetPosixPath()) &&
-            LogMark::IsMarkedLog(path.GetPosixPath(), mHandle.GetIdentity().second, marked)) {
-            return path;
+        FileLog found;
+        if (FileLog::Find(path, mHandle, true, found)) return path;
+        const unistring log = UniversalPath::FromPosixPath(found.GetLog()).GetCommandLineFormat();
+        switch (found.GetKind()) {
+            case FileLog::Kind::kRead: return found.GetName();
+            case FileLog::Kind::kPassOver:
+                // A log that holds nothing of the file's, such as no more than a mark that a kill kept from the file,
+                // may be older than it.
+                mReadsLog = false;
+                return found.GetName();
+            case FileLog::Kind::kLost: info.logger.Log(StringId::kRecoveryLogLost, Error::kFileDamaged, log); break;
+            case FileLog::Kind::kElsewhere:
+                info.logger.Log(StringId::kRecoveryLogElsewhere, Error::kFileDamaged, log,
+                                found.GetHome().GetCommandLineFormat());
+                break;
+            case FileLog::Kind::kOther:
+                info.logger.Log(StringId::kRecoveryLogOfAnotherState, Error::kFileDamaged, log);
+                break;
         }
         mReadsLog = false;
         ++info.lostParts;
-        info.logger.Log(StringId::kRecoveryLogLost, Error::kFileDamaged,
-                        UniversalPath::FromPosixPath(marked).GetCommandLineFormat());
         return path;
     }
 

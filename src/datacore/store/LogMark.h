@@ -19,6 +19,11 @@ class SqlDatabase;
 /// The mark names the file by its inode, so that a copy of the file, which has another, is not taken for it: a copy
 /// holds what the file held, as a copy without the log always did. A file that has no mark, such as one written before
 /// marks were kept, reads the log beside the name that it is opened by.
+///
+/// Each log also says which state of the file it was begun on, so that it is never read with another, as with a backup
+/// put in the file's place: the mark comes with a number of the writer's own, the file's state, and the first commit
+/// of the log that follows the mark's fold holds that number too. A writer marks the file again, with a new number,
+/// each time its log begins again after a fold, since what the log holds from then on is written on that state alone.
 namespace LogMark {
 
 /// The SQL table of the marks.
@@ -28,36 +33,48 @@ inline constexpr std::string_view kTable = "log_mark";
 /// never from a log; empty where it marks none. kFileDamaged where the mark is no ordinary table.
 Error Read(const std::string& path, uint64_t inode, std::string& log);
 
-/// Whether the log beside `path`, of a file of inode `inode` that marks no log when read alone (Read), holds no more
-/// than a mark of that very log, which a kill kept from being folded into the file, or than a clean close that is in
-/// the file and that another writer's clean close has followed since. Such a log holds nothing that the file lacks,
-/// since its writer folds what the log held before it marks it, commits nothing before the mark is in the file, and
-/// folds the log before the close; and it is never read, since a writer through another name, which does not see
-/// it, may have changed the file since, and the log would then put back an older state. A clean close leaves a row
-/// with a number of its own, under 0, which is no file's inode.
-bool HoldsOnlyItsMark(const std::string& path, uint64_t inode);
-
 /// Folds all that the log of the read-write connection holds into the file, puts the file on the disk and empties the
 /// log. kFileInUse where another connection kept the fold from its end.
 Error FoldWhole(SqlDatabase& database);
 
-/// Whether the log beside `path`, of a file of inode `inode` that marks the log `marked` (Read), which is not there, is
-/// that log, moved with the file, as when their folder was renamed: read with it, the file marks it as it does alone.
-/// A writer's commits after its mark leave the mark as it is, and every other log beside the file marks another
-/// log or none.
-bool IsMarkedLog(const std::string& path, uint64_t inode, const std::string& marked);
+/// What a log that lies beside a database file is to that file (Judge).
+enum class Verdict {
+    kNoCommit,  ///< It holds no commit, as when its writer was killed before its first: nothing of it is read.
+    kOwn,       ///< Written on the file as it stands, and read with it.
+    /// It holds no more than a mark that a kill kept from the file, or a clean close that is in the file, or that
+    /// another close has followed since. Never read, since a writer through another name, which does not see it, may
+    /// have changed the file since, and the log would then put back an older state.
+    kNothingOfTheFile,
+    /// Written on another state of the file, as when a backup or a copy took the file's place: read with it, it would
+    /// undo the restore or damage the file, and folded in, it would do so for good.
+    kOther,
+};
 
-/// Marks the file of the read-write connection with its log, unless it is so marked: commits the mark and folds the
-/// log, with all that it held before, into the file, which is then on the disk. Before any other commit of its writer,
-/// and after a FoldWhole where the log may hold commits that the file lacks, so that until the mark is in the file
-/// the log holds nothing but the mark (HoldsOnlyItsMark).
+/// What the log beside `path` is to the file there, of inode `inode`, which marks the log `marked` (Read; empty where
+/// it marks none). A log is the file's where it was begun on the state that the file holds alone. Where neither tells
+/// of a state, as a file and a log written before states were kept, it is the file's where the file marks none or the
+/// log marks the same log as the file does. What SQLite cannot read of either is judged by the opening that reads
+/// them together: kOwn.
+Verdict Judge(const std::string& path, uint64_t inode, const std::string& marked);
+
+/// Whether the log at the path `log` holds a commit that SQLite would read, with whatever file: false where there is
+/// no log, or one of no frame, or of a header alone, or whose first commit was never whole. True where it cannot be
+/// read, which the opening that reads it then tells.
+bool HoldsCommit(const std::string& log);
+
+/// Marks the file of the read-write connection with its log and with a new number of its state: commits the mark, folds
+/// the log, with all that it held before, into the file, which is then on the disk, and begins the log anew with a
+/// commit of that number. Before any other commit of its writer, once all that the log held is in the file (after a
+/// FoldWhole where it may hold commits that the file lacks), so that until the mark is in the file the log holds
+/// nothing but the mark (kNothingOfTheFile).
 Error Set(SqlDatabase& database, uint64_t inode, const std::string& log);
 
 /// Whether the file of the connection carries a mark, its own or a copied one, which a clean close takes away.
 bool IsMarked(SqlDatabase& database);
 
-/// Takes the marks away, once all that the log holds is in the file: folds it in whole first. False where that could
-/// not be done, and the log has to stay beside the file, as its mark says.
+/// Takes the marks away, once all that the log holds is in the file: folds it in whole first. The number of the file's
+/// state stays, so that a copy of the closed file is known from the files that later writers leave. False where that
+/// could not be done, and the log has to stay beside the file, as its mark says.
 bool Clear(SqlDatabase& database);
 
 }  // namespace LogMark

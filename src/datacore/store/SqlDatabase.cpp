@@ -119,8 +119,18 @@ int SqlDatabase::OnCommit(void* database, sqlite3* handle, const char* name, int
     // What a stopped command commits after its fold was stopped adds little, and the next opening folds it all.
     if (self.mCheckpointStopped && IsThreadStopped()) return SQLITE_OK;
     // A fold that fails leaves the log as it is, for the next commit to fold.
-    if (sqlite3_wal_checkpoint(handle, name) == SQLITE_OK) self.mCheckpointStopped = false;
+    int left = -1;
+    int folded = -1;
+    if (sqlite3_wal_checkpoint_v2(handle, name, SQLITE_CHECKPOINT_PASSIVE, &left, &folded) == SQLITE_OK) {
+        self.mCheckpointStopped = false;
+        self.NoteFold(left, folded);
+    }
     return SQLITE_OK;
+}
+
+void SqlDatabase::NoteFold(int frames, int folded) {
+    // The next write begins the log again, with what it writes on the file as it now stands.
+    if (frames >= 0 && frames == folded && mMark) mMarkPending = mLogFolded = true;
 }
 
 void SqlDatabase::RunOwedCheckpoint() {
@@ -130,8 +140,13 @@ void SqlDatabase::RunOwedCheckpoint() {
         mCheckpointStopped = true;
         return;
     }
+    int frames = -1;
+    int folded = -1;
     if (!handler) {
-        if (sqlite3_wal_checkpoint(mHandle, "main") == SQLITE_OK) mCheckpointStopped = false;
+        if (sqlite3_wal_checkpoint_v2(mHandle, "main", SQLITE_CHECKPOINT_PASSIVE, &frames, &folded) == SQLITE_OK) {
+            mCheckpointStopped = false;
+            NoteFold(frames, folded);
+        }
         return;
     }
     // SQLite looks for an interruption between the pages that it copies; one that it heeds leaves the log valid, and
@@ -151,7 +166,7 @@ void SqlDatabase::RunOwedCheckpoint() {
     } catch (const std::exception&) {
         // Without a thread of its own the fold cannot be stopped, and runs whole.
     }
-    const int result = sqlite3_wal_checkpoint_v2(mHandle, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    const int result = sqlite3_wal_checkpoint_v2(mHandle, "main", SQLITE_CHECKPOINT_PASSIVE, &frames, &folded);
     {
         const std::lock_guard lock(mutex);
         done = true;
@@ -159,6 +174,7 @@ void SqlDatabase::RunOwedCheckpoint() {
     wake.notify_all();
     if (watcher.joinable()) watcher.join();
     if (result == SQLITE_INTERRUPT || result == SQLITE_OK) mCheckpointStopped = result == SQLITE_INTERRUPT;
+    if (result == SQLITE_OK) NoteFold(frames, folded);
 }
 
 Error SqlDatabase::Close() {
@@ -168,6 +184,8 @@ Error SqlDatabase::Close() {
     // Frames that a rollback left past the last commit are not written out for a log that the close removes: once all
     // that the log holds is folded into the file, the log needs no sync, and it goes uncut.
     if (StoppableLog::IsCutOwed(log) && !mGivenUp && !mCheckpointStopped && FoldsWhole()) mSyncOwed = false;
+    // The close's own commit needs no new state: it writes no more than the marks, once the log is folded in.
+    mMarkPending = false;
     if (std::exchange(mWrites, false) && LogMark::IsMarked(*this)) {
         if (!mGivenUp && !mCheckpointStopped && IsHealthy() && LogMark::Clear(*this)) {
             // All that came before the mark's removal is in the file and on the disk, and the fold of the close puts
@@ -357,16 +375,27 @@ void SqlDatabase::DeferSyncToPublish() {
 
 void SqlDatabase::MarkLogBeforeWriting(uint64_t inode, std::string log) {
     const auto guard = Lock();
-    mPendingMark.emplace(inode, std::move(log));
+    mMark.emplace(inode, std::move(log));
+    mMarkPending = true;
+}
+
+Error SqlDatabase::MarkLog(uint64_t inode, std::string log) {
+    const auto guard = Lock();
+    mMark.emplace(inode, std::move(log));
+    mMarkPending = false;
+    const Error error = LogMark::Set(*this, mMark->first, mMark->second);
+    if (error) mMarkPending = true;
+    return error;
 }
 
 Error SqlDatabase::WritePendingMark() {
-    if (!mPendingMark || mGivenUp) return {};
-    // The mark's own transaction finds none pending.
-    auto [inode, log] = *std::exchange(mPendingMark, std::nullopt);
-    Error error = LogMark::FoldWhole(*this);
-    if (!error) error = LogMark::Set(*this, inode, log);
-    if (error) mPendingMark.emplace(inode, std::move(log));
+    if (!mMarkPending || !mMark || mGivenUp) return {};
+    // The mark's own transactions find none pending. After a fold that left nothing in the log that the file lacks,
+    // the mark begins the log again, and a second fold would only cut it to nothing first.
+    mMarkPending = false;
+    Error error = std::exchange(mLogFolded, false) ? Error() : LogMark::FoldWhole(*this);
+    if (!error) error = LogMark::Set(*this, mMark->first, mMark->second);
+    if (error) mMarkPending = true;
     return error;
 }
 

@@ -35,7 +35,7 @@ public:
         /// what the file itself holds.
         kFileAlone,
         /// Read-only as kReadOnly is, of the file as it stands on the disk, passing over a log beside it that holds
-        /// nothing of the file's (LogMark::HoldsOnlyItsMark).
+        /// nothing of the file's (LogMark::Judge).
         kReadOnlyFileAlone,
     };
 
@@ -117,9 +117,14 @@ public:
     /// log. A killed process leaves the file as its last commit left it; what a power cut before that sync leaves is
     /// not known, and nothing reads it, since the file never took the other's place.
     void DeferSyncToPublish();
-    /// For the writer of a file: marks the file with the path of its log (LogMark) before the first write that reaches
-    /// the log, so that a file that is only read stays as it was. The file is that of inode `inode`.
+    /// For the writer of a file: marks the file with the path of its log and a new number of its state (LogMark) before
+    /// the first write that reaches the log, so that a file that is only read stays as it was, and again before the
+    /// first write after each fold that leaves nothing in the log, which then begins anew. The file is that of inode
+    /// `inode`.
     void MarkLogBeforeWriting(uint64_t inode, std::string log);
+    /// As MarkLogBeforeWriting, writing the mark at once, with all that the log holds before it: for a file that is
+    /// no database file of ours until then, whose log is never read.
+    Error MarkLog(uint64_t inode, std::string log);
     /// Bounds the pages that the connection keeps in memory, in place of the usual 32 MiB.
     void LimitPageCache(size_t bytes);
 
@@ -183,13 +188,19 @@ private:
     void NoteFailure(Error::Code code);
     /// Writes the mark that MarkLogBeforeWriting asked for, if it is still to be written; before a write transaction.
     Error WritePendingMark();
+    /// After a fold that left the log with `frames`, of which `folded` are in the file: where that is all of them, the
+    /// log begins again with the next write, which the mark comes before.
+    void NoteFold(int frames, int folded);
 
     std::shared_ptr<std::recursive_mutex> mMutex = std::make_shared<std::recursive_mutex>();
     sqlite3* mHandle = nullptr;
     /// Whether the connection was opened, and set up, to write.
     bool mWrites = false;
-    /// The mark that is to be written before the first write: the file's inode and the path of its log.
-    std::optional<std::pair<uint64_t, std::string>> mPendingMark;
+    /// The mark of the writer: the file's inode and the path of its log; whether it is to be written before the next
+    /// write; and whether all that the log holds is in the file since the last fold, so that the mark needs none first.
+    std::optional<std::pair<uint64_t, std::string>> mMark;
+    bool mMarkPending = false;
+    bool mLogFolded = false;
     std::unordered_map<std::string, std::vector<sqlite3_stmt*>, TextHash, std::equal_to<>> mIdleStatements;
     int mTransactionDepth = 0;
     /// The transaction that the next statements are part of, if any.

@@ -82,7 +82,7 @@ bool SqlStatement::Step() {
         return false;
     }
     // A write outside a transaction commits by itself, and the file says where its log lies first.
-    if (mDatabase.mPendingMark && mDatabase.mTransactionDepth == 0 && !sqlite3_stmt_busy(mHandle) &&
+    if (mDatabase.mMarkPending && mDatabase.mTransactionDepth == 0 && !sqlite3_stmt_busy(mHandle) &&
         !sqlite3_stmt_readonly(mHandle)) {
         if (Error error = mDatabase.WritePendingMark()) {
             mError = error;

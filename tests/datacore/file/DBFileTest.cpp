@@ -512,6 +512,42 @@ TEST_F(DBFileTest, AKilledProcesssLogIsFoldedIntoTheFileOnlyWhenTheDiskTakesIt) 
     EXPECT_TRUE(ReadFile(other) == std::string(8192, 'o') && ReadFile(other + "-wal") == log);
 }
 
+TEST_F(DBFileTest, ACopyOfTheFileIsReadWithAKilledWritersLogOnlyWhileTheLogHoldsWhatWasWrittenOnIt) {
+    // Copies of the file alone, taken while its writer writes: the log then holds all that the writer changed since
+    // it began, until a commit long enough folds the log whole into the file and the log begins again.
+    mDatabase.Close();
+    const std::string early = mPath + ".early";
+    const std::string late = mPath + ".late";
+    ASSERT_EQ(0, Wait(Fork([&] {
+                  NoteCatalog notes(mDatabase.Reopen());
+                  notes.Add(u"Ada");
+                  fs::copy_file(mPath, early);
+                  DBCatalogMember note(notes);
+                  if (note.Create()) return 1;
+                  note.SetName(u"Long");
+                  note.SetMemberData(KBlob, std::string(20'000'000, 'x'));
+                  if (note.Commit()) return 1;
+                  notes.Add(u"Bob");
+                  fs::copy_file(mPath, late);
+                  notes.Add(u"Carol");
+                  return 0;
+              })));
+    const std::string log = ReadFile(mPath + "-wal");
+
+    // Put back as `cp` puts a backup back, keeping the file's inode.
+    WriteFile(mPath, ReadFile(early));
+    std::shared_ptr<DBFile> file;
+    const Error refused = DBFile::Open(mDatabase.Path(), true, file);
+    ASSERT_EQ(refused, Error::kCannotOpenFile);
+    EXPECT_NE(DBFileError::Retrieve(refused)->GetMessage().ToUTF8().find("was written on another state of the file"),
+              std::string::npos);
+    EXPECT_EQ(DBFile::FoldLog(mDatabase.Path()), Error::kCannotOpenFile);
+    EXPECT_TRUE(ReadFile(mPath) == ReadFile(early) && ReadFile(mPath + "-wal") == log);
+
+    WriteFile(mPath, ReadFile(late));
+    EXPECT_EQ(NoteCatalog(mDatabase.Reopen()).Names(), "Ada,Long,Bob,Carol");
+}
+
 TEST_F(DBFileTest, AFileGivenUpClosesWithoutFoldingItsLogIn) {
     // The first commit marks in the file where its log lies, and folds the log in.
     DBFileUser& reopened = mDatabase.Reopen();
