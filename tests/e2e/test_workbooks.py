@@ -483,10 +483,14 @@ def imported_as(text, expected):
 @pytest.mark.parametrize("seed", range(int(os.environ.get("TF_WORKBOOK_SEEDS", "6"))))
 def test_a_generated_workbook_comes_in_as_openpyxl_reads_it(tessaform, seed):
     generated_workbook(seed, "book.xlsx")
-    tessaform("import", "db.tfp12", "book.xlsx", "--table", "book")
+    told = tessaform("import", "db.tfp12", "book.xlsx", "--table", "book").stderr
     read = [[as_read(cell.value) for cell in row] for row in openpyxl.load_workbook("book.xlsx").active.iter_rows()]
     # A row without a value is no record.
     read = [row for row in read if any(value != "" for value in row)]
+    if len(read) == 1:
+        # Names alone make no table.
+        assert "Imported 0 records" in told
+        return
     imported = tessaform.rows("db.tfp12", "book")
     assert len(imported) == len(read), (imported, read)
     # A column without a name gets one of its own.

@@ -448,6 +448,28 @@ TEST_F(XlsxReaderTest, TheStatedDimensionIsAHintThatTheCellsCorrect) {
     }
 }
 
+TEST_F(XlsxReaderTest, KeepsTheSharedStringsThatTheSheetsReadName) {
+    // The first sheet names the second string, the second sheet the fourth and one past the last: the strings read for
+    // the first, which stop after the second, are read again for the second.
+    support::Parts parts = support::OneSheet(R"(<worksheet><sheetData><row r="1"><c r="A1" t="s"><v>1</v></c>)"
+                                             R"(</row></sheetData></worksheet>)",
+                                             R"(<sst><si><t>zero</t></si><si><t>one</t></si><si><t>two</t></si>)"
+                                             R"(<si><t>three</t></si></sst>)");
+    parts["xl/workbook.xml"] = std::string("<workbook xmlns:r=\"") + support::kRelationshipsNamespace +
+                               R"("><sheets><sheet name="S" r:id="rId1"/><sheet name="T" r:id="rId2"/></sheets>)"
+                               "</workbook>";
+    parts["xl/_rels/workbook.xml.rels"] =
+        std::string("<Relationships><Relationship Id=\"rId1\" Type=\"") + support::kWorksheetType +
+        R"(" Target="worksheets/sheet1.xml"/><Relationship Id="rId2" Type=")" + support::kWorksheetType +
+        R"(" Target="worksheets/sheet2.xml"/></Relationships>)";
+    parts["xl/worksheets/sheet2.xml"] = R"(<worksheet><sheetData><row r="1"><c r="A1" t="s"><v>3</v></c>)"
+                                        R"(<c r="B1" t="s"><v>4</v></c></row></sheetData></worksheet>)";
+    ExcelParser book(Write(parts), "", mFactory, nullptr);
+    EXPECT_EQ(Cells(*book.SelectSheet(0)), (Rows{{"one:8"}}));
+    EXPECT_EQ(Cells(*book.SelectSheet(1)), (Rows{{"three:8", "missing B1=4:8"}}));
+    EXPECT_EQ(Cells(*book.SelectSheet(0)), (Rows{{"one:8"}}));
+}
+
 TEST_F(XlsxReaderTest, ACellOrRowWithoutItsReferenceFollowsThePreviousOne) {
     const struct {
         const char* rows;

@@ -106,10 +106,12 @@ const Strings::Table& Strings::table() const {
         mWantedSinceRead = false;
         compactWanted();
         // Read again only when the table counted an item that is wanted now and did not keep it.
-        const bool missing =
-            mWantsAll ? mTable->keptCount() < mTable->size() : std::ranges::any_of(mWanted, [this](size_t index) {
-                return index < mTable->size() && !mTable->find(index);
-            });
+        // An index past what a read that stopped early counted may be there too.
+        const bool missing = mWantsAll
+                                 ? mTable->keptCount() < mTable->size() || !mTable->isWhole()
+                                 : std::ranges::any_of(mWanted, [this](size_t index) {
+                                       return (index < mTable->size() || !mTable->isWhole()) && !mTable->find(index);
+                                   });
         if (missing) mTable.reset();
     }
     if (!mTable) {
@@ -131,7 +133,7 @@ std::string_view Strings::get(size_t index) const {
 
 std::string_view Strings::lookup(size_t index) const {
     const Table& items = table();
-    if (index >= items.size()) return kOOXML_EmptyStdString;
+    if (index >= items.size() && items.isWhole()) return kOOXML_EmptyStdString;
     if (const std::optional<std::string_view> item = items.find(index)) return *item;
     // An item asked for without being wanted first.
     want(index);
@@ -180,6 +182,7 @@ Strings::Table Strings::initVector() const {
                 table.emplace_back();
             }
         }
+        if (!mMonitor || !mMonitor->HasCanceled()) table.setWhole();
     } catch (const std::bad_alloc&) {
         throw;
     } catch (...) {
@@ -257,7 +260,10 @@ void StringsReader::startDocument() {
     mStarted = true;
 }
 
-void StringsReader::endDocument() { mState = State::kEnded; }
+void StringsReader::endDocument() {
+    mState = State::kEnded;
+    mTable.setWhole();
+}
 
 void StringsReader::startElement(OpaqueTextToken* name, OpaqueTextTokenList*) {
     OOXMLTokenService& service = *mTokenService;
@@ -300,6 +306,7 @@ void StringsReader::endElement(OpaqueTextToken* name) {
             if (service.EqualToken(name, mSi)) {
                 if (!mText.empty()) Strings::sanitizeString(mText);
                 mTable.push_back(mText, mKeepItem);
+                mPastWanted = mStrings.isPastWanted(mTable.size());
                 mState = State::kInTable;
             } else if (mDepth > 0) {
                 --mDepth;

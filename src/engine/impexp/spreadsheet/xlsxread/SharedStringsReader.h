@@ -63,6 +63,9 @@ public:
     std::optional<std::string_view> find(size_t index) const;
     /// How many items were kept.
     size_t keptCount() const { return mItems.size(); }
+    /// Whether the part was read to its end, rather than as far as the last item wanted.
+    bool isWhole() const { return mWhole; }
+    void setWhole() { mWhole = true; }
 
 private:
     struct Item {
@@ -73,6 +76,7 @@ private:
     /// By index.
     std::vector<Item> mItems;
     size_t mCount = 0;
+    bool mWhole = false;
 };
 
 /// The shared strings part, read by events (by tree when no event parser can be had) on the first lookup, and kept.
@@ -97,7 +101,8 @@ public:
     /// As `get`, but a damaged part reads as what was read of it; `damaged` then tells. For readers that look items
     /// up in the middle of a parse, where nothing may be thrown.
     std::string_view lookup(size_t index) const;
-    /// The number of items, read as `lookup` reads them.
+    /// The number of items, read as `lookup` reads them, as far as the last one wanted: an index below it is there
+    /// or not.
     size_t size() const { return table().size(); }
     /// Whether the part was read and found damaged.
     bool damaged() const { return mDamaged; }
@@ -117,6 +122,8 @@ private:
     const Table& table() const;
     /// Whether the item at the index is to be kept; asked of every index in order during one read.
     bool isWanted(size_t index, size_t& cursor) const;
+    /// Whether no item from the index on is wanted.
+    bool isPastWanted(size_t index) const { return !mWantsAll && (mWanted.empty() || index > mWanted.back()); }
     /// Sorts the wanted indexes and drops repeats.
     void compactWanted() const;
 
@@ -151,8 +158,11 @@ public:
     void characters(OpaqueTextToken* text) override;
 
     bool startedDocument() const { return mStarted; }
-    /// Whether the end of the document was reached.
-    bool reachedEnd() const { return mState == State::kEnded; }
+    /// Whether the end of the document was reached, or the read stopped past the last item wanted.
+    bool reachedEnd() const { return mState == State::kEnded || mPastWanted; }
+    /// The items after the last one wanted are not read: their cost would follow what the part names, not what
+    /// the cells do.
+    bool wantsMore() const override { return !mPastWanted; }
 
 private:
     enum class State { kBefore, kInTable, kInItem, kInText, kInRun, kInRunText, kEnded };
@@ -163,6 +173,7 @@ private:
     const Strings& mStrings;
     size_t mWantedCursor = 0;
     bool mKeepItem = false;
+    bool mPastWanted = false;
     OpaqueTextToken* mSst = nullptr;
     OpaqueTextToken* mSi = nullptr;
     OpaqueTextToken* mR = nullptr;
