@@ -284,6 +284,7 @@ def test_a_workbook_without_styles_is_read_and_one_whose_part_does_not_read_is_r
         ("styles", {"xl/styles.xml": b"<styleSheet><cellXfs>"}, "The part xl/styles.xml is not well-formed XML"),
         ("nosheet", {"xl/worksheets/sheet1.xml": None}, "The workbook has no part xl/worksheets/sheet1.xml"),
         ("noworkbook", {"xl/workbook.xml": None}, "The workbook has no part xl/workbook.xml"),
+        ("norelations", {"xl/_rels/workbook.xml.rels": None}, "The workbook has no part xl/_rels/workbook.xml.rels"),
         # 70 MB that take some 70 KB.
         ("bomb", {"xl/sharedStrings.xml": b"<sst>" + b"<si><t>" + b"x" * 70_000_000 + b"</t></si></sst>"},
          "The part xl/sharedStrings.xml inflates to more than 256 times what it takes in the archive"),
@@ -424,7 +425,7 @@ def generated_workbook(seed, path):
             sheet.cell(row=row, column=column, value=value).number_format = code
     if chance.random() < 0.3:
         # A far cell, past the columns and rows that the others fill.
-        sheet.cell(row=rows + chance.randint(2, 300), column=columns + chance.randint(0, 30), value=chance.randint(1, 9))
+        sheet.cell(row=rows + chance.randint(2, 300), column=columns + chance.randint(1, 30), value=chance.randint(1, 9))
     book.save(path)
 
     with zipfile.ZipFile(path) as package:

@@ -192,7 +192,7 @@ Selection TFImportExcel2007::DoSelection(TFExcelProfile& profile) {
     const Selection old = GetOldSelection(profile, mParser);
     const int sheets = mParser.GetSheetCount();
     if (sheets == 0) {
-        Fail(Error::kWorksheetMissing);
+        Fail(Excel2007FileParser::Unreadable(Error::kWorksheetMissing));
         return old;
     }
     if (ShowDialogs()) {

@@ -122,6 +122,8 @@ Workbook::RelationshipTable Workbook::readRelationships(const fs::Dir& folder, O
     try {
         const xmlparser::Parser parser(factory, part.getTFFSPath(), nullptr);
         const xmlparser::Node root = parser.getDocumentRootNode();
+        // Without its relationships the workbook has no sheets, and the import names the part.
+        if (root.isNull()) parser::NoteUnreadablePart(part);
         for (size_t i = 0;; ++i) {
             xmlparser::Node relationship = root.getNamedElement("Relationship", i);
             if (!relationship.hasAttribute("Id") || !relationship.hasAttribute("Type") ||
