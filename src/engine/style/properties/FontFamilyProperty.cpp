@@ -4,6 +4,7 @@
 
 #include "datacore/file/DBFileUser.h"
 #include "datacore/library/DBFontEntry.h"
+#include "engine/style/css/CSSSyntax.h"
 #include "engine/style/properties/PostScriptFontNames.h"
 #include "engine/style/values/CSSParsingContext.h"
 #include "engine/style/values/Keywords.h"
@@ -61,6 +62,15 @@ FontQuery ParseQuery(std::string_view text) {
     return {postScript, CodeSet::kPostScriptName};
 }
 
+/// Whether theme CSS that names the font by `name` alone reads back as that very name. The reader takes the value's
+/// terms, so a name that they would change is written in the function form: one that they would join otherwise
+/// ("1Password", "A  B"), cut short ("Foo;Bar"), refuse ("Foo.Bar") or take for a keyword ("inherit").
+bool ReadsAsItStands(const std::string& name) {
+    if (name == "inherit" || EscapeCSSArgument(name) != name) return false;
+    const std::vector<Zelto::CSSSelectorList> rules = Zelto::parseCSS("a{b: " + name + "}");
+    return rules.size() == 1 && rules[0].declarations->size() == 1 && rules[0].declarations->front().value == name;
+}
+
 /// A quote or a backslash in a name cannot end the declaration.
 std::string Quoted(std::string_view name) { return QuoteCSSString(name); }
 
@@ -73,10 +83,14 @@ std::string WithAlternative(std::string_view name, std::string_view otherName = 
     return otherName.empty() || otherName == name ? Quoted(name) : Quoted(name) + ',' + Quoted(otherName);
 }
 
-/// The fonts for a browser to try in turn, with Arial among them. A font without a PostScript name is known by its own.
+/// The fonts for a browser to try in turn, with Arial among them.
 std::string FallbackList(const DBFontEntry& entry) {
-    std::string postScript = entry.GetPostScriptName().ToUTF8();
-    if (postScript.empty()) postScript = entry.GetName().ToUTF8();
+    const std::string postScript = entry.GetPostScriptName().ToUTF8();
+    // A font without a PostScript name is known by its own, commas and all.
+    if (postScript.empty()) {
+        const std::string name = entry.GetName().ToUTF8();
+        return WithAlternative(name) + (IsArial(name) ? "" : ",Arial");
+    }
     std::vector<std::string_view> names = SplitCSS(postScript, ",");
     if (names.size() == 1) {
         return WithAlternative(postScript, entry.GetName().ToUTF8()) + (IsArial(postScript) ? "" : ",Arial");
@@ -123,8 +137,8 @@ std::string FontFamilyProperty::Print(const FontFamily& value, const DBFileUser*
     if (detail.empty()) {
         CodeSet codeSet = CodeSet::kPostScriptName;
         const bool plain = !entry.GetCodeSet(codeSet) || codeSet == CodeSet::kPostScriptName;
-        // A name that could end the declaration is escaped in the function form, which reads as the plain one does.
-        if (plain && EscapeCSSArgument(name) == name) return name;
+        // A name that would not read back as it stands goes in the function form, which reads as the plain one does.
+        if (plain && ReadsAsItStands(name)) return name;
         detail = plain ? std::string() : OutputCodesetForCSS(codeSet);
     }
     return std::string(kOpening) + EscapeCSSArgument(name) + ',' + EscapeCSSArgument(detail) + ')';

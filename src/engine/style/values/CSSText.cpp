@@ -148,10 +148,13 @@ std::string QuoteCSSString(std::string_view text) {
 
 std::string EscapeCSSArgument(std::string_view text) {
     std::string escaped;
-    for (const char character : text) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char character = text[at];
         const auto byte = static_cast<unsigned char>(character);
-        const bool plain = byte >= 0x80 || IsASCIIAlphanumeric(byte) ||
-                           std::string_view(" -_.,;").find(character) != std::string_view::npos;
+        // A reader trims the blanks around an argument.
+        const bool inner = at != 0 && at + 1 != text.size();
+        const bool plain = byte >= 0x80 || IsASCIIAlphanumeric(byte) || (character == ' ' && inner) ||
+                           std::string_view("-_.,;").find(character) != std::string_view::npos;
         if (plain) {
             escaped += character;
         } else {

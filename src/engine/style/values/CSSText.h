@@ -47,7 +47,7 @@ std::string EscapeCSSIdentifier(std::string_view name);
 std::string QuoteCSSString(std::string_view text);
 
 /// `text` as an argument of a function, which nothing in it can end, open or quote: every character but letters,
-/// digits, blanks, "-", "_", ".", ",", ";" and multi-byte characters is written as an escape.
+/// digits, blanks between others, "-", "_", ".", ",", ";" and multi-byte characters is written as an escape.
 std::string EscapeCSSArgument(std::string_view text);
 
 /// The characters that the escapes of `text` stand for, as CSS reads them; a hexadecimal escape takes one blank after

@@ -209,14 +209,30 @@ TEST_F(CSSParserTest, OtherParsersReadWhatItWritesAsItReadsItBack) {
     // Fonts whose names hold what could end, open or quote a value, in each form that the writer chooses: by a
     // PostScript name, by a character set, and by the name alone.
     const std::pair<std::u16string, std::u16string> fonts[] = {
-        {u"\"Arial", u""},          {u"Odd (Bold)", u""}, {u"A/*B", u"A-B,C;D"},    {u"Brace} x{y", u""},
-        {u"Back\\slash'", u"P(s)"}, {u"Tab\tName", u""},  {u"Plain \"Quote", u"-"}, {u"Caf\u00e9", u""},
+        {u"\"Arial", u""},
+        {u"Odd (Bold)", u""},
+        {u"A/*B", u"A-B,C;D"},
+        {u"Brace} x{y", u""},
+        {u"Back\\slash'", u"P(s)"},
+        {u"Tab\tName", u""},
+        {u"Plain \"Quote", u"-"},
+        {u"Caf\u00e9", u""},
+        // Known by their names alone, which the terms of a value would join, cut short, refuse or take for a keyword.
+        {u"1Password", u"-"},
+        {u"Wide  Gap", u"-"},
+        {u"Semi;Colon", u"-"},
+        {u"Comma, Space", u"-"},
+        {u"Dot.Ted", u"-"},
+        {u"Dash - Ed", u"-"},
+        {u" Blanks ", u"-"},
+        {u"inherit", u"-"},
+        {u" Lead", u""},
     };
     std::string css;
     std::vector<std::pair<std::string, FontID>> written;
     for (const auto& [name, postScript] : fonts) {
         using CodeSet = SystemFontID::CodeSet;
-        // The last but one is known by its name alone: it has no character set.
+        // Those marked "-" are known by their names alone: they have no character set.
         const bool plain = postScript == u"-";
         const FontID id = db.File().GetFontCatalog().FontInfoToFontId(
             {0, unistring(name), plain ? CodeSet::kPostScriptName : CodeSet::kGreek,
@@ -230,7 +246,7 @@ TEST_F(CSSParserTest, OtherParsersReadWhatItWritesAsItReadsItBack) {
     for (const auto& [rule, id] : written) {
         const BaseStyle read = StyleOf(rule);
         const SharedPropertyValue value = read.FindLocalValue(kSelf, kNormal, kFontFamily);
-        ASSERT_TRUE(value) << rule;
+        ASSERT_TRUE(value && value->Holds<FontFamily>()) << rule;
         EXPECT_EQ(value->GetValue<FontFamily>().GetFontId(), id) << rule;
     }
 

@@ -361,6 +361,7 @@ TEST_F(PropertiesTest, TheBrowserClientGetsFallbackFonts) {
         // A font chosen by its name alone has no PostScript name: the browser is given its name.
         {u"Four Face", u"", R"("Four Face",Arial)"},
         {u"Times New Roman", u"", R"("Times New Roman","TimesNewRomanPSMT",Arial)"},
+        {u"Five, Narrow", u"", R"("Five, Narrow",Arial)"},
     };
     for (const auto& [name, postScript, list] : cases) {
         EXPECT_EQ(
