@@ -353,6 +353,31 @@ def test_a_run_succeeds_where_the_script_dealt_with_its_errors(tessaform, name, 
     assert (ran.stdout, ran.stderr.splitlines()) == (printed, lines)
 
 
+OPEN = '<Step enable="True" id="205" name="Open Transaction"></Step>'
+COMMIT = '<Step enable="True" id="206" name="Commit Transaction"></Step>'
+DELETE = '<Step enable="True" id="9" name="Delete Record"><NoInteract state="True"></NoInteract></Step>'
+DELETE_ALL = '<Step enable="True" id="10" name="Delete All Records"><NoInteract state="True"></NoInteract></Step>'
+# Where the found set stands after the deletions, and then after the commit.
+WHERE = ('<Step enable="True" id="141" name="Set Variable"><Value><Calculation>Get(FoundCount) &amp; " " &amp; db::Id'
+         '</Calculation></Value><Name>$n</Name></Step>')
+WHERE_THEN = '<Step enable="True" id="103" name="Exit Script"><Calculation>$n &amp; "/" &amp; Get(FoundCount)' \
+             '</Calculation></Step>'
+
+
+@pytest.mark.parametrize("steps, printed", [
+    ([go_to("First"), DELETE, DELETE], "1 3/1"),
+    ([go_to("Last"), DELETE], "2 2/2"),
+    ([DELETE_ALL], "0 /0"),
+])
+@pytest.mark.parametrize("within", [False, True])
+def test_deletions_move_the_found_set_alike_within_a_transaction_and_without(tessaform, steps, printed, within):
+    tessaform.load("db", [["Id"], [1], [2], [3]])
+    steps = [OPEN, *steps, WHERE, COMMIT] if within else [*steps, WHERE]
+    tessaform("paste", "db.tfp12", stdin=classic_script("Delete", *steps, WHERE_THEN))
+    assert tessaform("run", "db.tfp12", "Delete").stdout == printed + "\n"
+    assert tessaform("eval", "db.tfp12", "Get(FoundCount)").stdout == printed.split("/")[1] + "\n"
+
+
 def test_a_loop_over_the_rows_of_a_portal_leaves_past_the_last(tessaform, shop):
     layout = ('<Step enable="True" id="6" name="Go to Layout"><LayoutDestination value="SelectedLayout">'
               '</LayoutDestination><Layout id="1" name="Customers"></Layout></Step>')

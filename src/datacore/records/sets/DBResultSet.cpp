@@ -87,6 +87,13 @@ void DBResultSet::Exclude(const DBRecordCursor& from, int64_t count) {
     KeepOnly(kept -= DBRidList(Rows().GetIds(first, first + std::min(count, Rows().GetCount()) - 1)));
 }
 
+void DBResultSet::Exclude(const DBRidList& records) {
+    const Guard guard = Access();
+    if (!Rows().GetIds().Intersects(records)) return;
+    DBRidList kept = Rows().GetIds();
+    KeepOnly(kept -= records);
+}
+
 Error DBResultSet::Inverse() {
     const DBRidList present = GetRidList();
     return Replace(GetLiveRecords() -= present, present.IsClear());

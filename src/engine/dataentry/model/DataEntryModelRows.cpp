@@ -7,6 +7,7 @@
 #include "datacore/records/cursor/DBRowDataIterator.h"
 #include "datacore/records/edit/DBTransaction.h"
 #include "datacore/records/sets/DBRecordSet.h"
+#include "datacore/records/sets/DBResultSet.h"
 #include "datacore/records/table/DBQueryProgramRunner.h"
 #include "datacore/records/table/DBTableMgr.h"
 #include "datacore/records/table/DBTableProxy.h"
@@ -174,6 +175,24 @@ std::optional<DBError> DeleteAsWholeTable(const DBRecordSet& records) {
     return error;
 }
 
+/// A record that a script transaction deletes stays in its table until the commit; the found set leaves it out at once,
+/// as it does outside a transaction.
+void LeaveOutOfFoundSet(DataEntryModel& model, const DBRidList& deleted) {
+    std::shared_ptr<DBResultSet> found;
+    if (!deleted.IsClear() && model.GetResultSet(found)) found->Exclude(deleted);
+}
+
+/// The records of the found set that the window's transaction has deleted.
+DBRidList DeletedInTransaction(DataEntryModel& model) {
+    DBRecordCursor cursor = model.GetRecordCursor();
+    const DBTransaction& transaction = model.GetTransaction();
+    DBRidList deleted;
+    for (cursor.Set(KBegin); cursor.GetNext();) {
+        if (transaction.GetRowState(cursor) == DBTransaction::RowState::kDeleted) deleted.Set(cursor.GetRecordId());
+    }
+    return deleted;
+}
+
 /// What a pending transaction has deleted stays in the set, so one pass visits each record.
 DBError DeleteWithinTransaction(DBRecordCursor& cursor, DBTransaction& transaction, Task& task) {
     for (cursor.Set(KBegin); cursor.GetNext(); task.Continue(task.GetCurrent() - 1)) {
@@ -281,6 +300,7 @@ DBError DataEntryModel::DeleteRow(bool confirm) {
     if (mCursor->GetRowKey() != row) return {};
 
     const DBError error = DeleteCurrentRow(*this);
+    if (!error && !IsInFindMode() && script.InTransaction()) LeaveOutOfFoundSet(*this, {ToRecordId(row)});
     GotoNearestRow(IsInFindMode());
     if (IsInFindMode() && mCursor->GetRowCount() == 0) SetupRequestSet(true, false);
     if (!error && !active.IsActive() && listPortal != LayoutObject::kNoObjectKey) {
@@ -325,6 +345,7 @@ DBError DataEntryModel::DeleteAllRows(bool confirm) {
     if (!error.has_value()) {
         error = DeleteOneByOne(*this);
         if (error->IsOK()) FindAllRecords();
+        if (error->IsOK() && script.InTransaction()) LeaveOutOfFoundSet(*this, DeletedInTransaction(*this));
     }
     SetupFoundSet(true);
     return *error;
