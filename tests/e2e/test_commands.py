@@ -378,6 +378,30 @@ def test_deletions_move_the_found_set_alike_within_a_transaction_and_without(tes
     assert tessaform("eval", "db.tfp12", "Get(FoundCount)").stdout == printed.split("/")[1] + "\n"
 
 
+BY_NAME = '<LayoutDestination value="LayoutNameByCalc"></LayoutDestination>'
+SHOWN = '<Step enable="True" id="103" name="Exit Script"><Calculation>Get(LayoutName) &amp; " " &amp; ' \
+        'Get(WindowName)</Calculation></Step>'
+
+
+@pytest.mark.parametrize("step", [(6, "Go to Layout"), (74, "Go to Related Record"), (122, "New Window")])
+def test_a_step_shows_a_layout_by_the_calculation_inside_its_layout_and_names_one_beside_it(tessaform, step):
+    tessaform.load("db", [["Id"], [1]])
+    before = pathlib.Path("db.tfp12").read_bytes()
+    beside = f'<Step enable="True" id="{step[0]}" name="{step[1]}">{BY_NAME}<Calculation>"db"</Calculation></Step>'
+    tessaform.fails("paste", "db.tfp12", stdin=classic_script("Beside", beside), code=11,
+                    naming=f'Beside::1::{step[1]}::Step: "Calculation" is not valid here.')
+    assert pathlib.Path("db.tfp12").read_bytes() == before
+    inside = (f'<Step enable="True" id="{step[0]}" name="{step[1]}">{BY_NAME}<Layout><Calculation>"db"</Calculation>'
+              '</Layout></Step>')
+    pasted = tessaform("paste", "db.tfp12", stdin=classic_script("Inside", inside, SHOWN))
+    assert pasted.stderr.splitlines()[1:] == []
+    listed = tessaform("scripts", "db.tfp12", "Inside").stdout.splitlines()[0]
+    assert 'Using layout: "db"' in listed or listed == '1. Go to Layout [ "db" ]', listed
+    # Going to related records needs a relationship, which the file lacks.
+    if step[0] != 74:
+        assert tessaform("run", "db.tfp12", "Inside").stdout.startswith("db ")
+
+
 def test_a_loop_over_the_rows_of_a_portal_leaves_past_the_last(tessaform, shop):
     layout = ('<Step enable="True" id="6" name="Go to Layout"><LayoutDestination value="SelectedLayout">'
               '</LayoutDestination><Layout id="1" name="Customers"></Layout></Step>')

@@ -82,7 +82,9 @@ const CalcRow kWriterRows[] = {
      {{u"Title", Slot::CustomDialog::kTitle}, {u"Message", Slot::CustomDialog::kMessage},
       {u"Height", Slot::CustomDialog::kHeight}, {u"Width", Slot::CustomDialog::kWidth},
       {u"DistanceFromTop", Slot::CustomDialog::kTop}, {u"DistanceFromLeft", Slot::CustomDialog::kLeft}}},
-    {{S::kExecuteSQL, S::kInsertFile, S::kInsertFromDevice, S::kAVPlayerPlay, S::kAVPlayerSetOptions}, {}},
+    // Go to Layout keeps the calculation of its layout inside its "Layout".
+    {{S::kExecuteSQL, S::kInsertFile, S::kInsertFromDevice, S::kAVPlayerPlay, S::kAVPlayerSetOptions, S::kGoToLayout},
+     {}},
     {{S::kCloseWindow, S::kSelectWindow}, {{u"Name", Slot::Window::kName}}},
     {{S::kSetWindowTitle}, {{u"Name", Slot::Window::kName}, {u"NewName", Slot::Window::kNewTitle}}},
     {{S::kPerformFindReplace}, {{u"FindCalc", Slot::FindReplace::kFind}, {u"ReplaceCalc", Slot::FindReplace::kReplace}}},
@@ -230,6 +232,24 @@ TF_XML_Result* XMLScriptStep::CreateMailRecipientCalcNode(TF_XML_Result* parent,
 bool XMLScriptStep::hasExcelProfile(const Items& items, const ScriptStep& step) {
     const std::unique_ptr<TFTranslationProfile> profile = step.GetProfile(*items);
     return dynamic_cast<const TFExcel2007ExportProfile*>(profile.get()) != nullptr;
+}
+
+bool XMLScriptStep::WritesBareCalculation(StepId id) {
+    switch (id) {
+        // The steps whose calculations GenerateStepCalculations writes under names of their own.
+        case S::kExportRecords:
+        case S::kSaveRecordsAsExcel:
+        case S::kSendMail:
+        case S::kGoToRecordList:
+        case S::kShowCustomDialog:
+        case S::kAddAccount:
+        case S::kSetWebViewer:
+        case S::kAbortTransaction:
+        case S::kPrintPDF: return false;
+        default: break;
+    }
+    const CalcRow* row = FindRow(kWriterRows, id);
+    return !row || std::ranges::any_of(row->elements, [](const CalcElement& element) { return element.name.empty(); });
 }
 
 TF_XML_Result* XMLScriptStep::GenerateStepCalculations(TF_XML_Result* step) {

@@ -88,7 +88,7 @@ constexpr int16_t kCallbackScriptSlot = StepSlot::PerformScript::kCallbackScript
 
 /// Go to Related Record takes its layout from the file of its table occurrence's base table while this flag is set.
 constexpr uint32_t kExternalLayouts = StepFlag::GoToRelatedRecord::kUseExternalLayouts;
-/// Go to Layout and Go to Related Record miss a layout only when they name one.
+/// The steps that show a layout miss one only when they name it.
 constexpr int16_t kLayoutByName = StepChoice::Layout::kSelected;
 
 /// A retrieval space names a field only while it adds from a container field, or for any action but removing.
@@ -422,9 +422,10 @@ void StepReferenceOptions::GetStepLayout(XMLIScriptStep& reader, const TF_XML_Re
         GetRawAttribute(reader, element, StepXML::kName, name);
     }
     if (!resolved || key == KUnknown) {
-        const bool reported =
-            !IsOneOf(static_cast<StepId>(reader.GetStepId()), {S::kGoToLayout, S::kGoToRelatedRecord}) ||
-            step.GetExternalID() == kLayoutByName;
+        // A step that chooses its layout by a calculation, or shows the current one, names none.
+        const bool reported = !IsOneOf(static_cast<StepId>(reader.GetStepId()),
+                                       {S::kGoToLayout, S::kGoToRelatedRecord, S::kNewWindow, S::kGoToRecordList}) ||
+                              step.GetExternalID() == kLayoutByName;
         if (reported) reader.LogError(DBError(Error::kLayoutMissing), name, false);
     }
     step.SetLayoutKey(key);

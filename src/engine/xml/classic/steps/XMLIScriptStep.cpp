@@ -25,6 +25,7 @@
 #include "engine/xml/classic/steps/PrintStepOptions.h"
 #include "engine/xml/classic/steps/StepReferenceOptions.h"
 #include "engine/xml/classic/steps/StepVocabulary.h"
+#include "engine/xml/classic/steps/XMLScriptStep.h"
 #include "engine/xml/classic/steps/XMLScriptUtils.h"
 
 namespace Zelto {
@@ -73,7 +74,7 @@ const ChainEntry kChain[] = {
     {{u"FindReplaceOperation"}, Steps::kAny, {},
      [](XMLIScriptStep& r, const TF_XML_Result* c) { r.GetStepFindReplaceOperation(c); }},
     {{StepXML::kCalculation}, Steps::kAny, {},
-     [](XMLIScriptStep& r, const TF_XML_Result* c) { r.GetStepCalc(c, StepSlot::kMain, DBDataType::kText); }},
+     [](XMLIScriptStep& r, const TF_XML_Result* c) { r.GetStepMainCalc(c); }},
     {{u"Password"}, Steps::kListed, {S::kPrintPDF}, ReadTextCalc<StepSlot::PrintPDF::kPassword>},
     {{StepXML::kField}, Steps::kAny, {}, [](XMLIScriptStep& r, const TF_XML_Result* c) { r.GetStepField(c); }},
     {{StepXML::kRepetition}, Steps::kListed, {S::kSetVariable, S::kGetFolderPath},
@@ -300,6 +301,14 @@ void XMLIScriptStep::GetStepField(const TF_XML_Result* element) {
         mStep.SetFieldSpec(variable);
     }
     if (IsStep(S::kPlugIn)) mStep.SetFlag(StepFlag::kOption, true);
+}
+
+void XMLIScriptStep::GetStepMainCalc(const TF_XML_Result* calculation) {
+    if (XMLScriptStep::WritesBareCalculation(static_cast<StepId>(mStepId))) {
+        GetStepCalc(calculation, StepSlot::kMain, DBDataType::kText);
+    } else {
+        LogUnknownElement(mElement->name, calculation);
+    }
 }
 
 void XMLIScriptStep::GetCalculatedChoice(const TF_XML_Result* calculated) {

@@ -75,6 +75,8 @@ public:
     /// A field of the file, or else the variable that the element's text names, as the step's inline reference.
     void GetStepField(const TF_XML_Result* field);
     /// Perform Script and its server forms: the script is named by calculation 2.
+    /// A "Calculation" straight inside the step: its main calculation, where the step has one there.
+    void GetStepMainCalc(const TF_XML_Result* calculation);
     void GetCalculatedChoice(const TF_XML_Result* calculated);
     /// The transition of the steps that change the layout. A word it does not know is ignored.
     void GetTransitionAnimation(const TF_XML_Result* animation);

@@ -87,6 +87,9 @@ public:
     TF_XML_Result* CreateMailRecipientCalcNode(TF_XML_Result* parent, int16_t slot, int16_t foundSetSlot, Word name);
     TF_XML_Result* GenerateStepCalculations(TF_XML_Result* step);
     TF_XML_Result* GenerateStepTextAndOrNumericData(TF_XML_Result* step);
+    /// Whether a step of that id writes its main calculation as a "Calculation" of its own, straight inside the step;
+    /// the reader takes one there from those steps alone.
+    static bool WritesBareCalculation(StepId id);
     /// Whether the step's stored profile is that of a workbook export.
     static bool hasExcelProfile(const Items& items, const ScriptStep& step);
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <map>
 #include <set>
 #include <sstream>
@@ -15,18 +16,26 @@ namespace {
 const std::set<std::string> kEveryStep = {"DisableStepCollapsed", "HiddenStepsCount"};
 
 /// The elements below the outermost one of written steps, each once, in the order they come, with the words that
-/// each gives as its `value`: the choices of a choice element.
+/// each gives as its `value`: the choices of a choice element. An element inside another is named by its path from the
+/// step, "Layout/Calculation".
 struct StepElements {
     std::vector<std::string> names;
     std::map<std::string, std::vector<std::string>> words;
 
     void Add(const std::string& written) {
+        std::vector<std::string> open;
         for (size_t at = written.find('<', 1); at != std::string::npos; at = written.find('<', at + 1)) {
-            if (written[at + 1] == '/' || written[at + 1] == '!') continue;
+            if (written[at + 1] == '!') continue;
+            if (written[at + 1] == '/') {
+                if (!open.empty()) open.pop_back();
+                continue;
+            }
             const size_t end = written.find('>', at);
             const std::string tag = written.substr(at, end == std::string::npos ? std::string::npos : end - at);
-            const std::string name = tag.substr(1, tag.find_first_of(" /") - 1);
-            if (kEveryStep.contains(name)) continue;
+            const std::string own = tag.substr(1, tag.find_first_of(" /") - 1);
+            const std::string name = open.empty() ? own : open.back() + "/" + own;
+            if (!tag.ends_with("/")) open.push_back(name);
+            if (kEveryStep.contains(own)) continue;
             if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
             const size_t value = tag.find(" value=\"");
             if (value == std::string::npos) continue;
@@ -38,10 +47,16 @@ struct StepElements {
         }
     }
 
-    /// "`Name`" for each element, and "(`First`, `Last`)" after one that gives words.
+    bool Has(const std::string& name) const { return std::find(names.begin(), names.end(), name) != names.end(); }
+
+    /// "`Name`" for each element, and "(`First`, `Last`)" after one that gives words. An element that gives none is
+    /// implied by those inside it.
     std::string Cell() const {
         std::string cell;
         for (const std::string& name : names) {
+            const bool holds =
+                std::ranges::any_of(names, [&](const std::string& other) { return other.starts_with(name + "/"); });
+            if (holds && !words.contains(name)) continue;
             cell += (cell.empty() ? "`" : ", `") + name + "`";
             const auto found = words.find(name);
             if (found == words.end()) continue;
@@ -167,6 +182,10 @@ TEST_F(StepTableDocTest, TheReferenceOfStepsIsTheEnginesOwn) {
         for (const std::string& name : named.names) {
             const bool known = std::find(elements.names.begin(), elements.names.end(), name) != elements.names.end();
             if (name != "Text" && !known) elements.names.push_back(name);
+        }
+        // The reader takes a calculation straight inside the step from each step that writes one there.
+        if (elements.Has("Calculation")) {
+            EXPECT_TRUE(XMLScriptStep::WritesBareCalculation(id)) << number;
         }
         expected +=
             "| " + std::to_string(number) + " | " + ScriptStep::GetName(id).ToUTF8() + " | " + elements.Cell() + " |\n";
