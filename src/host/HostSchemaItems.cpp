@@ -17,6 +17,7 @@
 #include "datacore/schema/valuelists/DBValueList.h"
 #include "datacore/schema/valuelists/DBValueListCatalog.h"
 #include "engine/foundation/xml/TF_XML.h"
+#include "engine/script/ScanScript.h"
 #include "engine/script/ScriptStepList.h"
 #include "engine/script/TFScript.h"
 #include "engine/script/TFScriptCatalog.h"
@@ -209,6 +210,13 @@ DBError HostScriptEx::ReadScriptContent(TFScript& script, const ScriptEx& source
             KeepFailure(
                 result,
                 TFScriptStepEx(mSteps, -1, mRemappings, mLogger).Read(XMLScriptStepEx(element->GetResults(), step)));
+        }
+        // A script whose blocks do not nest would jump anywhere.
+        if (const Error blocks = CheckScriptBlocks(mSteps)) {
+            if (ItemImportEventLogger* log = GetLogger()) {
+                log->LogString(blocks.GetExtendedError()->GetText(), blocks.GetNumber());
+            }
+            KeepFailure(result, blocks);
         }
     } else if (const auto* file = dynamic_cast<const TFScriptExBase*>(&source)) {
         ScriptStepListIter steps = file->GetScript().GetStepList();

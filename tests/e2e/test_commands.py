@@ -402,6 +402,39 @@ def test_a_step_shows_a_layout_by_the_calculation_inside_its_layout_and_names_on
         assert tessaform("run", "db.tfp12", "Inside").stdout.startswith("db ")
 
 
+IF = '<Step enable="True" id="68" name="If"><Calculation>0</Calculation></Step>'
+ELSE = '<Step enable="True" id="69" name="Else"></Step>'
+END_IF = '<Step enable="True" id="70" name="End If"></Step>'
+LOOP = '<Step enable="True" id="71" name="Loop"></Step>'
+LEAVE = '<Step enable="True" id="72" name="Exit Loop If"><Calculation>1</Calculation></Step>'
+END_LOOP = '<Step enable="True" id="73" name="End Loop"></Step>'
+
+
+@pytest.mark.parametrize("steps, named", [
+    ([IF, BOOK, ELSE, BOOK, ELSE, END_IF, EXIT], "Step 5, Else,"),
+    ([BOOK, LEAVE, EXIT], "Step 2, Exit Loop If,"),
+    # It would go back to the first step for ever.
+    ([BOOK, END_LOOP, EXIT], "Step 2, End Loop,"),
+])
+def test_a_script_whose_blocks_do_not_nest_is_refused_and_named(tessaform, steps, named):
+    before = pathlib.Path("db.tfp12").read_bytes()
+    tessaform.fails("paste", "db.tfp12", stdin=classic_script("Tangled", *steps), code=3702,
+                    naming=f"Tangled: {named} does not fit the blocks of the script")
+    assert pathlib.Path("db.tfp12").read_bytes() == before
+
+
+def test_a_save_whose_script_lost_a_step_of_its_blocks_makes_nothing(tessaform):
+    tessaform("paste", "db.tfp12", stdin=classic_script("Walk", LOOP, LEAVE, END_LOOP))
+    tessaform("save-xml", "db.tfp12", "saved.xml")
+    document = ElementTree.parse("saved.xml")
+    steps = document.getroot().find(".//StepsForScripts/Script/ObjectList")
+    steps.remove(steps.find("Step"))
+    document.write("saved.xml", encoding="utf-8", xml_declaration=True)
+    tessaform.fails("create", "new.tfp12", "--from", "saved.xml", code=3702,
+                    naming="Step 1, Exit Loop If, does not fit the blocks of the script")
+    assert not pathlib.Path("new.tfp12").exists()
+
+
 def test_a_loop_over_the_rows_of_a_portal_leaves_past_the_last(tessaform, shop):
     layout = ('<Step enable="True" id="6" name="Go to Layout"><LayoutDestination value="SelectedLayout">'
               '</LayoutDestination><Layout id="1" name="Customers"></Layout></Step>')

@@ -60,15 +60,25 @@ def test_a_document_that_uses_an_entity_of_its_own_is_refused_naming_it_on_every
     assert tessaform.fails("import", "db.tfp12", "rows.xml", code=718, naming="rows.xml").endswith(words)
 
 
+# A step that goes on or closes a block stands in a script with the steps that it needs around it.
+IN_BLOCK = {69: [68, 69, 70], 70: [68, 70], 72: [71, 72, 73], 73: [71, 73], 125: [68, 125, 70]}
+
+
+def every_step_kind():
+    """One script for each step id, holding that step with nothing set."""
+    return "".join(f'<Script id="{number}" name="S{number}">'
+                   + "".join(f'<Step enable="True" id="{step}"/>' for step in IN_BLOCK.get(number, [number]))
+                   + "</Script>" for number in range(1, 248))
+
+
 def test_a_snippet_of_every_step_kind_pastes_back_whole(tessaform):
-    # One script for each step id, holding that step with nothing set: its snippet pastes without a word into the
-    # file it came from and into a new one, whose snippet is the same document.
-    steps = "".join(f'<Script id="{number}" name="S{number}"><Step enable="True" id="{number}"/></Script>'
-                    for number in range(1, 248))
+    # Its snippet pastes without a word into the file it came from and into a new one, whose snippet is the same
+    # document.
+    steps = every_step_kind()
     tessaform("create", "steps.tfp12")
     tessaform("paste", "steps.tfp12", stdin=f'<tfxmlsnippet type="TFObjectList">{steps}</tfxmlsnippet>')
     document = tessaform("copy", "steps.tfp12", "scripts", "--classic").stdout
-    assert document.count("<Step ") == 247
+    assert document.count("<Step ") == steps.count("<Step ")
     tessaform("create", "new.tfp12")
     for target in "steps.tfp12", "new.tfp12":
         assert tessaform("paste", target, stdin=document).stderr.splitlines()[-1].startswith("Pasted ")
@@ -96,8 +106,7 @@ def test_steps_with_nothing_set_come_back_as_they_were_through_a_copy_and_a_save
 def test_every_step_kind_with_nothing_set_is_saved_and_made_again_without_a_word(tessaform):
     # Send Event sends no event yet, Else keeps its switch on both sides of its formula, and New Window spells out
     # its window style: the saved document and the copy carry each whole, and nothing in them is passed over.
-    steps = "".join(f'<Script id="{number}" name="S{number}"><Step enable="True" id="{number}"/></Script>'
-                    for number in range(1, 248))
+    steps = every_step_kind()
     tessaform("create", "steps.tfp12")
     tessaform("paste", "steps.tfp12", stdin=f'<tfxmlsnippet type="TFObjectList">{steps}</tfxmlsnippet>')
     assert tessaform("save-xml", "steps.tfp12", "steps.xml").stderr.startswith("Saved ")

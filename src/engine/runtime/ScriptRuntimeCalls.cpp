@@ -46,11 +46,13 @@ DBError ScriptRuntimeBase::CallScript(TFWindowModel& window, const HBAbstractKey
                                       std::unique_ptr<TriggerState> triggerState, ScriptStackElementScript** frameOut,
                                       const DBData* result, const DBError* errorToRecord) {
     if (DBError error = CheckScriptCall(window, script, triggerState != nullptr)) return error;
+    std::shared_ptr<LoadedScript> loaded = LoadScript(window.GetFileUser(), script);
+    if (const Error& blocks = loaded->GetBlocksError()) return blocks;
     mLastCallTime = Tick::Now();
 
-    const auto frame = MakeRefCounted<ScriptStackElementScript>(LoadScript(window.GetFileUser(), script),
-                                                                std::move(parameter), &window, std::move(triggerState),
-                                                                mAllowAbort, mErrorCapture, ProtectsRunningScripts());
+    const auto frame = MakeRefCounted<ScriptStackElementScript>(std::move(loaded), std::move(parameter), &window,
+                                                                std::move(triggerState), mAllowAbort, mErrorCapture,
+                                                                ProtectsRunningScripts());
     // Either may belong to a frame that the option removes.
     std::unique_ptr<DBData> startResult = result ? std::make_unique<DBData>(*result) : nullptr;
     const DBError startError = errorToRecord ? *errorToRecord : DBError();

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "basekit/core/ErrorString.h"
+#include "datacore/resource/DBResource.h"
 #include "engine/script/ScriptStepListIter.h"
+#include "strings/scripts.h"
 
 namespace Zelto {
 namespace {
@@ -14,7 +17,10 @@ constexpr int kNoLoop = -1;
 /// nest as deep as it is long.
 class StructureScanner {
 public:
-    explicit StructureScanner(ScriptStepList& steps) : mSteps(steps) {}
+    /// With `passOverTransactions`, an Open Transaction within a transaction and a Commit Transaction outside its
+    /// own block fit: the runtime refuses them as they come, and they move no other step.
+    StructureScanner(ScriptStepList& steps, bool passOverTransactions)
+        : mSteps(steps), mPassOverTransactions(passOverTransactions) {}
 
     /// False when the step does not fit.
     bool Take(int index) {
@@ -29,8 +35,11 @@ public:
             case StepId::kLoop: return OpenLoop(index);
             case StepId::kExitLoopIf: return AddExit(index);
             case StepId::kEndLoop: return CloseLoop(index);
-            case StepId::kOpenTransaction: return !std::exchange(mInTransaction, true) && Open(index);
-            case StepId::kCommitTransaction: return CloseTransaction(index);
+            case StepId::kOpenTransaction:
+                if (mInTransaction) return mPassOverTransactions;
+                mInTransaction = true;
+                return Open(index);
+            case StepId::kCommitTransaction: return CloseTransaction(index) || mPassOverTransactions;
             case StepId::kGoToRecord:
             case StepId::kGoToPortalRow:
                 if (!AddExit(index)) SetJump(index, kNoLoop);
@@ -123,7 +132,25 @@ private:
     std::vector<Block> mBlocks;
     std::vector<std::vector<int>> mLoopExits;  // For each open loop, the steps that leave it.
     bool mInTransaction = false;
+    const bool mPassOverTransactions;
 };
+
+/// The outcome of a scan, with the index of the step that did not fit.
+struct Scan {
+    Error error;
+    int step = -1;
+    bool unclosed = false;
+};
+
+Scan ScanSteps(const ScriptStepListIter& steps, int& cursor, bool passOverTransactions) {
+    if (!steps.GetList()) return {};
+    StructureScanner scanner(*steps, passOverTransactions);
+    for (cursor = std::max(cursor, 0); cursor < steps.GetCount();) {
+        if (!scanner.Take(cursor++)) return {Error::kScriptStructureInvalid, cursor - 1};
+    }
+    if (!scanner.InBlock()) return {};
+    return {scanner.InTransaction() ? Error::kScriptStructureInvalid : Error::kScriptBlockNotClosed, -1, true};
+}
 
 }  // namespace
 
@@ -132,14 +159,16 @@ Error ScanScript(const ScriptStepListIter& steps) {
     return ScanScript(steps, cursor);
 }
 
-Error ScanScript(const ScriptStepListIter& steps, int& cursor) {
-    if (!steps.GetList()) return {};
-    StructureScanner scanner(*steps);
-    for (cursor = std::max(cursor, 0); cursor < steps.GetCount();) {
-        if (!scanner.Take(cursor++)) return Error::kScriptStructureInvalid;
-    }
-    if (scanner.InTransaction()) return Error::kScriptStructureInvalid;
-    return scanner.InBlock() ? Error::kScriptBlockNotClosed : Error::kNone;
+Error ScanScript(const ScriptStepListIter& steps, int& cursor) { return ScanSteps(steps, cursor, false).error; }
+
+Error CheckScriptBlocks(const ScriptStepListIter& steps) {
+    int cursor = 0;
+    const Scan scan = ScanSteps(steps, cursor, true);
+    // A block left open ends where the script ends.
+    if (!scan.error || scan.unclosed) return {};
+    return ErrorString(scan.error.GetCode(),
+                       FormatLocalized(StringId::kScriptStepDoesNotFit,
+                                       {unistring::NumToString(scan.step + 1), (*steps)[scan.step].GetName()}));
 }
 
 }  // namespace Zelto

@@ -21,4 +21,9 @@ Error ScanScript(const ScriptStepListIter& steps);
 /// The same from the step at `cursor`, which is left one past the last step examined.
 Error ScanScript(const ScriptStepListIter& steps, int& cursor);
 
+/// Whether every step fits the blocks of the script, which then runs as written: a block left open ends with the
+/// script, and a transaction step out of place fails as it comes. Else kScriptStructureInvalid, whose text names the
+/// first step that does not fit by its number and name. Links the steps as ScanScript does.
+Error CheckScriptBlocks(const ScriptStepListIter& steps);
+
 }  // namespace Zelto

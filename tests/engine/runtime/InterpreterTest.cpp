@@ -73,6 +73,23 @@ TEST_F(InterpreterTest, ABlockThatIsNeverClosedEndsTheScript) {
     EXPECT_EQ(Run(Script().Note(u"1").If(u"0").Note(u"2")), "1");
 }
 
+TEST_F(InterpreterTest, AScriptWhoseStepsDoNotFitItsBlocksDoesNotRun) {
+    // A lone End Loop would go back to the first step for ever, and a second Else would run both branches.
+    const HBAbstractKey lone = Script().Note(u"1").Add(kEndLoop).Commit();
+    const HBAbstractKey elses = Script().If(u"0").Note(u"1").Add(kElse).Note(u"2").Add(kElse).Add(kEndIf).Commit();
+    const HBAbstractKey exit = Script().Note(u"1").ExitLoopIf(u"1").Commit();
+    for (const auto& [key, named] : {std::pair{lone, u"Step 2, End Loop,"}, std::pair{elses, u"Step 5, Else,"},
+                                     std::pair{exit, u"Step 2, Exit Loop If,"}}) {
+        const Error error = Runtime().CallScript(Window(), key);
+        EXPECT_EQ(error, Error::kScriptStructureInvalid);
+        ASSERT_NE(error.GetExtendedError(), nullptr);
+        EXPECT_TRUE(error.GetExtendedError()->GetText().starts_with(named)) << error.GetExtendedError()->GetText();
+        EXPECT_EQ(Run(key), "");
+    }
+    // A script that performs one fails that step, and goes on.
+    EXPECT_EQ(Run(Script().Note(u"0").Perform(lone).Note(u"2")), "0 2");
+}
+
 TEST_F(InterpreterTest, SubScriptsHaveParametersResultsAndVariablesOfTheirOwn) {
     ScriptWriter factorial = Script(u"Factorial");
     factorial.Set(u"$n", u"Get(ScriptParameter)")

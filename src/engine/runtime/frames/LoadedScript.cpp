@@ -16,7 +16,7 @@ LoadedScript::LoadedScript(TFScriptCatalog& catalog, const HBAbstractKey& key)
       mCaches(mSteps.GetCount()) {
     mSteps->SetAllowNotifications(false);
     // The stored jumps are only as good as whatever wrote the script. This changes the copy in memory alone.
-    ScanScript(mSteps);
+    mBlocks = CheckScriptBlocks(mSteps);
 }
 
 uint64_t LoadedScript::GetCatalogVersion() const {

@@ -26,6 +26,8 @@ public:
     StepCache& GetCache(int index) { return mCaches[index]; }
     /// False once a script of the file has been changed.
     bool IsCurrent() const { return mVersion == GetCatalogVersion(); }
+    /// Why the script cannot run, when its blocks do not nest: the jumps of its steps would lead anywhere.
+    const Error& GetBlocksError() const { return mBlocks; }
 
 private:
     uint64_t GetCatalogVersion() const;
@@ -36,6 +38,7 @@ private:
     const bool mRunsWithFullAccess;
     ScriptStepListIter mSteps;
     std::vector<StepCache> mCaches;
+    Error mBlocks;
 };
 
 }  // namespace Zelto

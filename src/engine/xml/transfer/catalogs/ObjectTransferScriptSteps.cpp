@@ -75,7 +75,14 @@ bool ObjectTransferScriptSteps::CallDeserializeFromXML(TF_XML_Results& xml, TF_X
         }
         steps->DeserializeFromXML(tree, child, this);
     }
-    static_cast<void>(ScanScript(steps));
+    // A script whose blocks do not nest would jump anywhere.
+    if (const Error blocks = CheckScriptBlocks(steps)) {
+        ++mClashCount;
+        if (const std::shared_ptr<DBLogger>& logger = GetXMLDeserializeLogger()) {
+            logger->LogString(blocks.GetExtendedError()->GetText(), blocks.GetNumber());
+            logger->GetOStream().flush();
+        }
+    }
 
     if (script.Commit(true, nullptr)) {
         script.Abort();
