@@ -172,8 +172,11 @@ DBError HostScriptRuntime::ExecuteScript(TFFileUser& file, const unistring& scri
     mUncaptured = {};
     DBError error = SMScriptRuntime::ExecuteScript(file, scriptName, parameter, result);
     mExecutedFailures = std::exchange(mUncaptured, {});
-    // The last error that the script left is the run's failure only where the script did not deal with it.
-    if (error && error == GetLastError() && mLastErrorLeftToScript) error.Clear();
+    // The last error that the script left is the run's failure only where the script did not deal with it. The run
+    // answers a cancelled step as an unknown command.
+    const bool leftByScript =
+        error == GetLastError() || (error == Error::kCommandUnknown && GetLastError() == Error::kUserCanceled);
+    if (error && leftByScript && mLastErrorLeftToScript) error.Clear();
     return error;
 }
 

@@ -293,6 +293,8 @@ def classic_script(name, *steps):
 
 
 PRINT = '<Step enable="True" id="43" name="Print"><NoInteract state="False"></NoInteract></Step>'
+# Its dialog is cancelled.
+EXPORT = '<Step enable="True" id="36" name="Export Records"><NoInteract state="False"></NoInteract></Step>'
 CAPTURE = '<Step enable="True" id="86" name="Set Error Capture"><Set state="True"></Set></Step>'
 # A step that succeeds, and leaves no error behind it.
 BOOK = '<Step enable="True" id="141" name="Set Variable"><Value><Calculation>10</Calculation></Value><Name>$n</Name></Step>'
@@ -345,6 +347,10 @@ def walk(step=RECORD):
     ("Out", [go_to("Last"), go_to("Next", True), EXIT], "", []),
     # A captured failure of the last step has its line, and leaves the run to the script.
     ("Careful", [CAPTURE, BOOK, PRINT], "", ["db : Careful : 3 : Print: The command is not available here (error 3)"]),
+    # So does a cancelled dialog before the script's exit, and as its last step, where a cancel has no line.
+    ("Cancelled", [CAPTURE, BOOK, EXPORT, EXIT], "Booked 10\n",
+     ["db : Cancelled : 3 : Export Records: The action was canceled (error 1)"]),
+    ("Cancelled last", [CAPTURE, EXPORT], "", []),
 ])
 def test_a_run_succeeds_where_the_script_dealt_with_its_errors(tessaform, name, steps, printed, lines):
     tessaform.load("db", [["Id"], [1], [2], [3]])
