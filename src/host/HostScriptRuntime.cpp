@@ -17,6 +17,7 @@
 #include "host/HostImportManager.h"
 #include "host/HostPluginHelper.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace Zelto {
@@ -42,6 +43,9 @@ std::shared_ptr<PDFFileAttributes> ToAttributes(const PDFSettings& settings) {
     attributes->magnification = static_cast<PDFFileAttributes::Magnification>(settings.magnification);
     return attributes;
 }
+
+/// The steps whose dialog asks what they are to do, which nobody can answer here.
+constexpr StepId kAskingSteps[] = {StepId::kSortRecords, StepId::kPageSetup, StepId::kImportRecords};
 
 DBError ImportRecords(TFWindowModel& window) { return HostImportManager(window).PerformImport(); }
 
@@ -126,6 +130,10 @@ DBError HostScriptRuntime::DispatchStep(bool& errorReported) {
         TFWindowModel* window = GetWindow(true);
         return window ? perform(*window) : Error::kWindowMissing;
     };
+    if (std::ranges::find(kAskingSteps, GetCurrentStepID()) != std::end(kAskingSteps) &&
+        !GetCurrentStep().Has(StepFlag::kNoInteract)) {
+        return Error::kCommandUnavailable;
+    }
     switch (GetCurrentStepID()) {
         case StepId::kOpenFile: {
             bool openedDatabase = false;

@@ -441,6 +441,22 @@ def test_a_save_whose_script_lost_a_step_of_its_blocks_makes_nothing(tessaform):
     assert not pathlib.Path("new.tfp12").exists()
 
 
+@pytest.mark.parametrize("step", [(39, "Sort Records"), (42, "Page Setup"), (35, "Import Records")])
+def test_a_step_whose_dialog_asks_what_it_is_to_do_needs_a_screen(tessaform, step):
+    asks = f'<Step enable="True" id="{step[0]}" name="{step[1]}"><NoInteract state="False"></NoInteract></Step>'
+    tessaform("paste", "db.tfp12", stdin=classic_script("Asks", asks, BOOK))
+    ran = tessaform("run", "db.tfp12", "Asks", status=1)
+    assert ran.stderr.splitlines()[0] == f"db : Asks : 1 : {step[1]}: The command is not available here (error 3)"
+
+
+def test_a_confirmation_is_answered_as_a_user_who_goes_on_would(tessaform):
+    tessaform.load("db", [["Id"], [1], [2]])
+    confirmed = '<Step enable="True" id="10" name="Delete All Records"><NoInteract state="False"></NoInteract></Step>'
+    tessaform("paste", "db.tfp12", stdin=classic_script("Clear", confirmed))
+    assert tessaform("run", "db.tfp12", "Clear").stderr == ""
+    assert tessaform("eval", "db.tfp12", "Get(FoundCount)").stdout == "0\n"
+
+
 def test_a_loop_over_the_rows_of_a_portal_leaves_past_the_last(tessaform, shop):
     layout = ('<Step enable="True" id="6" name="Go to Layout"><LayoutDestination value="SelectedLayout">'
               '</LayoutDestination><Layout id="1" name="Customers"></Layout></Step>')
