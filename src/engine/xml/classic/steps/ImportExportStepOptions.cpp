@@ -313,13 +313,14 @@ void ImportExportStepOptions::GetStepImportOptions(XMLIScriptStep& reader, const
     if (RequireAttribute(reader, element, kMethod, value)) {
         options.SetAction(GetImportMethod(reader, value));
     }
-    const auto readFlag = [&](const ImportFlagAttribute& flag, bool report) {
-        if (RequireAttribute(reader, element, flag.name, value, report)) {
+    // A flag left out keeps its default, as an option element left out does.
+    const auto readFlag = [&](const ImportFlagAttribute& flag) {
+        if (RequireAttribute(reader, element, flag.name, value, false)) {
             options.SetFlag(flag.flag, value == StepXML::kTrue);
         }
     };
-    for (const ImportFlagAttribute& flag : kImportFlags) readFlag(flag, flag.flag != TImportFlags::kMatchFieldNames);
-    readFlag(kAddRemainingRecords, options.GetAction() != TImportAction::kAdd);
+    for (const ImportFlagAttribute& flag : kImportFlags) readFlag(flag);
+    readFlag(kAddRemainingRecords);
     if (RequireAttribute(reader, element, kCharacterSet, value)) {
         options.SetCharacterSet(GetImportCharacterSet(reader, value));
     }

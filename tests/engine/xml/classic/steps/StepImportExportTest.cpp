@@ -108,6 +108,26 @@ TEST_F(StepImportExportTest, UnknownWordsOfAnImportAreReportedAndReadAsTheirFall
     EXPECT_EQ(log.lines.find("AddRemainingRecords"), std::string::npos) << log.lines;
 }
 
+TEST_F(StepImportExportTest, AFlagOfAnImportLeftOutKeepsItsDefault) {
+    for (const char* method : {"Add", "Update", "UpdateOnMatch"}) {
+        StepLog log;
+        DBError error;
+        const ScriptStep& step =
+            Read(StepWith(35, std::string("<ImportOptions method=\"") + method + "\" CharacterSet=\"UTF-8\"/>"), &error,
+                 &log);
+        EXPECT_EQ(error.GetNumber(), 0) << method << log.lines;
+        EXPECT_EQ(log.lines, "") << method;
+        TFImportOptions read(mOther.File());
+        step.GetImportSpec(Pasted(), read);
+        const TFImportOptions defaults(mOther.File());
+        for (const TImportFlags flag :
+             {TImportFlags::kSplitRepetitions, TImportFlags::kAutoEnter, TImportFlags::kMatchFieldNames,
+              TImportFlags::kAddRemainingRecords, TImportFlags::kPreserveContainer, TImportFlags::kKeepOriginalData}) {
+            EXPECT_EQ(read.HasFlag(flag), defaults.HasFlag(flag)) << method << static_cast<int>(flag);
+        }
+    }
+}
+
 TEST_F(StepImportExportTest, AnExportKeepsItsFieldsAndGroups) {
     ScriptStep& exportStep = AddStep(S::kExportRecords, false);
     TFExportOptions options;
