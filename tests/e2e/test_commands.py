@@ -384,6 +384,16 @@ def test_deletions_move_the_found_set_alike_within_a_transaction_and_without(tes
     assert tessaform("eval", "db.tfp12", "Get(FoundCount)").stdout == printed.split("/")[1] + "\n"
 
 
+def test_a_reverted_transaction_gives_back_the_records_that_it_deleted(tessaform):
+    tessaform.load("db", [["Id"], [1], [2], [3]])
+    revert = '<Step enable="True" id="207" name="Revert Transaction"></Step>'
+    # The revert skips the steps up to the commit.
+    tessaform("paste", "db.tfp12", stdin=classic_script("Undo", OPEN, go_to("First"), DELETE, revert, COMMIT, WHERE,
+                                                         WHERE_THEN))
+    assert tessaform("run", "db.tfp12", "Undo").stdout == "3 2/3\n"
+    assert tessaform("eval", "db.tfp12", "Get(FoundCount)").stdout == "3\n"
+
+
 BY_NAME = '<LayoutDestination value="LayoutNameByCalc"></LayoutDestination>'
 SHOWN = '<Step enable="True" id="103" name="Exit Script"><Calculation>Get(LayoutName) &amp; " " &amp; ' \
         'Get(WindowName)</Calculation></Step>'

@@ -2,6 +2,7 @@
 
 #include "datacore/records/cursor/DBRecordCursor.h"
 #include "datacore/records/cursor/DBRequestCursor.h"
+#include "datacore/records/table/DBRidList.h"
 #include "datacore/security/Privilege.h"
 #include "datacore/store/DBError.h"
 #include "engine/layout/objects/kinds/FieldLayoutObject.h"
@@ -155,6 +156,9 @@ public:
     DBError DeletePortalRowInternal(bool confirm);
     /// Those of the found set. After an error, some may be gone.
     DBError DeleteAllRows(bool confirm);
+    /// When a script transaction has ended: the records that it deleted and did not keep deleted come back into the
+    /// found set.
+    void EndScriptTransaction();
     /// A base table; KUnknown for the layout's.
     DBError TruncateTable(const HBAbstractKey& table, bool confirm);
     DBError OpenRow();
@@ -209,6 +213,9 @@ public:
 private:
     ActiveObjectBase& GetActive() const;
     ScriptRuntimeBase& GetRuntime() const;
+    /// A record that a script transaction deletes stays in its table until the commit; the found set leaves it out at
+    /// once, as it does outside a transaction.
+    void LeaveOutOfFoundSet(const DBRidList& deleted);
 
     TFWindowModel& mWindow;
     TFLayout& mLayout;
@@ -216,6 +223,8 @@ private:
     mutable DBRequestCursor mRequestCursor;
     DBCursor* mCursor = &mRecordCursor;
     mutable bool mAskBeforeNewRequest = true;
+    /// What LeaveOutOfFoundSet left out, until the transaction ends.
+    DBRidList mDeletedInTransaction;
 };
 
 }  // namespace Zelto

@@ -94,6 +94,14 @@ void DBResultSet::Exclude(const DBRidList& records) {
     KeepOnly(kept -= records);
 }
 
+Error DBResultSet::Include(const DBRidList& records) {
+    DBRidList live = GetLiveRecords();
+    live &= records;
+    if (live.IsClear()) return {};
+    DBRidList present = GetRidList();
+    return Replace(present |= live, mWholeTable);
+}
+
 Error DBResultSet::Inverse() {
     const DBRidList present = GetRidList();
     return Replace(GetLiveRecords() -= present, present.IsClear());

@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace Zelto {
 
@@ -175,13 +176,6 @@ std::optional<DBError> DeleteAsWholeTable(const DBRecordSet& records) {
     return error;
 }
 
-/// A record that a script transaction deletes stays in its table until the commit; the found set leaves it out at once,
-/// as it does outside a transaction.
-void LeaveOutOfFoundSet(DataEntryModel& model, const DBRidList& deleted) {
-    std::shared_ptr<DBResultSet> found;
-    if (!deleted.IsClear() && model.GetResultSet(found)) found->Exclude(deleted);
-}
-
 /// The records of the found set that the window's transaction has deleted.
 DBRidList DeletedInTransaction(DataEntryModel& model) {
     DBRecordCursor cursor = model.GetRecordCursor();
@@ -300,7 +294,7 @@ DBError DataEntryModel::DeleteRow(bool confirm) {
     if (mCursor->GetRowKey() != row) return {};
 
     const DBError error = DeleteCurrentRow(*this);
-    if (!error && !IsInFindMode() && script.InTransaction()) LeaveOutOfFoundSet(*this, {ToRecordId(row)});
+    if (!error && !IsInFindMode() && script.InTransaction()) LeaveOutOfFoundSet({ToRecordId(row)});
     GotoNearestRow(IsInFindMode());
     if (IsInFindMode() && mCursor->GetRowCount() == 0) SetupRequestSet(true, false);
     if (!error && !active.IsActive() && listPortal != LayoutObject::kNoObjectKey) {
@@ -345,10 +339,23 @@ DBError DataEntryModel::DeleteAllRows(bool confirm) {
     if (!error.has_value()) {
         error = DeleteOneByOne(*this);
         if (error->IsOK()) FindAllRecords();
-        if (error->IsOK() && script.InTransaction()) LeaveOutOfFoundSet(*this, DeletedInTransaction(*this));
+        if (error->IsOK() && script.InTransaction()) LeaveOutOfFoundSet(DeletedInTransaction(*this));
     }
     SetupFoundSet(true);
     return *error;
+}
+
+void DataEntryModel::LeaveOutOfFoundSet(const DBRidList& deleted) {
+    std::shared_ptr<DBResultSet> found;
+    if (deleted.IsClear() || !GetResultSet(found)) return;
+    found->Exclude(deleted);
+    mDeletedInTransaction |= deleted;
+}
+
+void DataEntryModel::EndScriptTransaction() {
+    const DBRidList deleted = std::exchange(mDeletedInTransaction, {});
+    std::shared_ptr<DBResultSet> found;
+    if (!deleted.IsClear() && GetResultSet(found)) found->Include(deleted);
 }
 
 DBError DataEntryModel::TruncateTable(const HBAbstractKey& table, bool confirm) {

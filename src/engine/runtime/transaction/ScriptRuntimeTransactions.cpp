@@ -44,8 +44,11 @@ DBError LeaveActiveObject(ActiveObjectBase& active, bool save) {
     return inPortal ? active.ExitPortal(true) : Error();
 }
 
-void GotoNearestRow(TFWindowModel& window) {
+/// Once the transaction has ended, what it deleted and did not keep deleted comes back into the found set, and the
+/// window goes to the nearest record.
+void SettleFoundSet(TFWindowModel& window) {
     DataEntryModel& model = window.GetDataEntryModel();
+    model.EndScriptTransaction();
     model.GotoNearestRow(model.IsInFindMode());
 }
 
@@ -191,7 +194,7 @@ DBError ScriptRuntimeBase::FinishTransaction(TFWindowModel& window, bool commit)
     }
     if (inPortal || active.HasObject()) active.ResetState(ActiveObjectBase::Kind::kNone);
     ExplainTransactionEnd(commit, result);
-    GotoNearestRow(window);
+    SettleFoundSet(window);
     SettleImports(window, commit && !result);
     return result;
 }
@@ -203,7 +206,7 @@ void ScriptRuntimeBase::RevertAndCloseTransaction() {
     mTransaction->AbortTransaction();
     mTransaction->ClearOpenAndError();
     if (!window) return;
-    GotoNearestRow(*window);
+    SettleFoundSet(*window);
     SettleImports(*window, false);
 }
 
