@@ -64,6 +64,7 @@ void CMail::SetSubject(const std::string& subject) { mSubject = TFMail::Generate
 
 void CMail::AddBody(const std::string& text, bool html) {
     if (text.empty()) return;
+    mBodyHoldsNul |= text.find('\0') != std::string::npos;
     if (html) return AddPart(std::make_unique<CTextHTMLPart>(text + strCR));
     AddPart(std::make_unique<CTextPlainPart>(text + strCR));
 }
@@ -73,6 +74,8 @@ void CMail::AddAttachment(const std::string& path, const std::string& name) {
 }
 
 Owned<mailimf_fields> CMail::BuildFields() const {
+    // The name would go into an encoded word that mail readers refuse as a sender, as the header refuses a recipient.
+    if (TFMail::HasLineBreak(mSenderName)) return nullptr;
     std::optional<std::string> domain = TFMail::ExtractDomainInfo(mSenderAddress);
     if (!domain && !mRecipients[rcpReplyTo].Empty())
         domain = TFMail::ExtractDomainInfo(GetRecipients(rcpReplyTo).front());
@@ -97,6 +100,7 @@ Owned<mailimf_fields> CMail::BuildFields() const {
 }
 
 int CMail::GetMime(MMAPString* memory) {
+    if (mBodyHoldsNul) return kCompositionFailed;
     Owned<mailimf_fields> headers = BuildFields();
     const Owned<mailmime> message = headers ? mRoot.GetMime(std::move(headers)) : nullptr;
     if (!message) return kCompositionFailed;

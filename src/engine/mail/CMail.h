@@ -72,7 +72,8 @@ public:
     void AddPart(std::unique_ptr<IPart> part) { mRoot.AddPart(std::move(part)); }
 
     /// Composes the text of the message into the mail library's string, which is left as it was on failure. Not 0
-    /// when an address cannot be parsed or an attachment cannot be read.
+    /// when an address cannot be parsed, a name holds a line break, a body holds a NUL or an attachment cannot be
+    /// read.
     int GetMime(_MMAPString* memory);
     /// The same into a text, which is empty on failure.
     int GetMimeStr(std::string& text);
@@ -80,7 +81,8 @@ public:
     // Sending
 
     /// A refused certificate travels as an `ErrorCertificate`; once its problem is permitted for "host:port", the
-    /// message goes through. A message without a recipient fails with `kMailNoRecipients` before anything is sent.
+    /// message goes through. A message without a recipient fails with `kMailNoRecipients` before anything is sent,
+    /// and one whose body holds a NUL, which mail cannot carry, with `kMailNotSent` and a text that says so.
     /// The exchange with an SMTP server keeps the limits, and fails as `MailStream` says when it passes one or the
     /// thread's task handler asks it to stop.
     Error Send();
@@ -136,6 +138,7 @@ private:
     std::array<CRecipients, rcpAll> mRecipients;
     std::string mSubject;
     CMultiPart mRoot;
+    bool mBodyHoldsNul = false;
 
     AuthType mAuthentication;
     Server mServer;

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 
+#include "basekit/core/ErrorString.h"
 #include "basekit/crypto/ErrorCertificate.h"
 #include "basekit/process/Debug.h"
 #include "engine/mail/CMail.h"
 #include "engine/mail/MailStream.h"
 #include "engine/mail/MailText.h"
+#include "strings/network.h"
 
 namespace Zelto {
 namespace {
@@ -50,6 +52,7 @@ bool CMail::HasRecipients() const {
 
 Error CMail::Send() {
     if (!HasRecipients()) return Error::kMailNoRecipients;
+    if (mBodyHoldsNul) return ErrorString(Error::kMailNotSent, Localized(StringId::kMailBodyHoldsNul));
     if (mAuthentication == AuthType::kOAuth) return SendViaOAuth();
     if (mServer.host.empty()) return Error::kSMTPConnectionRefused;
 
@@ -160,8 +163,9 @@ int CMail::Authenticate() {
 }
 
 int CMail::From() {
-    // The envelope is begun only when every address is safe to put into it.
-    const std::optional<std::string> sender = TFMail::EnvelopeAddress(mSenderAddress);
+    // The envelope is begun only when every address is safe to put into it and the header can name the sender.
+    const std::optional<std::string> sender =
+        TFMail::HasLineBreak(mSenderName) ? std::nullopt : TFMail::EnvelopeAddress(mSenderAddress);
     const auto isSafe = [](const std::string& entry) { return TFMail::EnvelopeAddress(entry).has_value(); };
     for (RecipientsType type : {rcpTo, rcpCc, rcpBcc}) {
         if (!sender || !std::ranges::all_of(GetRecipients(type), isSafe)) return kInvalidRequest;

@@ -42,19 +42,51 @@ bool HasOverlongWord(std::string_view text) {
     return false;
 }
 
+/// The name without the quotes around it and the backslashes that escape its characters, when it is one quoted
+/// string; else none.
+std::optional<std::string> Unquoted(std::string_view name) {
+    if (!name.starts_with('"')) return std::nullopt;
+    std::string bare;
+    for (size_t i = 1; i < name.size(); ++i) {
+        if (name[i] == '\\' && i + 1 < name.size()) {
+            bare += name[++i];
+        } else if (name[i] == '"') {
+            return i + 1 == name.size() ? std::optional(bare) : std::nullopt;
+        } else {
+            bare += name[i];
+        }
+    }
+    return std::nullopt;
+}
+
+/// A name in words that need encoding as the words of its text alone, the quotes around it left out; none for a name
+/// that can stand as it is written.
+std::optional<std::string> EncodedName(std::string_view name) {
+    const std::optional<std::string> bare = Unquoted(name);
+    const std::string_view text = bare ? std::string_view(*bare) : name;
+    std::string encoded = GenerateBase64StringIfNeeded(text);
+    if (encoded == text) return std::nullopt;
+    return encoded;
+}
+
 /// Quotes a name that would otherwise be read as part of the address, or as several.
 std::string DisplayName(std::string_view name) {
-    const std::string encoded = GenerateBase64StringIfNeeded(name);
-    const bool isQuoted =
-        name.starts_with('"') && name.find_first_of("\"\\", 1) == name.size() - 1 && name.ends_with('"');
-    if (encoded != name || isQuoted || (name.find_first_of(kSpecials) == npos && name.find('.') == npos))
-        return encoded;
+    if (std::optional<std::string> encoded = EncodedName(name)) return *std::move(encoded);
+    if (Unquoted(name) || (name.find_first_of(kSpecials) == npos && name.find('.') == npos)) return std::string(name);
     std::string quoted = "\"";
     for (char c : name) {
         if (c == '"' || c == '\\') quoted += '\\';
         quoted += c;
     }
     return quoted + '"';
+}
+
+/// The display name that stands before the address of an entry, with the blanks that follow it.
+std::string NameBeforeAddress(std::string_view name) {
+    const size_t end = name.find_last_not_of(" \t");
+    if (end == npos) return std::string(name);
+    const std::optional<std::string> encoded = EncodedName(name.substr(0, end + 1));
+    return encoded ? *encoded + ' ' : std::string(name);
 }
 
 }  // namespace
@@ -81,13 +113,29 @@ std::string GenerateBase64StringIfNeeded(std::string_view text) {
     return words;
 }
 
+size_t FindOutsideQuotes(std::string_view text, std::string_view characters, size_t from) {
+    bool quoted = false;
+    for (size_t i = from; i < text.size(); ++i) {
+        if (quoted && text[i] == '\\') {
+            ++i;
+        } else if (text[i] == '"') {
+            quoted = !quoted;
+        } else if (!quoted && characters.find(text[i]) != npos) {
+            return i;
+        }
+    }
+    return npos;
+}
+
 std::string ConvertEmailAddress(std::string_view entry) {
     if (HasLineBreak(entry)) return std::string(entry);
-    std::string converted;
-    for (int bracket = 0; bracket < 2 && entry.find('<') != npos; ++bracket) {
-        const size_t position = entry.find('<');
-        converted += GenerateBase64StringIfNeeded(entry.substr(0, position)) + '<';
-        entry.remove_prefix(position + 1);
+    const size_t open = FindOutsideQuotes(entry, "<");
+    if (open == npos) return std::string(entry);
+    std::string converted = NameBeforeAddress(entry.substr(0, open)) + '<';
+    entry.remove_prefix(open + 1);
+    if (const size_t second = entry.find('<'); second != npos) {
+        converted += GenerateBase64StringIfNeeded(entry.substr(0, second)) + '<';
+        entry.remove_prefix(second + 1);
     }
     return converted.append(entry);
 }

@@ -21,8 +21,12 @@ std::string GenerateBase64String(std::string_view text);
 /// encoded word, or several separated by blanks for a text too long for one line.
 std::string GenerateBase64StringIfNeeded(std::string_view text);
 
-/// Encodes the display name of "Name <address>" if it needs that. An entry with a line break stays as it is, to be
-/// refused later.
+/// Where the first of the characters stands outside the quoted strings of the text, from `from` on; npos for nowhere.
+size_t FindOutsideQuotes(std::string_view text, std::string_view characters, size_t from = 0);
+
+/// Encodes the display name of "Name <address>" if it needs that: the words of the name alone, without the quotes
+/// around it, followed by a blank. A name of plain ASCII stays as it is written, and so does an entry with a line
+/// break, to be refused later.
 std::string ConvertEmailAddress(std::string_view entry);
 /// The header form of a sender, of whom either text may be empty.
 std::string CombineEmail(std::string_view name, std::string_view address);

@@ -381,6 +381,58 @@ TEST(MailTest, NoTextCanAddAHeaderOrACommand) {
     EXPECT_EQ(text, "");
 }
 
+/// The display name and the address of each mailbox of a header, as Python's mail package reads them, one to a line.
+std::string Mailboxes(const std::filesystem::path& file, const std::string& header) {
+    return RunPython(R"(
+import email, email.policy, sys
+message = email.message_from_bytes(open(sys.argv[1], "rb").read(), policy=email.policy.default)
+for address in message[sys.argv[2]].addresses:
+    sys.stdout.buffer.write(f"[{address.display_name}] {address.addr_spec}\n".encode()))",
+                     {file.string(), header})
+        .output;
+}
+
+TEST(MailTest, NamesAsAddressBooksWriteThemReachTheReaderAsTheyWere) {
+    const SMTPPeer peer;
+    const Letter letter{.name = "\"Änn Berg\"",
+                        .to =
+                            "\"Smith, John\" <john@example.test>; \"Jöhn; Smith\" <jo@example.test>,"
+                            "Cé Ç <ce@example.test>, \"Acme <Sales>\" <sales@example.test>"};
+    ASSERT_FALSE(letter.SendTo(peer));
+    EXPECT_EQ(peer.Log(),
+              "HELO\nMAIL FROM:<ann@example.test>\nRCPT TO:<john@example.test>\nRCPT TO:<jo@example.test>\n"
+              "RCPT TO:<ce@example.test>\nRCPT TO:<sales@example.test>\nDATA clear\n");
+    EXPECT_EQ(Mailboxes(peer.MessageFile(), "To"),
+              "[Smith, John] john@example.test\n[Jöhn; Smith] jo@example.test\n[Cé Ç] ce@example.test\n"
+              "[Acme <Sales>] sales@example.test\n");
+    EXPECT_EQ(Mailboxes(peer.MessageFile(), "From"), "[Änn Berg] ann@example.test\n");
+}
+
+TEST(MailTest, ALineBreakInANameOrANulInABodyRefusesTheMessage) {
+    const SMTPPeer peer;
+    for (const Letter& letter :
+         {Letter{.name = "Ann\r\nBcc: eve@example.test"}, Letter{.name = "Änn\nBerg"},
+          Letter{.to = "Bob\n <bob@example.test>"}, Letter{.to = "\"Bob\rB\" <bob@example.test>"}}) {
+        EXPECT_EQ(letter.SendTo(peer), Error::kMailNotSent) << letter.name << letter.to;
+    }
+    EXPECT_THAT(peer.Log(), Not(HasSubstr("MAIL")));
+
+    const Error cut =
+        Letter{.fill = [](CMail& mail) { mail.AddBody(std::string("Half\0gone", 9), false); }}.SendTo(peer);
+    EXPECT_EQ(cut, Error::kMailNotSent);
+    EXPECT_THAT(Reason(cut), HasSubstr("NUL"));
+    EXPECT_EQ(peer.Log().find("DATA"), std::string::npos);
+
+    for (const char* name : {"Ann\nBerg", ""}) {
+        CMail service("", "ann@example.test", name, Auth::kOAuth, "", "", "");
+        service.AddToRecipients("bob@example.test");
+        if (!*name) service.AddBody(std::string("a\0b", 3), true);
+        std::string text;
+        EXPECT_EQ(service.GetMimeStr(text), 1) << text;
+        EXPECT_EQ(text, "");
+    }
+}
+
 TEST(MailTest, TextPartsAreEightBitUTF8AndEveryFileNameIsAnEncodedWord) {
     const TempFolder folder;
     WriteFile(folder / "notes", "x");
