@@ -107,7 +107,7 @@ void TFSaxHandler::characters(const char* text, int length) {
 
 void TFSaxHandler::AddValue() {
     unistring& value = mValues.emplace_back();
-    if (mCharacters.find_first_not_of(" \t\r\n") == std::string::npos) return;
+    // Blanks alone are a value, as an export writes one.
     value.AppendUTF8(mCharacters).ReplaceAll(Unicode::kLineFeed, Unicode::kReturn);
 }
 

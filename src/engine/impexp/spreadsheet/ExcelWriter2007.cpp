@@ -91,6 +91,26 @@ FixPt Limit(std::u16string_view text) {
 /// A control character other than a tab or a line break, which a cell's text holds escaped; or the NUL that ends it.
 bool NeedsEscaping(char16_t unit) { return unit < 32 && unit != u'\t' && unit != u'\n' && unit != u'\r'; }
 
+/// Whether a reader would take the text at `at` for an escaped character: "_x", four hexadecimal digits and "_". Its
+/// first underscore is escaped in turn, so that the text is read as it stands.
+bool LooksEscaped(std::u16string_view text, size_t at) {
+    constexpr size_t kEscapeLength = 7;
+    const auto isHexDigit = [](char16_t unit) {
+        return (unit >= u'0' && unit <= u'9') || (unit >= u'a' && unit <= u'f') || (unit >= u'A' && unit <= u'F');
+    };
+    return text.size() - at >= kEscapeLength && text[at] == u'_' && text[at + 1] == u'x' && text[at + 6] == u'_' &&
+           std::all_of(text.begin() + at + 2, text.begin() + at + 6, isHexDigit);
+}
+
+bool NeedsEscapingAt(std::u16string_view text, size_t at) { return NeedsEscaping(text[at]) || LooksEscaped(text, at); }
+
+bool HoldsEscapes(std::u16string_view text) {
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (NeedsEscapingAt(text, at)) return true;
+    }
+    return false;
+}
+
 /// Whether a cell can hold the number as a number.
 bool isValidNumber(const FixPt& number) {
     static const FixPt kLargestPositive = Limit(u"9.99999999999999E307");
@@ -254,7 +274,7 @@ private:
         // Most cells are text that needs neither converting, cutting nor escaping: their UTF-8 is written as it is.
         if (value.GetDataType() == DBDataType::kText) {
             const std::u16string_view view = value.GetAsView();
-            if (view.size() <= kMaxCellText && std::ranges::none_of(view, NeedsEscaping)) {
+            if (view.size() <= kMaxCellText && !HoldsEscapes(view)) {
                 mUTF8.clear();
                 Unicode::AppendUTF8(mUTF8, view);
                 mPackage->WriteStringCell(mUTF8, style);
@@ -271,12 +291,11 @@ private:
         }
         unistring escaped;
         escaped.reserve(text.size());
-        for (const char16_t unit : text) {
-            if (unit == u'\0') break;
-            if (NeedsEscaping(unit)) {
-                AppendOOXMLEscapedChar(escaped, unit);
+        for (size_t at = 0; at < text.size() && text[at] != u'\0'; ++at) {
+            if (NeedsEscapingAt(text, at)) {
+                AppendOOXMLEscapedChar(escaped, text[at]);
             } else {
-                escaped += unit;
+                escaped += text[at];
             }
         }
         mPackage->WriteStringCell(escaped.ToUTF8(), style);
