@@ -1,10 +1,14 @@
+import decimal
 import os
 import pathlib
 import resource
 import signal
 import subprocess
 import time
+from xml.etree import ElementTree
 
+import dbfread
+import openpyxl
 import pytest
 
 ITEMS = [["ID", "NAME"], ["10", 'a "b", é'], ["9", "日本"], ["100", ""], ["11", "日本"]]
@@ -129,3 +133,46 @@ def test_a_stylesheet_without_end_hears_an_interrupt(tessaform, items):
     errors = process.communicate(timeout=60)[1]
     assert time.monotonic() - sent < 1 and process.returncode == 1 and "(error 1)" in errors, errors
     assert not os.path.exists("o.xml")
+
+
+def dbf_numbers(path):
+    """The values of the first column of a dBase file, as dbfread finds their text, and the column's decimals."""
+    table = dbfread.DBF(path, raw=True)
+    return [decimal.Decimal(row[table.field_names[0]].decode().strip()) for row in table], table.fields[0].decimal_count
+
+
+@pytest.mark.parametrize("values, decimals", [
+    (["1.5", "2.25", "-3"], 2),
+    (["1.5", "123456789012345"], 1),
+    (["7", "1234567890123456789"], 0),
+    (["-0.125", "-12345678901234"], 3),
+])
+def test_a_dbf_number_column_holds_each_of_its_values_whole(tessaform, values, decimals):
+    tessaform.load("n", [["N"], *[[value] for value in values]], "--type", "N=number")
+    assert "error" not in tessaform("export", "db.tfp12", "o.dbf", "--layout", "n").stderr
+    assert dbf_numbers("o.dbf") == ([decimal.Decimal(value) for value in values], decimals)
+
+
+def test_a_number_that_no_dbf_column_holds_fails_the_export_naming_its_record_and_field(tessaform):
+    tessaform.load("n", [["Name", "N"], ["a", "1.5"], ["b", "12345678901234567890"], ["c", "2"]], "--type", "N=number")
+    pathlib.Path("o.dbf").write_text("earlier")
+    before = sorted(os.listdir())
+    tessaform.fails("export", "db.tfp12", "o.dbf", "--layout", "n", code=738, naming='Field "N", record 2')
+    assert sorted(os.listdir()) == before and pathlib.Path("o.dbf").read_text() == "earlier"
+
+
+TEXTS = [["A"], [" "], ["\t"], ["_x0041_"], ["a_x000D_b_x005f_"], ["_x41_ _xABCD"], ["=1+1"]]
+
+
+def test_texts_come_back_as_they_were_through_xml_and_xlsx_and_their_readers(tessaform):
+    tessaform.load("t", TEXTS)
+    tessaform("export", "db.tfp12", "o.xml", "--layout", "t")
+    tessaform("export", "db.tfp12", "o.xlsx", "--layout", "t")
+    space = "{urn:tessaform:tfpxmlresult}"
+    assert [data.text or "" for data in ElementTree.parse("o.xml").iter(space + "DATA")] == [row[0] for row in TEXTS[1:]]
+    sheet = openpyxl.load_workbook("o.xlsx").active
+    assert [[cell.value for cell in row] for row in sheet.iter_rows()] == TEXTS
+    assert {cell.data_type for row in sheet.iter_rows() for cell in row} == {"s"}
+    for source in ("o.xml", "o.xlsx"):
+        tessaform("import", "db.tfp12", source, "--table", source.replace(".", "_"))
+        assert tessaform.rows("db.tfp12", source.replace(".", "_")) == TEXTS

@@ -128,6 +128,7 @@ struct ErrorCodes {
         kNotAGlyph = 734,
         kExportDataTruncated = 736,
         kExportCharactersLost = 737,
+        kExportNumberTooLong = 738,
 
         // Files
         kCannotCreateFile = 800,

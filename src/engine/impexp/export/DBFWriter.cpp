@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "basekit/core/ErrorString.h"
 #include "basekit/io/File.h"
 #include "basekit/text/Unicode.h"
 #include "datacore/records/cursor/DBRecordCursor.h"
@@ -13,6 +14,7 @@
 #include "engine/impexp/spec/TFTranslationData.h"
 #include "engine/session/TFSession.h"
 #include "engine/session/TFWindowModel.h"
+#include "strings/export.h"
 
 namespace Zelto {
 namespace {
@@ -57,11 +59,14 @@ const unistring& GetStoredText(DataExportInfo& info) {
     return info.scratch;
 }
 
-void MeasureValue(ExportField& field, DataExportInfo& info) {
+void MeasureValue(ExportField& field, DataExportInfo& info, uint64_t record) {
     DBFFieldFormat& format = field.dbf;
     if (field.type == DBDataType::kNumber) {
         const FixPt number = info.value.GetAsNumber();
-        format.leftDigits = std::max(format.leftDigits, number.GetIntegerDigitCount());
+        if (number.GetIntegerDigitCount() > format.leftDigits) {
+            format.leftDigits = number.GetIntegerDigitCount();
+            format.widestRecord = record;
+        }
         format.rightDigits = std::max(format.rightDigits, std::min(number.GetFractionDigitCount(), kMaxDecimals));
         format.negative |= number.IsNegative();
     } else {
@@ -71,18 +76,31 @@ void MeasureValue(ExportField& field, DataExportInfo& info) {
     }
 }
 
-void ComputeDBFNumberFieldWidths(DBFFieldFormat& format, DataExportInfo& info) {
+/// Lays out a number field so that every value keeps all of its integer digits, and as many of its decimals as there
+/// is room for beside the longest of them; false when one has more integer digits than the field can hold at all.
+bool ComputeDBFNumberFieldWidths(DBFFieldFormat& format, DataExportInfo& info) {
     const int signWidth = format.negative ? 1 : 0;
     const int room = kMaxNumberWidth - signWidth;
-    info.dbfOverflow |= format.leftDigits > room;
+    if (format.leftDigits > room) return false;
     if (format.rightDigits == 0 && format.leftDigits >= 2) {
-        format.integerDigits = format.width = std::min(format.leftDigits, room);
+        format.integerDigits = format.width = format.leftDigits;
     } else {
         format.integerDigits = std::min(format.leftDigits + 1, room);
         format.decimals = std::min(format.rightDigits, room - format.integerDigits);
         format.width = std::max(format.decimals + 2, format.integerDigits + format.decimals);
     }
+    info.dbfOverflow |= format.decimals < format.rightDigits;
     format.width += signWidth;
+    return true;
+}
+
+Error NumberTooLong(const ExportField& field, DataExportInfo& info, const TFExportOptions& options) {
+    const int room = kMaxNumberWidth - (field.dbf.negative ? 1 : 0);
+    return ErrorString(
+        Error::kExportNumberTooLong,
+        FormatLocalized(StringId::kDBFNumberTooLong,
+                        {GetExportFieldName(info, options, field.spec), unistring::NumToString(field.dbf.widestRecord),
+                         unistring::NumToString(field.dbf.leftDigits), unistring::NumToString(room)}));
 }
 
 struct RecordShape {
@@ -90,11 +108,12 @@ struct RecordShape {
     int length = 1;
 };
 
-RecordShape ChooseDescribedFields(DataExportInfo& info) {
-    RecordShape shape;
+/// The fields that the record has room for; an error when a number does not fit its field.
+Error ChooseDescribedFields(DataExportInfo& info, const TFExportOptions& options, RecordShape& shape) {
     bool full = false;
     for (ExportField& field : info.fields) {
-        if (field.type == DBDataType::kNumber) ComputeDBFNumberFieldWidths(field.dbf, info);
+        if (field.type == DBDataType::kNumber && !ComputeDBFNumberFieldWidths(field.dbf, info))
+            return NumberTooLong(field, info, options);
         if (field.type == DBDataType::kDate) field.dbf.width = kDateWidth;
         const bool isContainer = field.type == DBDataType::kContainer;
         full |= !isContainer && (shape.length + field.dbf.width > kMaxRecordLength || shape.fieldCount == kMaxFields);
@@ -104,7 +123,7 @@ RecordShape ChooseDescribedFields(DataExportInfo& info) {
         shape.length += field.dbf.width;
     }
     info.dbfOverflow |= full;
-    return shape;
+    return {};
 }
 
 unistring MakeDescriptorName(unistring name, bool allowsOtherScripts) {
@@ -138,19 +157,12 @@ unistring WriteDecimals(const FixPt& number, const DBFFieldFormat& format) {
 }
 
 unistring FormatNumber(const DBData& value, const DBFFieldFormat& format) {
-    FixPt number = value.GetAsNumber();
+    const FixPt number = value.GetAsNumber();
     if (value.IsEmpty() || !number.IsValid()) return {};
-    if (const int excess = number.GetIntegerDigitCount() - format.integerDigits; excess > 0) {
-        if (format.decimals == 0) {
-            number.Div10(excess);
-        } else {
-            number %= FixPt::FromScaled(number.IsNegative() ? -1 : 1, format.width - format.decimals - 1);
-        }
-    }
     const auto width = static_cast<size_t>(format.width);
     unistring text = WriteDecimals(FixPt(number).Round(format.decimals), format);
     // Rounding up can carry into a digit for which there is no room.
-    if (text.size() > width) text = WriteDecimals(number.Truncate(format.decimals), format);
+    if (text.size() > width) text = WriteDecimals(FixPt(number).Truncate(format.decimals), format);
     if (format.decimals > 0 && text.size() < width) text.insert(0, width - text.size(), u' ');
     return text;
 }
@@ -167,23 +179,24 @@ unistring FormatDate(const DateTime& date) {
 void ComputeDBFFieldLengths(const DBRecordCursor& cursor, DataExportInfo& info) {
     for (ExportField& field : info.fields) {
         if (field.type == DBDataType::kDate || field.type == DBDataType::kContainer) continue;
-        const auto measure = [&](const Error& readError) {
-            if (!readError) MeasureValue(field, info);
+        const auto measure = [&](const Error& readError, const DBRecordCursor& record) {
+            if (!readError) MeasureValue(field, info, record.GetRecordId());
         };
         if (!field.summaryBy.IsEmpty()) {
-            measure(DBSummary::GetData(info.value, cursor, field.spec, field.level));
+            measure(DBSummary::GetData(info.value, cursor, field.spec, field.level), cursor);
             continue;
         }
-        measure(cursor.GetData(info.value, field.spec));
+        measure(cursor.GetData(info.value, field.spec), cursor);
         if (!field.isRelated) continue;
         for (DBRecordCursor related(DBRelatedSet::Create(cursor, field.spec)); related.GetNext();) {
-            measure(related.GetData(info.value, field.spec));
+            measure(related.GetData(info.value, field.spec), related);
         }
     }
 }
 
 void ExportDBFHeader(File& file, DataExportInfo& info, const TFExportOptions& options) {
-    const RecordShape shape = ChooseDescribedFields(info);
+    RecordShape shape;
+    if (const Error error = ChooseDescribedFields(info, options, shape)) return info.SetWriteError(error);
     const DateTime today = DateTime::Now();
     ExportByte(kVersion, file, info);
     ExportByte(static_cast<uint8_t>(today.GetYear() - (today.GetYear() >= 2000 ? 2000 : 1900)), file, info);

@@ -11,7 +11,9 @@ struct DataExportInfo;
 
 /// Widens the formats of the fields to hold one record and those related to it.
 void ComputeDBFFieldLengths(const DBRecordCursor& cursor, DataExportInfo& info);
-/// Settles the formats, and warns the user when some data will not fit them.
+/// Settles the formats, and warns the user when some data will not fit them. A number with more integer digits than a
+/// field can hold fails the export with kExportNumberTooLong, which names its field and record, before anything is
+/// written.
 void ExportDBFHeader(File& file, DataExportInfo& info, const TFExportOptions& options);
 /// Writes the current value in exactly the width of the current field.
 void ExportDBFField(File& file, DataExportInfo& info);

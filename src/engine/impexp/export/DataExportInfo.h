@@ -32,6 +32,8 @@ struct DBFFieldFormat {
     int leftDigits = 0;
     int rightDigits = 0;
     bool negative = false;
+    /// The record whose value first had `leftDigits`.
+    uint64_t widestRecord = 0;
     /// False for a field that the record has no room for.
     bool described = true;
 };
@@ -125,7 +127,7 @@ struct DataExportInfo {
     int64_t rowsWritten = 0;
     int64_t extraRows = 0;
     Error writeError;
-    /// Whether some data did not fit the limits of dBase.
+    /// Whether some data did not fit the limits of dBase, and was cut or rounded.
     bool dbfOverflow = false;
     /// The target, when that is a new database file.
     std::unique_ptr<ExportDatabase> database;

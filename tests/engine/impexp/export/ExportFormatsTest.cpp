@@ -159,10 +159,15 @@ TEST_F(ExportFormatsTest, DBaseWarnsOfWhatDoesNotFit) {
                        {nines, "9.9999999999999999"}});
 
     EXPECT_THAT(Export(FTDBase, {customers.name}), EndsWith("\r " + text.substr(0, 253) + " \x1A"));
-    EXPECT_THAT(Export(FTDBase, {number}), EndsWith("\r 1234567890123456789\x1A"));
     EXPECT_EQ(Export(FTDBase, Fields(17, customers.city)).size(), 16 * 32 + 1 + (1 + 15 * 254) + 1);
     EXPECT_THAT(Export(FTDBase, {nines}), EndsWith("\r 9.999999999999999\x1A"));
-    EXPECT_EQ(Alerts().errors, std::vector(3, 736));
+    EXPECT_EQ(Alerts().errors, std::vector(2, 736));
+    // No number field holds so many digits, and one that kept some of them would hold another number.
+    const Error tooLong = TryExport(FTDBase, {nines, number});
+    EXPECT_EQ(tooLong, Error::kExportNumberTooLong);
+    EXPECT_EQ(ErrorString(tooLong).GetText(),
+              u"Field \"N\", record 1: 21 digits before the point, where a dBase number "
+              u"holds at most 19");
     EXPECT_EQ(TryExport(FTDBase, {AddCustomerField(u"R", DBDataType::kText, 2)}), Error::kRepeatingFieldsNotSupported);
     EXPECT_TRUE(exists(Target()));
 }
