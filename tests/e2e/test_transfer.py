@@ -270,6 +270,14 @@ def test_a_failed_paste_changes_no_file(tessaform, shop):
         '<Layout name="db"/></Step></Script></tfxmlsnippet>')
     line = tessaform.fails("paste", "db.tfp12", "nameless.xml", code=10, naming="nameless.xml")
     assert line.endswith('": Away::1::Go to Layout::Layout: Data of "id" is missing. (error 10)'), line
+    # A word that a field's attribute does not take: the refusal names those that it takes.
+    for attributes, code, words in (('dataType="Timestamp" fieldType="Normal"', 408,
+                                     "Text, Number, Date, Time, TimeStamp, Binary or Boolean"),
+                                    ('dataType="Text" fieldType="Plain"', 413, "Normal, Calculated or Summary")):
+        field = (f'<tfxmlsnippet type="TFObjectList"><BaseTable name="T"><FieldCatalog><Field id="1" name="When" '
+                 f'{attributes}/></FieldCatalog></BaseTable></tfxmlsnippet>')
+        line = tessaform.fails("paste", "db.tfp12", stdin=field, code=code, naming="T::When::")
+        assert line.endswith(f"is not valid here; it takes {words}. (error {code})"), line
     for seed in range(3):
         pathlib.Path("bad.xml").write_bytes(damaged(document, seed))
         assert "not valid UTF-8" in tessaform.fails("paste", "db.tfp12", "bad.xml", code=17, naming="bad.xml")

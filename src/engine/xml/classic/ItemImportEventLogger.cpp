@@ -101,4 +101,18 @@ void ItemImportEventLogger::LogError(const unistring& itemName, const DBError& e
     PopItemName();
 }
 
+void ItemImportEventLogger::LogWordNotTaken(const unistring& itemName, const DBError& error, const unistring& word,
+                                            std::span<const std::u16string_view> words) {
+    unistring list;
+    for (size_t index = 0; index < words.size(); ++index) {
+        if (index > 0)
+            list += Localized(index + 1 == words.size() ? StringId::kImportWordsLast : StringId::kImportWords);
+        list += words[index];
+    }
+    SetItemName(itemName, true);
+    Log(StringId::kImportWordNotTaken, static_cast<int16_t>(error.GetNumber()), word, list);
+    ++mErrorCount;
+    PopItemName();
+}
+
 }  // namespace Zelto

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <deque>
+#include <span>
+#include <string_view>
 
 #include "datacore/resource/DBLogger.h"
 #include "datacore/store/DBError.h"
@@ -36,6 +38,10 @@ public:
     void LogError(const DBError& error, const unistring& param, bool variant);
     /// The same for a part of the current item.
     void LogError(const unistring& itemName, const DBError& error, const unistring& param);
+    /// Logs the error for a word of a part of the current item that is none of the words that the part takes, and
+    /// names those.
+    void LogWordNotTaken(const unistring& itemName, const DBError& error, const unistring& word,
+                         std::span<const std::u16string_view> words);
 
     /// Items logged as imported under another name.
     uint32_t GetRenamedCount() const { return mRenamedCount; }

@@ -69,6 +69,12 @@ private:
         if (mLog) mLog->LogError(what, error, name);
         SetError(error);
     }
+    /// For a word of an attribute that is none of `words`, whose first stands for an invalid value and is not offered.
+    void LogWordNotTaken(XMLWord attribute, const DBError& error, const unistring& word,
+                         std::span<const XMLWord> words) {
+        if (mLog) mLog->LogWordNotTaken(unistring(attribute), error, word, words.subspan(1));
+        SetError(error);
+    }
     /// `formula` for an entry that names a formula as written rather than the name of what is missing.
     void LogError(const DBError& error, const unistring& name, bool formula = false) {
         if (error.IsOK()) return;
@@ -85,7 +91,7 @@ private:
             LogError(element->name, Error::kDataMissing, unistring(sFieldTypeAttr));
         } else if (!NumberOf(kFieldTypes, text, type) || type == Definition::FieldType::kInvalid) {
             type = Definition::FieldType::kInvalid;
-            LogError(unistring(sFieldTypeAttr), Error::kWrongFieldType, text);
+            LogWordNotTaken(sFieldTypeAttr, Error::kWrongFieldType, text, kFieldTypes);
         }
         mField.SetFieldType(type);
     }
@@ -97,7 +103,7 @@ private:
             LogError(element->name, Error::kDataMissing, unistring(sFieldDataTypeAttr));
         } else if (!NumberOf(kDataTypes, text, type)) {
             type = DBDataType::kNone;
-            LogError(unistring(sFieldDataTypeAttr), Error::kWrongDataType, text);
+            LogWordNotTaken(sFieldDataTypeAttr, Error::kWrongDataType, text, kDataTypes);
         }
         mField.SetDataType(type);
     }

@@ -193,7 +193,7 @@ TEST_F(XMLFieldTest, TheReaderLogsWhatItCannotUseAndGoesOn) {
     EXPECT_EQ(field.GetDataType(), DBDataType::kNone);
     EXPECT_TRUE(field.GetFieldDefinition().Has(DBField::kInRange));
     EXPECT_EQ(log.lines,
-              "fieldType|413|\"normal\" is not valid here.\n"
+              "fieldType|413|\"normal\" is not valid here; it takes Normal, Calculated or Summary.\n"
               "Field|11|\"Calculation\" is not valid here.\n"
               "Field|11|\"DisplayCalculation\" is not valid here.\n"
               "Validation|10|Data of \"type\" is missing.\n"
