@@ -81,12 +81,34 @@ std::string DisplayName(std::string_view name) {
     return quoted + '"';
 }
 
-/// The display name that stands before the address of an entry, with the blanks that follow it.
+/// The text of a name of words and quoted strings as a reader shows it, without the quotes and the backslashes that
+/// escape characters inside them; none when a quote is left open.
+std::optional<std::string> PhraseText(std::string_view phrase) {
+    std::string text;
+    bool quoted = false;
+    for (size_t i = 0; i < phrase.size(); ++i) {
+        if (phrase[i] == '"') {
+            quoted = !quoted;
+        } else if (quoted && phrase[i] == '\\' && i + 1 < phrase.size()) {
+            text += phrase[++i];
+        } else {
+            text += phrase[i];
+        }
+    }
+    if (quoted) return std::nullopt;
+    return text;
+}
+
+/// The display name that stands before the address of an entry, with the blanks that follow it. A name that needs
+/// encoding is encoded as its reader would show it, so that quotes in part of it, as in "Jöhn" Smith, are not read as
+/// part of the name.
 std::string NameBeforeAddress(std::string_view name) {
     const size_t end = name.find_last_not_of(" \t");
     if (end == npos) return std::string(name);
-    const std::optional<std::string> encoded = EncodedName(name.substr(0, end + 1));
-    return encoded ? *encoded + ' ' : std::string(name);
+    const std::optional<std::string> text = PhraseText(name.substr(0, end + 1));
+    const std::string_view shown = text ? std::string_view(*text) : name.substr(0, end + 1);
+    const std::string encoded = GenerateBase64StringIfNeeded(shown);
+    return encoded == shown ? std::string(name) : encoded + ' ';
 }
 
 }  // namespace

@@ -394,17 +394,27 @@ for address in message[sys.argv[2]].addresses:
 
 TEST(MailTest, NamesAsAddressBooksWriteThemReachTheReaderAsTheyWere) {
     const SMTPPeer peer;
-    const Letter letter{.name = "\"Änn Berg\"",
-                        .to =
-                            "\"Smith, John\" <john@example.test>; \"Jöhn; Smith\" <jo@example.test>,"
-                            "Cé Ç <ce@example.test>, \"Acme <Sales>\" <sales@example.test>"};
+    const Letter letter{
+        .name = "\"Änn Berg\"",
+        .to =
+            "\"Smith, John\" <john@example.test>; \"Jöhn; Smith\" <jo@example.test>,"
+            "Cé Ç <ce@example.test>, \"Acme <Sales>\" <sales@example.test>",
+        .fill = [](CMail& mail) {
+            mail.AddBody("Hi", false);
+            mail.AddCcRecipients(R"("Jöhn" Smith <js@example.test>; "O\"Brïen, \\Pat" <pat@example.test>)");
+            mail.AddReplyRecipients(R"("Desk, Reply" <desk@example.test>)");
+        }};
     ASSERT_FALSE(letter.SendTo(peer));
     EXPECT_EQ(peer.Log(),
               "HELO\nMAIL FROM:<ann@example.test>\nRCPT TO:<john@example.test>\nRCPT TO:<jo@example.test>\n"
-              "RCPT TO:<ce@example.test>\nRCPT TO:<sales@example.test>\nDATA clear\n");
+              "RCPT TO:<ce@example.test>\nRCPT TO:<sales@example.test>\nRCPT TO:<js@example.test>\n"
+              "RCPT TO:<pat@example.test>\nDATA clear\n");
     EXPECT_EQ(Mailboxes(peer.MessageFile(), "To"),
               "[Smith, John] john@example.test\n[Jöhn; Smith] jo@example.test\n[Cé Ç] ce@example.test\n"
               "[Acme <Sales>] sales@example.test\n");
+    EXPECT_EQ(Mailboxes(peer.MessageFile(), "Cc"),
+              "[Jöhn Smith] js@example.test\n[O\"Brïen, \\Pat] pat@example.test\n");
+    EXPECT_EQ(Mailboxes(peer.MessageFile(), "Reply-To"), "[Desk, Reply] desk@example.test\n");
     EXPECT_EQ(Mailboxes(peer.MessageFile(), "From"), "[Änn Berg] ann@example.test\n");
 }
 
