@@ -16,6 +16,8 @@ bool HLTransactionMgr::beginTransaction() {
     if (!mInTransaction.compare_exchange_strong(idle, 1)) return false;
     mAborted.store(0);
     mStartTick.store(Tick::Now());
+    // What the client transaction writes into global values, which no abort takes back, is put back with the rest.
+    mTransaction->KeepGlobals();
     return true;
 }
 
@@ -24,7 +26,7 @@ DBError HLTransactionMgr::commitTransaction() {
     mAborted.store(0);
     mStartTick.store(Tick());
     const DBError error = mTransaction->Commit(nullptr, true, false);
-    if (error) mTransaction->Abort();
+    error ? Abort() : mTransaction->ForgetGlobals();
     return error;
 }
 
@@ -34,7 +36,7 @@ DBError HLTransactionMgr::abortTransaction(bool clear) {
         mAborted.store(0);
     }
     mStartTick.store(Tick());
-    mTransaction->Abort();
+    Abort();
     return {};
 }
 
@@ -53,16 +55,23 @@ DBError HLTransactionMgr::commitOrAbort(const HLResultSetSpec& spec, const DBErr
             uint8_t open = 0;
             mAborted.compare_exchange_strong(open, 1);
             mStartTick.store(Tick());
-            mTransaction->Abort();
+            Abort();
         }
         return error;
     }
     if (error) {
-        mTransaction->Abort();
+        Abort();
         return error;
     }
     const bool validate = spec.entryMode == HLResultSetSpec::kUserMode;
     const DBError commit = mTransaction->Commit(nullptr, validate, false);
-    if (commit) mTransaction->Abort();
+    commit ? Abort() : mTransaction->ForgetGlobals();
     return commit;
+}
+
+void HLTransactionMgr::Abort() {
+    mTransaction->Abort();
+    mTransaction->RestoreGlobals();
+    // A client transaction that failed goes on until the client ends it, and keeps what it writes from then on.
+    if (isInTransaction()) mTransaction->KeepGlobals();
 }

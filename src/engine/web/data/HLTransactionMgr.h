@@ -15,7 +15,9 @@ struct HLResultSetSpec;
 
 /// The record transaction of one data service session: outside a client transaction every operation commits at once
 /// (commitOrAbort); between beginTransaction and commitTransaction or abortTransaction the changes collect in the
-/// window's transaction, and the first failed operation rolls them all back and marks the transaction failed.
+/// window's transaction, and the first failed operation rolls them all back and marks the transaction failed. A global
+/// value is not pending in a transaction: what a record operation or a client transaction writes into one is kept as
+/// it was and put back by each abort.
 ///
 /// The marks and the tick are atomic, so that another thread may ask isTransactionTimeOut while a request runs; every
 /// other operation belongs to the thread of the request.
@@ -54,6 +56,9 @@ public:
     static constexpr uint32_t kTransactionTimeOutSecs = 301;
 
 private:
+    /// Rolls the transaction back, global values included.
+    void Abort();
+
     /// Made and kept for the host; not otherwise used.
     std::unique_ptr<Zelto::DBTransaction> mOwnTransaction;
     Zelto::DBTransaction* mTransaction;

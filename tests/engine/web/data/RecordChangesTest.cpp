@@ -194,6 +194,33 @@ TEST_F(RecordChangesTest, AClientTransactionCommitsAllOrNothing) {
     EXPECT_EQ(Committed(customers.name), (Texts{"Eve", "Grace", "Linus", "Zoe", "Eve"}));
 }
 
+TEST_F(RecordChangesTest, WhatAFailureRollsBackTakesItsGlobalValuesWithIt) {
+    AddField(File(), customers.occurrence, u"Motto", DBDataType::kText,
+             [](DBField& field) { field.SetOption(DBField::kGlobal); });
+    const auto motto = [&] { return Evaluate(u"Customers::Motto", window); };
+    EXPECT_EQ(Edit(ada, R"({"Motto": "x", "Nope": 1})"), Error::kFieldMissing);
+    EXPECT_EQ(Create(R"({"Motto": "x", "Nope": 1})"), Error::kFieldMissing);
+    EXPECT_EQ(motto(), "");
+    EXPECT_EQ(Edit(ada, R"({"Motto": "kept"})"), Error::kNone);
+    EXPECT_EQ(motto(), "kept");
+
+    // A client transaction puts back all that it wrote, when an operation fails or the client aborts it.
+    ASSERT_TRUE(manager->beginTransaction());
+    EXPECT_EQ(Edit(ada, R"({"Motto": "y"})"), Error::kNone);
+    EXPECT_EQ(Edit(ada, R"({"Nope": "x"})"), Error::kFieldMissing);
+    EXPECT_EQ(motto(), "kept");
+    EXPECT_EQ(manager->commitTransaction(), Error::kNone);
+    ASSERT_TRUE(manager->beginTransaction());
+    EXPECT_EQ(Create(R"({"Motto": "z"})"), Error::kNone);
+    EXPECT_EQ(manager->abortTransaction(true), Error::kNone);
+    EXPECT_EQ(motto(), "kept");
+    ASSERT_TRUE(manager->beginTransaction());
+    EXPECT_EQ(Edit(ada, R"({"Motto": "committed"})"), Error::kNone);
+    EXPECT_EQ(manager->commitTransaction(), Error::kNone);
+    EXPECT_EQ(motto(), "committed");
+    EXPECT_EQ(Committed(customers.name), kNames);
+}
+
 TEST_F(RecordChangesTest, RunsAScriptByName) {
     EXPECT_EQ(HLClient::ExecuteScript("Customers", manager.get(), window, File(), {}), Error::kNone);
     EXPECT_EQ(HLClient::ExecuteScript("Customers", manager.get(), window, File(), {{"scriptName", "Nope"}}),

@@ -162,14 +162,21 @@ DBError Delete(HLResultSetSpec& spec, HLTransactionMgr& manager) {
     return {};
 }
 
-/// Runs a record operation; an index out of range on the way fails it, so that nothing of it is committed.
+/// Runs a record operation; an index out of range on the way fails it, so that nothing of it is committed, the global
+/// values that it wrote included.
 template <class Operation>
 DBError Guarded(const HLResultSetSpec& spec, HLTransactionMgr& manager, Operation operation) {
+    DBTransaction& transaction = *manager.getTransaction();
+    transaction.KeepGlobals();
+    DBError error;
     try {
-        return operation();
+        error = operation();
     } catch (const std::out_of_range&) {
-        return manager.commitOrAbort(spec, Error::kParameterMissing, spec.session.get());
+        error = manager.commitOrAbort(spec, Error::kParameterMissing, spec.session.get());
     }
+    // Ended by now: committed, or rolled back with its global values.
+    if (!manager.isInTransaction()) transaction.ForgetGlobals();
+    return error;
 }
 
 }  // namespace
