@@ -321,6 +321,22 @@ def test_shared_strings_that_no_cell_names_cost_next_to_no_memory(tessaform):
     assert tessaform.rows("db.tfp12", "many") == tessaform.rows("db.tfp12", "plain") == [["Name"], ["Ann"]]
 
 
+def test_a_value_of_another_kind_than_its_column_comes_in_as_the_workbook_shows_it(tessaform):
+    book = openpyxl.Workbook()
+    sheet = book.active
+    sheet.append(["Day", "Time"])
+    for day in (1, 2, 3):
+        sheet.append([datetime.date(2023, 3, day), datetime.time(9, day)])
+    # A number among dates, and a date with its time among times.
+    sheet.append([45000, datetime.datetime(2023, 3, 4, 10, 30)])
+    book.save("kinds.xlsx")
+    told = tessaform("import", "db.tfp12", "kinds.xlsx", "--table", "kinds").stderr
+    # Each is kept as the text that the workbook shows, and named, where the number came in as a count of days
+    # and the time field took the time alone without a word.
+    assert 'Row 5, field "Day": "45000" is no date, and is kept as text' in told, told
+    assert 'Row 5, field "Time": "3/4/2023 10:30:00 AM" is no time, and is kept as text' in told, told
+    assert tessaform.rows("db.tfp12", "kinds")[4][0] == "45000"
+
 def state_extent(path, extent):
     """Has the workbook's sheet state the extent, as some programs write it from A1 whatever it holds."""
     with zipfile.ZipFile(path) as package:

@@ -363,12 +363,14 @@ bool RecordImporter::ReadsAsType(const Column& column) {
     if (std::ranges::find(kReadTypes, column.type) == std::end(kReadTypes) || mValue.IsEmpty()) return true;
     const DBDataType given = mValue.GetDataType();
     // A number that a source holds as one is no date or time, nor a date or time a number: either would come in as
-    // a count of days or seconds. It is kept as the text that the source shows.
+    // a count of days or seconds. A time is no date, nor a timestamp a date or a time: either would lose a part. Each
+    // is kept as the text that the source shows. A date goes into a timestamp whole.
     const auto isDateOrTime = [](DBDataType kind) {
         return kind == DBDataType::kDate || kind == DBDataType::kTime || kind == DBDataType::kTimeStamp;
     };
-    if ((given == DBDataType::kNumber && isDateOrTime(column.type)) ||
-        (isDateOrTime(given) && column.type == DBDataType::kNumber)) {
+    const bool typed = given == DBDataType::kNumber || isDateOrTime(given);
+    const bool whole = given == DBDataType::kDate && column.type == DBDataType::kTimeStamp;
+    if (typed && given != column.type && !whole && (isDateOrTime(given) || isDateOrTime(column.type))) {
         mValue.ConvertData(DBDataType::kText);
         return false;
     }

@@ -110,8 +110,8 @@ private:
     Error SplitRecord();
     Error ImportRecordDataSplit(int16_t repetition);
     int16_t CountRepetitions(const Column& column) const;
-    /// Whether the value reads as the column's field's type, or needs none. A number for a date or time field, or a
-    /// date or time for a number field, does not, and becomes its text.
+    /// Whether the value reads as the column's field's type, or needs none. A number, date or time that the field's
+    /// type would change (a number for a date field, a timestamp for a time field) does not, and becomes its text.
     bool ReadsAsType(const Column& column);
     /// Holds a value that the field keeps as text, until the commit of its record tells whether it was stored.
     void KeepAsText(const Column& column);

@@ -282,7 +282,7 @@ bool Excel2007FileParser::GetNextField(DBData& value, std::optional<RangeParser:
             cell = {{}, kMissingCell};
         }
         FillDBData(value, cell);
-        KeepAsShown(value, column);
+        KeepDateOrTime(value, column);
         if (missing) *missing = std::move(cell.missingString);
         return true;
     } catch (const ooxml::xl::reader::SheetUnreadable&) {
@@ -293,15 +293,10 @@ bool Excel2007FileParser::GetNextField(DBData& value, std::optional<RangeParser:
     }
 }
 
-void Excel2007FileParser::KeepAsShown(DBData& value, size_t column) const {
-    if (column >= mColumnTypes.size() || value.IsEmpty()) return;
-    const DBDataType type = value.GetDataType();
-    const DBDataType field = mColumnTypes[column];
-    if (type == field || !IsDateOrTime(type)) return;
-    // A date goes into a timestamp whole. A date or time of another kind than its column's would change: a field
-    // made for numbers would count it in days from year 1, and one made for times would lose a date's day. (A number
-    // in a column of dates is refused as no date when it is stored.)
-    if (type == DBDataType::kDate && field == DBDataType::kTimeStamp) return;
+void Excel2007FileParser::KeepDateOrTime(DBData& value, size_t column) const {
+    if (!IsDateOrTime(value.GetDataType()) || column >= mColumnTypes.size() || IsDateOrTime(mColumnTypes[column]))
+        return;
+    // A field made for a column of numbers would count the date in days, or the time in seconds, from year 1.
     value.ConvertData(DBDataType::kText);
 }
 

@@ -72,10 +72,9 @@ public:
     static bool isNumber(std::string_view text);
 
 private:
-    /// A date or time that its column's type would change comes in as its text: one in a column of another type,
-    /// but a date in a column of timestamps. A cell's own format decides its type, whatever the other cells of its
-    /// column are.
-    void KeepAsShown(DBData& value, size_t column) const;
+    /// A date or time in a column whose type is none of these keeps what it is, as its text: a cell's own format
+    /// decides its type, whatever the other cells of its column are.
+    void KeepDateOrTime(DBData& value, size_t column) const;
     void InitColumnTypes();
     void InitColumnNames();
     /// A date, or a timestamp when asked for one or when the serial is not a whole number of days.

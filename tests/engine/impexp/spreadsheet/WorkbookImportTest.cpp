@@ -107,8 +107,7 @@ TEST_F(WorkbookImportTest, ReadsTheSheetsThatOpenpyxlWrites) {
                                                        DBDataType::kNumber}));
     EXPECT_EQ(ReadRows(*reader), (Rows{{"t:Name", "t:Amount", "t:When", "t:Flag"},
                                        {"t:Ann", "n:12.5", "d:2023-03-15", "n:1"},
-                                       // A time of day in a column of dates would lose it: it comes in as text.
-                                       {"t:Bob", "n:7", "t:1/1/1900 6:00:00 AM", "n:0"},
+                                       {"t:Bob", "n:7", "s:1900-01-01 06:00:00", "n:0"},
                                        {"t:007", "n:100000", "t:", "t:x"}}));
     unistring source;
     reader->GetDataSourceName(source);
