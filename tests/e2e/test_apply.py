@@ -692,6 +692,34 @@ def test_the_members_of_one_add_action_find_each_other_whatever_their_order(tess
     assert re.fullmatch(r'<ValueListReference id="7" name="Kinds" UUID="[^"]+"></ValueListReference>', rule), rule
 
 
+# A list of the field Pay, and an occurrence with the relationship that joins it to Jobs.
+PAYS_LIST = ('<ValueListCatalog><ValueList id="8" name="Pays"><Source value="FromField"/><Field><PrimaryField>'
+             '<FieldReference name="Pay"><TableOccurrenceReference name="Jobs"/></FieldReference></PrimaryField>'
+             "</Field></ValueList></ValueListCatalog>")
+JOBS_AGAIN = ('<TableOccurrenceCatalog><TableOccurrence name="Again" type="Local"><BaseTableSourceReference '
+              'type="BaseTableReference"><BaseTableReference name="Jobs"/></BaseTableSourceReference></TableOccurrence>'
+              "</TableOccurrenceCatalog>")
+JOIN = ('<RelationshipCatalog><Relationship><LeftTable cascadeCreate="False" cascadeDelete="False">'
+        '<TableOccurrenceReference name="Jobs"/></LeftTable><RightTable cascadeCreate="False" cascadeDelete="False">'
+        '<TableOccurrenceReference name="Again"/></RightTable><JoinPredicateList><JoinPredicate type="Equal">'
+        + "".join(f'<{side}Field><FieldReference name="A"><TableOccurrenceReference name="{to}"/></FieldReference>'
+                  f"</{side}Field>" for side, to in (("Left", "Jobs"), ("Right", "Again")))
+        + "</JoinPredicate></JoinPredicateList></Relationship></RelationshipCatalog>")
+
+
+def test_the_catalogs_of_one_add_action_find_each_other_in_the_reverse_order_of_a_save(tessaform):
+    tessaform.load("Jobs", [["A"], ["1"]])
+    # Each catalog names what a later one brings: the list its field, and the relationship its occurrence.
+    said = tessaform("apply", "db.tfp12", stdin='<DEVodovizIravPatch version="2.3.0.0"><Structure><AddAction>'
+                     f"{JOIN}{PAYS_LIST}{KINDS_LIST}{PAYMENT_FIELD}{JOBS_AGAIN}</AddAction></Structure>"
+                     "</DEVodovizIravPatch>").stderr
+    assert "Skipped" not in said, said
+    assert re.search(r'<PrimaryField [^>]*><FieldReference id="\d+" name="Pay"',
+                     tessaform("copy", "db.tfp12", "value-lists").stdout)
+    assert re.search(r'<RightTable [^>]*><TableOccurrenceReference id="\d+" name="Again"',
+                     tessaform("copy", "db.tfp12", "RelationshipCatalog").stdout)
+
+
 def test_a_patch_between_the_saves_of_two_files_fails_to_apply_naming_the_id_in_use(tessaform):
     tessaform.load("Jobs", [["A"], ["1"]])
     for folder in "first", "second":

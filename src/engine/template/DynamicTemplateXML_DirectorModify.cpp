@@ -43,7 +43,9 @@
 #include "strings/logs.h"
 #include "strings/storage.h"
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace Zelto {
 
@@ -93,6 +95,42 @@ constexpr AddReader kAddReaders[] = {
     {kXMLEngine_CustomMenuSetCatalog_Tag, Component::kCustomMenus, &Director::ProcessCustomMenuSetsXML},
     {kXMLEngine_PStoreCatalog_Tag, Component::kPersistentStores, &Director::ProcessPersistentDatasXML},
 };
+
+/// The rank of each catalog element of an "AddAction" in the order in which the add pass reads them: that of a saved
+/// file's document, which its writers and the patch's give, but for the value lists, which follow the fields that they
+/// list (the fields' own rules wait for the whole action). The library and the layouts share a rank, since the two
+/// writers put them in either order; what no reader takes comes last.
+struct AddRank {
+    std::u16string_view element;
+    int rank;
+};
+
+constexpr AddRank kAddOrder[] = {
+    {kXMLEngine_PStoreCatalog_Tag, 0},
+    {kXMLEngine_BaseDirectoryCatalog_Tag, 1},
+    {kXMLEngine_FileAuthCatalog_Tag, 2},
+    {kXMLEngine_ExternalDataSourceCatalog_Tag, 3},
+    {kXMLEngine_BaseTableCatalog_Tag, 4},
+    {kXMLEngine_TableOccurrenceCatalog_Tag, 5},
+    {kXMLEngine_CustomFunctionsCatalog_Tag, 6},
+    {kXMLEngine_FieldsForTables_Tag, 7},
+    {kXMLEngine_ValueListCatalog_Tag, 8},
+    {kXMLEngine_OptionsForValueLists_Tag, 9},
+    {kXMLEngine_RelationshipCatalog_Tag, 10},
+    {kXMLEngine_CalcsForCustomFunctions_Tag, 11},
+    {kXMLEngine_CustomMenuCatalog_Tag, 12},
+    {kXMLEngine_CustomMenuSetCatalog_Tag, 13},
+    {kXMLEngine_ScriptCatalog_Tag, 14},
+    {kXMLEngine_ThemeCatalog_Tag, 15},
+    {kXMLEngine_LibraryCatalog_Tag, 16},
+    {kXMLEngine_LayoutCatalog_Tag, 16},
+    {kXMLEngine_Layout_Tag, 17},
+    {kXMLEngine_PrivilegeSetsCatalog_Tag, 18},
+    {kXMLEngine_ExtendedPrivilegesCatalog_Tag, 19},
+    {kXMLEngine_AccountsCatalog_Tag, 20},
+    {kXMLEngine_StepsForScripts_Tag, 21},
+};
+constexpr int kUnrankedCatalog = 22;
 
 /// Documents up to this version have no replace pass but for custom menus.
 constexpr ObjectTransferXMLVersion kReplacePassAfterVersion{2, 2, 3, 1};
@@ -379,7 +417,17 @@ Error DynamicTemplateXML_Director::ModifyFileWithXML_INTERNAL(DBFileUser& file, 
 
 void DynamicTemplateXML_Director::ModifyStructureAddAction(DBFileUser& file, DBSchema& schema, Document& document,
                                                            TF_XML_Result* action, DatabaseComponentFlags mask) {
-    for (TF_XML_Result* child = document->GetFirstChild(action); child; child = child->next) {
+    // The catalogs go in the order of a saved file's document, so that each member finds what it names among those
+    // that the catalogs before it brought, whatever the order of the action; catalogs of one rank keep theirs.
+    std::vector<TF_XML_Result*> children;
+    for (TF_XML_Result* child = document->GetFirstChild(action); child; child = child->next) children.push_back(child);
+    const auto rank = [](const TF_XML_Result* child) {
+        const auto found =
+            std::ranges::find_if(kAddOrder, [&](const AddRank& each) { return Named(child, each.element); });
+        return found == std::end(kAddOrder) ? kUnrankedCatalog : found->rank;
+    };
+    std::ranges::stable_sort(children, {}, rank);
+    for (TF_XML_Result* child : children) {
         if (mFailedTally != 0 || TaskStopped()) return;
         for (const AddReader& reader : kAddReaders) {
             if (!Named(child, reader.element)) continue;
