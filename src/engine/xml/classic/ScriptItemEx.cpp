@@ -49,7 +49,8 @@ DBError TFScriptExBase::Create(const ItemEx& item) {
         // Steps find a script by its name and id, so a script of no id takes no record.
         const bool moved = name != sourceName || mKey != source->GetKey();
         if (mRemappings && moved && source->GetKey().IsRealSerialKey()) {
-            mRemappings->try_emplace({sourceName, source->GetKey().GetSerialKeyValue()}, mKey);
+            mRemappings->try_emplace({sourceName, source->GetKey().GetSerialKeyValue()},
+                                     XMLIScriptStep::ScriptRemapping{sourceName, source->GetKey(), mKey});
         }
     }
     PopLogItemName();

@@ -75,7 +75,7 @@ TEST_F(ScriptItemExTest, ScriptsGetUniqueNamesAndRecordTheirRenames) {
     EXPECT_EQ(import({{sNameAttr, u"Tools"}, {sGroupEnd, u"True"}}).first, u"Tools");
     ASSERT_EQ(remappings.size(), 1u);
     EXPECT_EQ(remappings.begin()->first, std::pair(unistring(u"Greet"), uint64_t{7}));
-    EXPECT_NE(remappings.begin()->second, second.script);
+    EXPECT_NE(remappings.begin()->second.destinationKey, second.script);
     EXPECT_NE(log.lines.find("|0|The script \"Greet\" was imported as \"Greet 2\".\n"), std::string::npos);
 }
 

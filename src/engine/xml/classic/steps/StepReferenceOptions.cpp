@@ -210,7 +210,7 @@ bool GetStepScriptKey(XMLIScriptStep& reader, const TF_XML_Result* element, TFSc
         if (!ReadMemberId(reader, element, id, true)) return false;
         if (name.empty()) return true;
         if (const auto hit = remappings->find({name, id.GetSerialKeyValue()}); hit != remappings->end()) {
-            key = hit->second;
+            key = hit->second.destinationKey;
             return true;
         }
     }

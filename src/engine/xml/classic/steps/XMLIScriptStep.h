@@ -34,9 +34,15 @@ public:
     using Items = RefCountedObjPtr<DBCatalogItemList>;
     using Word = std::u16string_view;
 
-    /// The scripts that a paste made under another name or key than their sources': the new key by the source's
-    /// name and the serial of its key.
-    using ScriptRemappings = std::map<std::pair<unistring, uint64_t>, HBSerialKey<>>;
+    /// A script that a paste made under another name or key than its source's.
+    struct ScriptRemapping {
+        unistring name;
+        HBSerialKey<> sourceKey;
+        HBSerialKey<> destinationKey;
+    };
+    /// The paste's remappings by the source's name and the serial of its key, so that a step finds its own in a time
+    /// that does not grow with their number.
+    using ScriptRemappings = std::map<std::pair<unistring, uint64_t>, ScriptRemapping>;
 
     /// Attribute texts of the step reader, and of the readers of its options.
     static unistring smScratchUnistring;

@@ -100,7 +100,8 @@ TEST_F(StepReferenceTest, AScriptReferenceIsWrittenAndPastedByName) {
 
     // A paste of scripts together with a step that calls one sends it to the new script.
     const HBAbstractKey pasted = Zelto::Test::AddScript(mOther.File(), u"Report");
-    const XMLIScriptStep::ScriptRemappings remappings = {{{u"Report", source.GetSerialKeyValue()}, pasted}};
+    const XMLIScriptStep::ScriptRemappings remappings = {
+        {{u"Report", source.GetSerialKeyValue()}, {u"Report", source, pasted}}};
     auto tree = ParseDocument(written);
     ScriptStep& step = Pasted()[Pasted().Add(S::kComment, false)];
     RefCountedObjPtr<DBCatalogItemList> items(&Pasted());
