@@ -292,6 +292,19 @@ def test_a_save_made_while_the_other_file_is_away_leads_to_it_once_it_is_back(te
     assert external_lists(tessaform, "kept/made.tfp12") == external_lists(tessaform, "kept/db.tfp12")
 
 
+
+def test_a_classic_copy_made_while_the_other_file_is_away_leads_to_its_list(tessaform, beside):
+    shutil.move("kept/other.tfp12", "other.tfp12")
+    copied = tessaform("copy", "--classic", "kept/db.tfp12", "value-lists").stdout
+    assert '<ValueList id="1"></ValueList></External>' in copied, copied
+    tessaform("create", "kept/made.tfp12")
+    tessaform("paste", "kept/made.tfp12", stdin=OTHER_SOURCE)
+    # Pasted while the other file is still away, the list keeps the id, which leads to the list once it is back.
+    tessaform("paste", "kept/made.tfp12", stdin=copied)
+    shutil.move("other.tfp12", "kept/other.tfp12")
+    theirs = 'ValueListItems ( Get ( FileName ) ; "Theirs" )'
+    assert tessaform("eval", "kept/made.tfp12", theirs).stdout == "Cash\nCard\n"
+
 CONTAINERS = ('<TFObjectTransfer version="1"><BaseTableCatalog><BaseTable id="200" name="Docs"><FieldCatalog>'
               '<ObjectList membercount="2"><Field id="1" name="Name" fieldtype="Normal" datatype="Text"/><Field id="2" '
               'name="File" fieldtype="Normal" datatype="Binary"><Storage><Remote type="Secure"/></Storage></Field>'

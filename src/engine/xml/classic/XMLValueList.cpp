@@ -157,9 +157,17 @@ TF_XML_Result* XMLValueList::GetExternalValueListNode(TF_XML_Result* parent) con
     RefCountedObjPtr<TF_XML_Results> results(&mResults);
     XMLFileReference(results, reference).GetNode(node, false, true, false);
     std::shared_ptr<DBFileUser> referenced;
+    const HBAbstractKey otherKey = mMember.GetExternalValueListKey();
     if (!reference.GetReferencedFileUser(referenced, true) && referenced) {
-        const DBValueList other(referenced->GetValueListCatalog(), mMember.GetExternalValueListKey());
+        const DBValueList other(referenced->GetValueListCatalog(), otherKey);
         XMLValueList(results, other).GetNode(node, true);
+    } else if (otherKey.IsRealSerialKey()) {
+        // Without the other file only the list's id is known here: it is what this file names, and it leads to the
+        // list once the file is back.
+        TF_XML_Result* list = mResults.AppendChild(sValueListElem, {}, node, nullptr, true);
+        unistring id;
+        GetKeyIdStr(otherKey, id);
+        mResults.SetAttribute(sIdAttr, id, list);
     }
     return node;
 }
@@ -294,12 +302,17 @@ private:
         return true;
     }
 
-    /// The list of that name in the file that the reference opens; KUnknown when it does not open.
-    HBAbstractKey FindExternalList(const DBFileReference& reference, const unistring& listName) const {
+    /// The list of that name in the file that the reference opens; KUnknown when it does not open. A list named by
+    /// its id alone, as one copied while that file was out of reach, is that id where the file has it, and keeps it
+    /// while the file does not open.
+    HBAbstractKey FindExternalList(const DBFileReference& reference, const unistring& listName,
+                                   const HBAbstractKey& listId) const {
+        const bool byIdAlone = listName.empty() && listId.IsRealSerialKey();
         std::shared_ptr<DBFileUser> referenced;
-        if (reference.GetReferencedFileUser(referenced, true) || !referenced) return KUnknown;
+        if (reference.GetReferencedFileUser(referenced, true) || !referenced) return byIdAlone ? listId : KUnknown;
         const bool ownFile = referenced.get() == &mList.GetFileUser();
-        const DBValueListCatalog& lists = ownFile ? mList.GetCatalog() : referenced->GetValueListCatalog();
+        DBValueListCatalog& lists = ownFile ? mList.GetCatalog() : referenced->GetValueListCatalog();
+        if (byIdAlone) return lists.MemberExists(listId) ? listId : KUnknown;
         HBAbstractKey key;
         if (const M_DBNameList* names = lists.GetNameList()) names->GetKeyByName(listName, key);
         return key;
@@ -312,12 +325,15 @@ private:
         const TF_XML_Result* source = FindChildNamed(external, sFileRefElem);
         if (!source) source = FindChildNamed(external, sDataSourceReference);
         const unistring referenceName = Attribute(source, sNameAttr);
-        const unistring listName = Attribute(FindChildNamed(external, sValueListElem), sNameAttr);
+        const TF_XML_Result* listNode = FindChildNamed(external, sValueListElem);
+        const unistring listName = Attribute(listNode, sNameAttr);
+        const int64_t listId = Attribute(listNode, sIdAttr).StringToNum();
+        const HBAbstractKey listKey = listId > 0 ? HBAbstractKey::FromSerial(static_cast<uint64_t>(listId)) : KUnknown;
         DBFileRefCatalog& references = mList.GetFileUser().GetFileRefCatalog();
         HBAbstractKey referenceKey;
         const M_DBNameList* names = references.GetNameList();
         if (names && !referenceName.empty() && names->GetKeyByName(referenceName, referenceKey)) {
-            StoreExternal(DBFileReference(references, referenceKey), referenceName, listName);
+            StoreExternal(DBFileReference(references, referenceKey), referenceName, listName, listKey);
             return true;
         }
         LogError(sFileRefElem, Error::kFileReferenceMissing, referenceName);
@@ -332,12 +348,13 @@ private:
             return true;
         }
         if (mLog) mLog->LogMessage(StringId::kImportFileReferenceCreated.id, created.GetName());
-        StoreExternal(created, created.GetName(), listName);
+        StoreExternal(created, created.GetName(), listName, listKey);
         return true;
     }
 
-    void StoreExternal(const DBFileReference& reference, const unistring& referenceName, const unistring& listName) {
-        const HBAbstractKey list = FindExternalList(reference, listName);
+    void StoreExternal(const DBFileReference& reference, const unistring& referenceName, const unistring& listName,
+                       const HBAbstractKey& listId) {
+        const HBAbstractKey list = FindExternalList(reference, listName, listId);
         mList.SetExternal(reference.GetKey(), list);
         if (list == KUnknown) LogError(referenceName, Error::kValueListMissing, listName);
     }
