@@ -161,7 +161,7 @@ def test_a_number_that_no_dbf_column_holds_fails_the_export_naming_its_record_an
     assert sorted(os.listdir()) == before and pathlib.Path("o.dbf").read_text() == "earlier"
 
 
-TEXTS = [["A"], [" "], ["\t"], ["_x0041_"], ["a_x000D_b_x005f_"], ["_x41_ _xABCD"], ["=1+1"]]
+TEXTS = [["A_x0042_"], [" "], ["\t"], ["_x0041_"], ["a_x000D_b_x005f_"], ["_x41_ _xABCD"], ["=1+1"]]
 
 
 def test_texts_come_back_as_they_were_through_xml_and_xlsx_and_their_readers(tessaform):

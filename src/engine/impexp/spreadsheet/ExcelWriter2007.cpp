@@ -111,6 +111,21 @@ bool HoldsEscapes(std::u16string_view text) {
     return false;
 }
 
+/// The text of a cell as the sheet holds it, escaped where a reader would take it for something else, and ending at
+/// a NUL.
+std::string CellText(std::u16string_view text) {
+    unistring escaped;
+    escaped.reserve(text.size());
+    for (size_t at = 0; at < text.size() && text[at] != u'\0'; ++at) {
+        if (NeedsEscapingAt(text, at)) {
+            AppendOOXMLEscapedChar(escaped, text[at]);
+        } else {
+            escaped += text[at];
+        }
+    }
+    return escaped.ToUTF8();
+}
+
 /// Whether a cell can hold the number as a number.
 bool isValidNumber(const FixPt& number) {
     static const FixPt kLargestPositive = Limit(u"9.99999999999999E307");
@@ -235,7 +250,7 @@ private:
         if (!column.breakField.IsEmpty()) {
             name += Localized(StringId::kSummaryByJoiner) + NameOf(column.breakField, column.nameForm);
         }
-        return name.ToUTF8();
+        return CellText(name);
     }
 
     unistring NameOf(const DBFieldSpec& field, uint8_t nameForm) const {
@@ -266,7 +281,7 @@ private:
     }
 
     void WriteAsText(const DBData& value, const ooxml::Style& style) {
-        mPackage->WriteStringCell(value.GetAsUTF8(), style);
+        mPackage->WriteStringCell(CellText(value.GetAsView()), style);
     }
 
     DBError WriteText(const DBData& value, const ooxml::Style& style) {
@@ -289,16 +304,7 @@ private:
             text.erase(kMaxCellText);
             result = Error::kExportDataTruncated;
         }
-        unistring escaped;
-        escaped.reserve(text.size());
-        for (size_t at = 0; at < text.size() && text[at] != u'\0'; ++at) {
-            if (NeedsEscapingAt(text, at)) {
-                AppendOOXMLEscapedChar(escaped, text[at]);
-            } else {
-                escaped += text[at];
-            }
-        }
-        mPackage->WriteStringCell(escaped.ToUTF8(), style);
+        mPackage->WriteStringCell(CellText(text), style);
         return result;
     }
 
