@@ -395,7 +395,7 @@ def test_a_reverted_transaction_gives_back_the_records_that_it_deleted(tessaform
 
 
 BY_NAME = '<LayoutDestination value="LayoutNameByCalc"></LayoutDestination>'
-SHOWN = '<Step enable="True" id="103" name="Exit Script"><Calculation>Get(LayoutName) &amp; " " &amp; ' \
+NAMES_THE_LAYOUT = '<Step enable="True" id="103" name="Exit Script"><Calculation>Get(LayoutName) &amp; " " &amp; ' \
         'Get(WindowName)</Calculation></Step>'
 
 
@@ -409,7 +409,7 @@ def test_a_step_shows_a_layout_by_the_calculation_inside_its_layout_and_names_on
     assert pathlib.Path("db.tfp12").read_bytes() == before
     inside = (f'<Step enable="True" id="{step[0]}" name="{step[1]}">{BY_NAME}<Layout><Calculation>"db"</Calculation>'
               '</Layout></Step>')
-    pasted = tessaform("paste", "db.tfp12", stdin=classic_script("Inside", inside, SHOWN))
+    pasted = tessaform("paste", "db.tfp12", stdin=classic_script("Inside", inside, NAMES_THE_LAYOUT))
     assert pasted.stderr.splitlines()[1:] == []
     listed = tessaform("scripts", "db.tfp12", "Inside").stdout.splitlines()[0]
     assert 'Using layout: "db"' in listed or listed == '1. Go to Layout [ "db" ]', listed
