@@ -67,7 +67,7 @@ void MeasureValue(ExportField& field, DataExportInfo& info, uint64_t record) {
             format.leftDigits = number.GetIntegerDigitCount();
             format.widestRecord = record;
         }
-        format.rightDigits = std::max(format.rightDigits, std::min(number.GetFractionDigitCount(), kMaxDecimals));
+        format.rightDigits = std::max(format.rightDigits, number.GetFractionDigitCount());
         format.negative |= number.IsNegative();
     } else {
         const size_t length = info.ConvertToCStr(GetStoredText(info)).size();
@@ -77,7 +77,8 @@ void MeasureValue(ExportField& field, DataExportInfo& info, uint64_t record) {
 }
 
 /// Lays out a number field so that every value keeps all of its integer digits, and as many of its decimals as there
-/// is room for beside the longest of them; false when one has more integer digits than the field can hold at all.
+/// is room for beside the longest of them, at most 15; false when one has more integer digits than the field can hold
+/// at all. A value that keeps fewer decimals than it has is noted as data cut short.
 bool ComputeDBFNumberFieldWidths(DBFFieldFormat& format, DataExportInfo& info) {
     const int signWidth = format.negative ? 1 : 0;
     const int room = kMaxNumberWidth - signWidth;
@@ -86,7 +87,7 @@ bool ComputeDBFNumberFieldWidths(DBFFieldFormat& format, DataExportInfo& info) {
         format.integerDigits = format.width = format.leftDigits;
     } else {
         format.integerDigits = std::min(format.leftDigits + 1, room);
-        format.decimals = std::min(format.rightDigits, room - format.integerDigits);
+        format.decimals = std::min({format.rightDigits, kMaxDecimals, room - format.integerDigits});
         format.width = std::max(format.decimals + 2, format.integerDigits + format.decimals);
     }
     info.dbfOverflow |= format.decimals < format.rightDigits;

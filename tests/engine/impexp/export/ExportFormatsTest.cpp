@@ -161,7 +161,8 @@ TEST_F(ExportFormatsTest, DBaseWarnsOfWhatDoesNotFit) {
     EXPECT_THAT(Export(FTDBase, {customers.name}), EndsWith("\r " + text.substr(0, 253) + " \x1A"));
     EXPECT_EQ(Export(FTDBase, Fields(17, customers.city)).size(), 16 * 32 + 1 + (1 + 15 * 254) + 1);
     EXPECT_THAT(Export(FTDBase, {nines}), EndsWith("\r 9.999999999999999\x1A"));
-    EXPECT_EQ(Alerts().errors, std::vector(2, 736));
+    // The last digit of the nines has no room among the decimals that a field can have.
+    EXPECT_EQ(Alerts().errors, std::vector(3, 736));
     // No number field holds so many digits, and one that kept some of them would hold another number.
     const Error tooLong = TryExport(FTDBase, {nines, number});
     EXPECT_EQ(tooLong, Error::kExportNumberTooLong);
