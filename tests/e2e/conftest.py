@@ -49,14 +49,14 @@ class Tessaform:
         assert process.returncode == status, errors
         return subprocess.CompletedProcess(words, status, out, errors)
 
-    def peak(self, *words, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, **options):
+    def peak(self, *words, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, **options):
         """Runs the program to its end; answers its exit status and the most memory that it held at once, in bytes.
         `options` go to the start of the command that measures it, whose limits the program inherits."""
         # Started straight from here, the program would be lent the most memory that this process ever held.
         reading, writing = os.pipe()
         try:
             measure = self.start(*words, through=(BUILD / "tests/bin/measure_peak", str(writing)), stdin=stdin,
-                                 stdout=stdout, stderr=subprocess.DEVNULL, pass_fds=(writing,), **options)
+                                 stdout=stdout, stderr=stderr, pass_fds=(writing,), **options)
         finally:
             os.close(writing)
         with open(reading, encoding="ascii") as report:

@@ -317,6 +317,49 @@ def test_a_run_fails_when_a_step_failed_that_the_script_did_not_capture(tessafor
     tessaform.fails("run", "db.tfp12", "Last", code=3, naming='Script "Last": The command is not available here')
 
 
+def scripts_that_perform(**calls):
+    """A copy document of scripts that only perform scripts: by name, the scripts that each performs, in order, each
+    with the formula of its parameter. Each script first counts itself in $$calls, and at last gives their count."""
+    ids = {name: id for id, name in enumerate(calls, 1)}
+
+    def perform(script, parameter):
+        parameter = f"<Calculation>{parameter}</Calculation>" if parameter else ""
+        return (f'<Step enable="True" id="1" name="Perform Script">{parameter}<Script id="{ids[script]}" '
+                f'name="{script}"></Script></Step>')
+
+    count = ('<Step enable="True" id="141" name="Set Variable"><Value><Calculation>$$calls + 1</Calculation></Value>'
+             '<Name>$$calls</Name></Step>')
+    give = '<Step enable="True" id="103" name="Exit Script"><Calculation>$$calls</Calculation></Step>'
+    scripts = "".join(f'<Script id="{ids[name]}" name="{name}">{count}'
+                      f'{"".join(perform(*call) for call in performed)}{give}</Script>'
+                      for name, performed in calls.items())
+    return f'<tfxmlsnippet type="TFObjectList">{scripts}</tfxmlsnippet>'
+
+
+@measures_memory
+def test_scripts_that_call_each_other_without_end_stop_at_the_bound_of_the_stack(tessaform):
+    tessaform("paste", "db.tfp12", stdin=scripts_that_perform(A=[("B", "")] * 2, B=[("A", "")] * 2))
+    # Each call of a frame at the bound fails, and so does every one that the frames below make as they unwind: the
+    # run ends once they have. It holds about 230 MB at its peak.
+    with open("errors.txt", "w", encoding="utf-8") as errors:
+        status, peak = tessaform.peak("run", "db.tfp12", "A", stderr=errors, preexec_fn=limit_memory_to(4 << 30))
+    assert status == 1 and peak < 1 << 30, (status, peak)
+    assert pathlib.Path("errors.txt").read_text(encoding="utf-8").splitlines() == [
+        "db : B : 2 : Perform Script: There is not enough memory (error 2)",
+        'tessaform: Script "A": There is not enough memory (error 2)']
+
+    # A script that performs itself with a long parameter goes as deep when it does so twice as when it does so once.
+    long = "x" * 100_000
+    own = "Get ( ScriptParameter )"
+    tessaform("paste", "db.tfp12", stdin=scripts_that_perform(Once=[("Once", own)], Twice=[("Twice", own)] * 2))
+    once = tessaform("run", "db.tfp12", "Once", long, status=1)
+    with open("twice.txt", "w", encoding="utf-8") as printed:
+        status, peak = tessaform.peak("run", "db.tfp12", "Twice", long, stdout=printed,
+                                      preexec_fn=limit_memory_to(4 << 30))
+    assert status == 1 and peak < (1 << 30) + (128 << 20), (status, peak)
+    assert 5000 < int(once.stdout) and pathlib.Path("twice.txt").read_text(encoding="utf-8") == once.stdout
+
+
 RECORD = 16, "Go to Record/Request/Page"
 PORTAL_ROW = 99, "Go to Portal Row"
 

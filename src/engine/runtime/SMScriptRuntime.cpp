@@ -104,6 +104,12 @@ bool SMScriptRuntime::OnFinalScriptResult(const DBData& value) {
 void SMScriptRuntime::CheckError(const DBError& error) {
     if (!error || !IsScriptVisibleError(error)) return;
     const DBError mapped = MapError(error);
+    // Once a call has been refused for want of stack, so is every call that the scripts make as they unwind: the log
+    // names the first.
+    if (mapped == Error::kOutOfMemory && GetCurrentStepID() == StepId::kPerformScript &&
+        GetModel().GetCallsRefusedForStack() > 1) {
+        return;
+    }
     const unistring detail = DescribeStepErrorDetail(mapped);
     mHeadlessSession.LogOrCountError(mapped.GetNumber(),
                                      DescribeCurrentStep() + (detail.empty() ? unistring() : u": " + detail));

@@ -10,9 +10,8 @@ namespace {
 
 using Update = ScriptRuntimeUIObserver::Update;
 
-/// Smaller stacks are never measured, and deeper ones only now and then.
+/// Smaller stacks are never measured.
 constexpr size_t kDeepStack = 100;
-constexpr uint32_t kCallsBetweenMeasurements = 100;
 
 uint64_t EstimateSize(const ScriptStackElement& frame) {
     constexpr uint64_t kScriptFrameSize = 1840, kStepFrameSize = 272, kVariableMapSize = 48, kVariableSize = 32;
@@ -62,7 +61,8 @@ void ScriptRuntimeModel::Reset() {
     mCertificateError.Clear();
     mErrorLocation.Reset();
     mTransactionErrorLocation.Reset();
-    mStackChecks = 0;
+    mOutOfStack = false;
+    mRefusedCalls = 0;
     mMasterTriggerSwitch = true;
     mUserTriggersEnabled = false;
     mDebuggerTriggersEnabled = true;
@@ -80,7 +80,18 @@ void ScriptRuntimeModel::SetCurrentStackFrame(Frame frame) {
 }
 
 bool ScriptRuntimeModel::OutOfStackErrorCheck() {
-    if (mStack.size() < kDeepStack || mStackChecks++ % kCallsBetweenMeasurements != 0) return false;
+    // Once a call has been refused, the frames that the refused scripts would have pushed come back with every call
+    // that their callers go on to make: calls that fan out, each performing two more, would never end. So the stack
+    // only unwinds from then on, until it is empty.
+    if (mStack.empty()) {
+        mOutOfStack = false;
+        mRefusedCalls = 0;
+    }
+    if (mOutOfStack) {
+        ++mRefusedCalls;
+        return true;
+    }
+    if (mStack.size() < kDeepStack) return false;
 
     // A frame cannot have changed while the same one has lain on top of it, so only the upper ones are measured again.
     size_t known = std::min(mMeasuredFrames.size(), mStack.size());
@@ -91,7 +102,9 @@ bool ScriptRuntimeModel::OutOfStackErrorCheck() {
         size += EstimateSize(*mStack[i]);
         mMeasuredFrames.emplace_back(mStack[i]->GetStackID(), size);
     }
-    return size > mStackBudget;
+    mOutOfStack = size > mStackBudget;
+    mRefusedCalls += mOutOfStack;
+    return mOutOfStack;
 }
 
 void ScriptRuntimeModel::SetLastErrorLocation(const ScriptRuntimeBase& runtime) { Locate(mErrorLocation, runtime); }

@@ -56,8 +56,11 @@ public:
     /// The frame whose steps run, or null. Those above it wait until its step has ended.
     ScriptStackElement* GetCurrentStackFrame() const { return mCurrentFrame.get(); }
     void SetCurrentStackFrame(Frame frame);
-    /// Whether the frames take more memory than they may. A deep stack is measured now and then only.
+    /// Whether the frames take more memory than they may, measured at every call into a deep stack. Once it has said
+    /// so, it says so until the stack has emptied, so that the scripts unwind.
     bool OutOfStackErrorCheck();
+    /// The calls refused so since the stack was last empty.
+    uint64_t GetCallsRefusedForStack() const { return mRefusedCalls; }
     /// In bytes; a gibibyte at first.
     void SetStackBudget(uint64_t budget) { mStackBudget = budget; }
 
@@ -92,7 +95,9 @@ private:
     DBError mCertificateError;
     ErrorLocation mErrorLocation;
     ErrorLocation mTransactionErrorLocation;
-    uint32_t mStackChecks = 0;
+    /// Set by a refused call and kept until the stack is empty.
+    bool mOutOfStack = false;
+    uint64_t mRefusedCalls = 0;
     uint64_t mStackBudget = uint64_t{1} << 30;
     /// The frames as they were last measured: the stack id of each, and its size together with all below it.
     std::vector<std::pair<uint64_t, uint64_t>> mMeasuredFrames;

@@ -149,6 +149,42 @@ TEST_F(InterpreterTest, AnEndlessRecursionRunsOutOfStackAndUnwinds) {
     EXPECT_TRUE(Runtime().GetModel().GetStack().empty());
 }
 
+// Past the bound, calls fail however many each script makes, so the stack goes no deeper than one call in each frame
+// takes it: $$calls counts the scripts that ran, and $$refused the calls that failed for want of stack.
+TEST_F(InterpreterTest, EveryCallPastTheStacksBoundFailsWhoeverMakesIt) {
+    Runtime().GetModel().SetStackBudget(1'000'000);
+    const auto counted = [](ScriptWriter& script, const std::vector<HBAbstractKey>& calls) {
+        script.Set(u"$$calls", u"$$calls + 1").If(u"$$calls > 5000").Add(kHaltScript).Add(kEndIf);
+        for (const HBAbstractKey& call : calls)
+            script.Perform(call).Set(u"$$refused", u"$$refused + (Get(LastError) = 2)");
+        script.Commit();
+    };
+    const auto run = [&](const HBAbstractKey& script) {
+        Run(Script().Set(u"$$calls", u"0").Set(u"$$refused", u"0").Perform(script));
+        return std::pair{Evaluate(u"$$calls"), Evaluate(u"$$refused")};
+    };
+    ScriptWriter once = Script(u"Once");
+    counted(once, {once.Key()});
+    const auto [depth, refusedOnce] = run(once.Key());
+    ASSERT_GT(std::stoi(depth), 100);
+    EXPECT_EQ(refusedOnce, "1");
+    // The deepest frame's calls fail, and so does the second call of every frame below it.
+    const std::string refusedTwice = std::to_string(std::stoi(depth) + 1);
+
+    ScriptWriter twice = Script(u"Twice");
+    counted(twice, {twice.Key(), twice.Key()});
+    EXPECT_EQ(run(twice.Key()), std::pair(depth, refusedTwice));
+
+    ScriptWriter first = Script(u"First");
+    ScriptWriter second = Script(u"Second");
+    counted(first, {second.Key(), second.Key()});
+    counted(second, {first.Key(), first.Key()});
+    EXPECT_EQ(run(first.Key()), std::pair(depth, refusedTwice));
+    EXPECT_TRUE(Runtime().GetModel().GetStack().empty());
+    // The next run starts afresh.
+    EXPECT_EQ(run(once.Key()), std::pair(depth, std::string("1")));
+}
+
 TEST_F(InterpreterTest, VariablesRepeatAppendAndRefuseBadNames) {
     EXPECT_EQ(Run(Script()
                       .Set(u"$a", u"\"x\"")
