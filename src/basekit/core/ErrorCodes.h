@@ -209,6 +209,7 @@ struct ErrorCodes {
         kCalcInvalidToken = 1218,
         kCalcCircularReference = 1219,
         kCalcNestedTooDeep = 1220,
+        kCalcTooManyCalls = 1221,
         kCalculationMissing = 1224,
         kCalcTableNotFound = 1225,
         kFunctionNameInvalid = 1300,

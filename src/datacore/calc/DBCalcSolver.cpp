@@ -138,7 +138,7 @@ Error DBCalcSolver::CheckLimits() const {
         mLimits.circleNesting = mLimits.nesting;
         return Error::kCalcCircularReference;
     }
-    return Error::kCalcNestedTooDeep;
+    return tooDeep ? Error::kCalcNestedTooDeep : Error::kCalcTooManyCalls;
 }
 
 Error DBCalcSolver::Evaluate(const DBCalc& node, DBData& result) {

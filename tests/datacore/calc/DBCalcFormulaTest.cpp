@@ -319,7 +319,8 @@ TEST_F(DBCalcFormulaTest, CustomFunctionsRecurseWithinLimits) {
     EXPECT_EQ(Solve(u"Let(n = 1; Factorial(25) + n)"), u"15511210043330985984000001");
     EXPECT_EQ(Solve(u"Forever"), u"error 1220");
     EXPECT_EQ(Solve(u"Grow(\"x\")"), u"error 2");
-    EXPECT_EQ(Solve(u"Fork(200)"), u"error 1220");
+    // Some 2,000,000 calls that nest no deeper than 21: the limit names the calls.
+    EXPECT_EQ(Solve(u"Fork(200)"), u"error 1221");
     std::thread([this] { EXPECT_EQ(Solve(u"Depth(1000)"), u"1000"); }).join();
 }
 

@@ -72,7 +72,7 @@ TEST_F(LanguageTest, SumsAndComparisonsAreExactAtEveryEdge) {
         {"List(10 ^ 799 + 1 - 10 ^ 799; 10 ^ 799 * 9 + 10 ^ 799; 0.1 ^ 400 * 10 ^ 400 + 1)", "1|?|2"},
         {R"(List("12 kg" + 1; "abc" + 1; "1,5" - 5; "7" > 10; "7 kg" > 10; "7" - "2"))", "13|1|10|0|1|5"},
         {R"(List("" + 1; 1 + ""; "" - 1; "" > -1; "" < 1; $none + 1; $none < 1))", "1|1|-1|0|1|1|1"},
-        {"List(1 / 0 + 1; 1 / 0 > 1; 1 - 1 / 0; (1 / 0) = (1 / 0))", "?|?|?|1"},
+        {"List(1 / 0 + 1; 1 / 0 > 1; 1 - 1 / 0; (1 / 0) = (1 / 0))", "?|?|?|?"},
         {"List((1 < 2) + (2 < 1) + True; Date(1; 1; 2024) + 1 > Date(1; 1; 2024); Time(1; 0; 0) + 1)", "2|1|1:00:01"},
     });
 }
@@ -116,6 +116,33 @@ TEST_F(LanguageTest, ANumberConstantCountsAsTheSameNumberInAValue) {
             }
         }
     }
+}
+
+// What is worked out from a failure is a failure, and no test that fails chooses a branch; what an operator or a test
+// passes over without working it out does not count.
+TEST_F(LanguageTest, AFailureStaysAFailure) {
+    for (const char* failed : {R"("a" & 1 / 0)",       R"(1 / 0 & "a")",
+                               R"(1 / 0 = "?")",       R"("?" <> 1 / 0)",
+                               "1 / 0 >= 1",           "1 / 0 and 1",
+                               "1 and 1 / 0",          "0 or 1 / 0",
+                               "1 / 0 or 1",           "0 xor 1 / 0",
+                               "not (1 / 0)",          "not not (1 / 0)",
+                               "ToText(1 / 0)",        "ToBoolean(1 / 0)",
+                               "ToNumber(1 / 0)",      "ToDate(1 / 0)",
+                               R"(Exact(1 / 0; "?"))", "If(1 / 0; 1; 2)",
+                               "If(1; 1 / 0; 2)",      "Case(0; 1; 1 / 0; 2; 3)",
+                               "Case(0; 1; 1 / 0)",    R"(Length(1 / 0 & "abc"))"}) {
+        EXPECT_EQ(Solve(std::string("IsValid(") + failed + ")"), "0") << failed;
+    }
+    Expect({
+        {"0 and 1 / 0", "0"},
+        {"1 or 1 / 0", "1"},
+        {"If(0; 1 / 0; 2)", "2"},
+        {R"(Case(0; 1 / 0; 1; "b"; 1 / 0))", "b"},
+        {"IsEmpty(1 / 0) & IsValid(1 / 0)", "00"},
+        {"Let(x = 1 / 0; 1)", "1"},
+        {R"("?" = "?")", "1"},
+    });
 }
 
 TEST_F(LanguageTest, ConditionsEvaluateOnlyWhatTheyNeed) {
@@ -208,7 +235,7 @@ TEST_F(LanguageTest, NumbersDatesAndTimes) {
          "?|?|?"},
         {R"(List(Sum(1; ""; "2"); Count(0; ""; "a"); Average(1; 2; ""); Min(10; 9); Max("a"; "B"); Sum("")))",
          "3|2|1.5|9|B"},
-        {"Sum(Time(20; 0; 0); Time(6; 0; 0)) & Max(1; 1 / 0; 2)", "26:00:00?"},
+        {"List(Sum(Time(20; 0; 0); Time(6; 0; 0)); Max(1; 1 / 0; 2))", "26:00:00|?"},
     });
 }
 

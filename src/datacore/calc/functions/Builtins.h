@@ -11,7 +11,7 @@ using Function = Error(Call);
 // Operators.cpp
 Function Arithmetic, Negate, Join, Logic, Not, FieldRepetition, VariableRepetition;
 /// Evaluates its own operands, which it takes as `operands` says.
-Error Comparison(Call call, DBCalcFunction::Arguments operands);
+Error Comparison(Call call);
 
 // ControlFunctions.cpp
 Function Case, Let, Self, IsEmpty, IsValid;

@@ -28,6 +28,8 @@ Error Case(Call call) {
     size_t next = 0;
     for (; next + 1 < call.Count(); next += 2) {
         if (Error error = call.Evaluate(next, call.result)) return error;
+        // A test that failed chooses no branch, and the failure is the result.
+        if (call.result.IsFailure()) return call.ReturnInvalid();
         if (call.result.GetAsBoolean()) return call.Evaluate(next + 1, call.result);
     }
     call.result.Clear();
@@ -58,7 +60,8 @@ Error IsEmpty(Call call) { return call.Return(call.Value(0).IsEmpty()); }
 Error IsValid(Call call) {
     const Error error = call.Evaluate(0, call.result);
     // Going on after a limit was reached would let a formula run into it again and again.
-    if (error == Error::kCalcNestedTooDeep || error == Error::kCalcCircularReference || error == Error::kOutOfMemory) {
+    if (error == Error::kCalcNestedTooDeep || error == Error::kCalcTooManyCalls ||
+        error == Error::kCalcCircularReference || error == Error::kOutOfMemory) {
         return error;
     }
     return call.Return(!error && call.result.IsValid());

@@ -116,30 +116,31 @@ Error Negate(Call call) {
 
 Error Join(Call call) {
     if (Error error = call.Evaluate(0, call.result)) return error;
+    if (call.result.IsFailure()) return call.ReturnInvalid();
     call.result.ConvertData(Type::kText);
     Text& joined = call.result.GetWritableText();
     const DBData::Temp operand = DBData::GetTempDBData();
     for (size_t i = 1; i < call.Count(); ++i) {
         if (Error error = call.Evaluate(i, *operand)) return error;
+        if (operand->IsFailure()) return call.ReturnInvalid();
         if (joined.size() + operand->GetAsView().size() > DBCalcSolver::kMaxTextLength) return Error::kOutOfMemory;
         joined.Append(operand->GetAsText());
     }
     return {};
 }
 
-Error Comparison(Call call, DBCalcFunction::Arguments operands) {
+Error Comparison(Call call) {
     // The left operand is worked out in the result, and a number constant on the right is compared as it stands with a
     // number there: a test such as "$i > 100" makes no value of its own.
-    const bool failureFails = operands == DBCalcFunction::kValues;
     if (Error error = call.Evaluate(0, call.result)) return error;
-    if (failureFails && call.result.IsFailure()) return call.ReturnInvalid();
+    if (call.result.IsFailure()) return call.ReturnInvalid();
     const FixPt* number = call.result.GetHeldNumber();
     const FixPt* constant = number ? call.solver.GetConstantNumber(*call.operands[1]) : nullptr;
     if (constant) return call.Return(Satisfies(number->Compare(*constant), call.opcode));
 
     const DBData::Temp right = DBData::GetTempDBData();
     if (Error error = call.Evaluate(1, *right)) return error;
-    if (failureFails && right->IsFailure()) return call.ReturnInvalid();
+    if (right->IsFailure()) return call.ReturnInvalid();
     return call.Return(Satisfies(call.result.Compare(*right), call.opcode));
 }
 
@@ -147,6 +148,8 @@ Error Logic(Call call) {
     bool truth = call.opcode == DBOpcode::kAnd;
     for (size_t i = 0; i < call.Count(); ++i) {
         if (Error error = call.Evaluate(i, call.result)) return error;
+        // A failed operand leaves no truth to tell; one that a stop passes over is never worked out.
+        if (call.result.IsFailure()) return call.ReturnInvalid();
         truth = call.result.GetAsBoolean() != (call.opcode == DBOpcode::kXor && truth);
         if (call.opcode != DBOpcode::kXor && truth == (call.opcode == DBOpcode::kOr)) break;
     }
@@ -155,6 +158,7 @@ Error Logic(Call call) {
 
 Error Not(Call call) {
     if (Error error = call.Evaluate(0, call.result)) return error;
+    if (call.result.IsFailure()) return call.ReturnInvalid();
     return call.Return(!call.result.GetAsBoolean());
 }
 
