@@ -155,6 +155,14 @@ unistring Compose(View text) { return Normalize(text, unorm2_getNFCInstance); }
 
 unistring Decompose(View text) { return Normalize(text, unorm2_getNFDInstance); }
 
+bool IsComposed(View text) {
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2* form = unorm2_getNFCInstance(&status);
+    if (U_FAILURE(status) || text.empty()) return true;
+    const size_t settled = unorm2_spanQuickCheckYes(form, text.data(), ICULength(text.size()), &status);
+    return U_FAILURE(status) || settled >= text.size() || Compose(text) == text;
+}
+
 unistring FoldCompatibly(View text) { return Normalize(text, unorm2_getNFKCCasefoldInstance); }
 
 uint64_t StringToNumber(View text) {

@@ -82,6 +82,8 @@ View Trim(View text);
 /// Canonically composed (NFC) or decomposed (NFD).
 unistring Compose(View text);
 unistring Decompose(View text);
+/// Whether Compose would give the text as it is.
+bool IsComposed(View text);
 /// Compatibility forms in place of their originals and case folded (NFKC_Casefold); the text as it is where that
 /// cannot be made.
 unistring FoldCompatibly(View text);
@@ -104,6 +106,8 @@ size_t PreviousGrapheme(View text, size_t position);
 size_t CountGraphemes(View text);
 /// The position after the first `count` graphemes, or the length of the text.
 size_t SkipGraphemes(View text, size_t count);
+/// Whether a grapheme starts at `position`; true at either end of the text.
+bool IsGraphemeBoundary(View text, size_t position);
 /// A quick test: when true, every code unit is a grapheme.
 bool HasSimpleGraphemes(View text);
 /// Whether a grapheme ends between two neighbouring code units.

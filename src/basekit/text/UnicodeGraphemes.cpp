@@ -58,6 +58,12 @@ size_t SkipGraphemes(View text, size_t count) {
     return ubrk_current(graphemes);
 }
 
+bool IsGraphemeBoundary(View text, size_t position) {
+    if (position == 0 || position >= text.size()) return true;
+    if (IsPlainBreak(text[position - 1], text[position])) return true;
+    return ubrk_isBoundary(GraphemesOf(text), static_cast<int32_t>(position)) != 0;
+}
+
 bool HasSimpleGraphemes(View text) {
     unichar previous = 0;
     for (unichar unit : text) {

@@ -219,6 +219,25 @@ TEST_F(LanguageTest, TextsWordsAndValues) {
     });
 }
 
+// "\u00e9" is é composed, and "e\u0301" the same letter decomposed: searches find either as the other, and an "e" in
+// neither.
+TEST_F(LanguageTest, TextsAreSearchedACharacterAtATime) {
+    Expect({
+        {"Replace(\"cafe\u0301\"; \"e\"; \"\") & Replace(\"caf\u00e9\"; \"e\"; \"\")", "cafe\u0301caf\u00e9"},
+        {"Position(\"cafe\u0301 e\"; \"e\") & Occurrences(\"e\u0301eE\"; \"e\") & Position(\"e\u0301x\"; \"x\")",
+         "622"},
+        {"Position(\"caf\u00e9\"; \"e\u0301\") & Position(\"cafe\u0301\"; \"\u00e9\") & Occurrences(\"cafe\u0301 "
+         "caf\u00e9\"; \"\u00c9\")",
+         "442"},
+        {"Position(\"e\u0301e\u0301e\"; \"e\"; 9; -1) & Position(\"ae\u0301e\u0301\"; \"\u00e9\"; 3; 1)", "33"},
+        {"Replace(\"caf\u00e9 cafe\u0301!\"; \"e\u0301\"; \"x\") & Replace(\"cafe\u0301\"; \"\u00e9\"; \"e\")",
+         "cafx cafx!cafe"},
+        {"Exact(\"\u00e9\"; \"e\u0301\") & Exact(\"e\"; \"e\u0301\") & ValuePosition(\"a\u00b6e\u0301\"; \"\u00c9\")",
+         "102"},
+        {"Length(\"e\u0301\") & Left(\"e\u0301x\"; 1) & LeftWords(\"e\u0301t\u00e9 x\"; 1)", "1e\u0301e\u0301t\u00e9"},
+    });
+}
+
 TEST_F(LanguageTest, NumbersDatesAndTimes) {
     Expect({
         {"List(Round(2.345; 2); Round(-2.5); Round(1250; -2); Truncate(-2.99; 1))", "2.35|-3|1300|-2.9"},

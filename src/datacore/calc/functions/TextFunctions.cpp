@@ -52,16 +52,89 @@ Error ReturnPart(Call call, View part) {
                                  call.solver.GetLocale());
 }
 
-/// Where `pattern` starts in `text`, without overlaps.
-std::vector<size_t> FindAll(View text, View pattern) {
-    std::vector<size_t> starts;
-    if (pattern.empty()) return starts;
-    for (size_t at = text.find(pattern); at != View::npos; at = text.find(pattern, at + pattern.size()))
-        starts.push_back(at);
-    return starts;
+/// A text as a search sees it: a character matches only as a whole, so that "e" is not found in an "e" that an accent
+/// joins, and a composed letter matches the same letter decomposed. A text that is composed already is searched where
+/// it lies; any other, a character at a time, composed, with where each character began.
+class SearchedText {
+public:
+    SearchedText(View text, bool folds) : mText(text), mKey(text) {
+        if (Unicode::HasSimpleGraphemes(text) || Unicode::IsComposed(text)) {
+            if (folds) mKey = mOwnKey = unistring(text).Folded();
+            return;
+        }
+        for (size_t start = 0, end; start < text.size(); start = end) {
+            end = Unicode::NextGrapheme(text, start);
+            mStarts.push_back({mOwnKey.size(), start});
+            const unistring character = Unicode::Compose(text.substr(start, end - start));
+            mOwnKey += folds ? character.Folded() : character;
+        }
+        mStarts.push_back({mOwnKey.size(), text.size()});
+        mKey = mOwnKey;
+    }
+    SearchedText(const SearchedText&) = delete;
+    SearchedText& operator=(const SearchedText&) = delete;
+
+    /// The text to search, in which a match must start and end between characters.
+    View Key() const { return mKey; }
+    bool IsBoundary(size_t at) const {
+        if (mStarts.empty()) return Unicode::IsGraphemeBoundary(mText, at);
+        const auto found = Find(at);
+        return found != mStarts.end() && found->key == at;
+    }
+    /// Where a position of the key that lies between characters lies in the text.
+    size_t ToText(size_t at) const { return mStarts.empty() ? at : Find(at)->text; }
+    /// How many characters come before it.
+    size_t CountBefore(size_t at) const {
+        return mStarts.empty() ? Unicode::CountGraphemes(mText.substr(0, at)) : Find(at) - mStarts.begin();
+    }
+    /// Where the character of that number, from 0, starts in the key.
+    size_t Skip(size_t characters) const {
+        if (mStarts.empty()) return Unicode::SkipGraphemes(mText, characters);
+        return mStarts[std::min(characters, mStarts.size() - 1)].key;
+    }
+
+private:
+    struct Start {
+        size_t key;
+        size_t text;
+    };
+    std::vector<Start>::const_iterator Find(size_t at) const {
+        return std::ranges::lower_bound(mStarts, at, {}, &Start::key);
+    }
+
+    View mText;
+    /// The text itself, or what is made of it.
+    View mKey;
+    unistring mOwnKey;
+    /// Empty while the key lies as the text does; else each character's start in both, and then both ends.
+    std::vector<Start> mStarts;
+};
+
+/// The pattern as a search of `text` looks for it.
+unistring PatternKey(View pattern, bool folds) {
+    unistring key = Unicode::HasSimpleGraphemes(pattern) ? unistring(pattern) : Unicode::Compose(pattern);
+    return folds ? key.Folded() : key;
 }
 
-unistring Folded(View text) { return unistring(text).Folded(); }
+bool MatchesAt(const SearchedText& text, size_t at, size_t length) {
+    return text.IsBoundary(at) && text.IsBoundary(at + length);
+}
+
+/// Where `pattern` starts in the key of `text`, without overlaps.
+std::vector<size_t> FindAll(const SearchedText& text, View pattern) {
+    std::vector<size_t> starts;
+    if (pattern.empty()) return starts;
+    const View key = text.Key();
+    for (size_t at = key.find(pattern); at != View::npos;) {
+        if (!MatchesAt(text, at, pattern.size())) {
+            at = key.find(pattern, at + 1);
+            continue;
+        }
+        starts.push_back(at);
+        at = key.find(pattern, at + pattern.size());
+    }
+    return starts;
+}
 
 /// Returns the first argument in another case, keeping its styles unless the length changes.
 Error ReturnRecased(Call call, const unistring& recased) {
@@ -85,41 +158,49 @@ Error Slice(Call call, Unit unit, Side side) {
 }
 
 Error Position(Call call) {
-    const unistring text = Folded(call.View(0));
-    const unistring pattern = Folded(call.View(1));
+    const SearchedText text(call.View(0), true);
+    const unistring pattern = PatternKey(call.View(1), true);
     int64_t remaining = call.Integer(3, 1);
     if (pattern.empty() || remaining == 0) return call.Return(0);
 
     const bool forward = remaining > 0;
-    size_t at = Unicode::SkipGraphemes(call.View(0), std::max<int64_t>(call.Integer(2, 1), 1) - 1);
-    while ((at = forward ? text.find(pattern, at) : text.rfind(pattern, at)) != unistring::npos) {
-        remaining += forward ? -1 : 1;
-        if (remaining == 0) return call.Return(Unicode::CountGraphemes(call.View(0).substr(0, at)) + 1);
+    const View key = text.Key();
+    size_t at = text.Skip(std::max<int64_t>(call.Integer(2, 1), 1) - 1);
+    while ((at = forward ? key.find(pattern, at) : key.rfind(pattern, at)) != View::npos) {
+        if (MatchesAt(text, at, pattern.size())) {
+            remaining += forward ? -1 : 1;
+            if (remaining == 0) return call.Return(text.CountBefore(at) + 1);
+        }
         if (!forward && at == 0) break;
         at += forward ? 1 : -1;
     }
     return call.Return(0);
 }
 
-Error Occurrences(Call call) { return call.Return(FindAll(Folded(call.View(0)), Folded(call.View(1))).size()); }
+Error Occurrences(Call call) {
+    return call.Return(FindAll(SearchedText(call.View(0), true), PatternKey(call.View(1), true)).size());
+}
 
 Error Replace(Call call) {
     const Text& text = call.Value(0).GetAsText();
     const Text& replacement = call.Value(2).GetAsText();
-    const size_t patternLength = call.View(1).size();
-    const std::vector<size_t> starts = FindAll(text.view(), call.View(1));
-    if (text.size() + starts.size() * replacement.size() - starts.size() * patternLength >
-        DBCalcSolver::kMaxTextLength) {
-        return Error::kOutOfMemory;
+    const SearchedText searched(text.view(), false);
+    const unistring pattern = PatternKey(call.View(1), false);
+    const std::vector<size_t> starts = FindAll(searched, pattern);
+    size_t length = text.size();
+    for (const size_t start : starts) {
+        length += replacement.size() - (searched.ToText(start + pattern.size()) - searched.ToText(start));
     }
+    if (length > DBCalcSolver::kMaxTextLength) return Error::kOutOfMemory;
 
     call.ReturnText({});
     Text& out = call.result.GetWritableText();
     size_t done = 0;
     for (const size_t start : starts) {
-        out.Append(text, done, start - done);
+        const size_t from = searched.ToText(start);
+        out.Append(text, done, from - done);
         out.Append(replacement);
-        done = start + patternLength;
+        done = searched.ToText(start + pattern.size());
     }
     return out.Append(text, done);
 }
@@ -140,7 +221,9 @@ Error TitleCase(Call call) {
 
 Error Exact(Call call) {
     const bool binary = call.Value(0).HasBinaryData() && call.Value(1).HasBinaryData();
-    return call.Return(binary ? call.Value(0).Compare(call.Value(1)) == 0 : call.View(0) == call.View(1));
+    if (binary) return call.Return(call.Value(0).Compare(call.Value(1)) == 0);
+    return call.Return(call.View(0) == call.View(1) ||
+                       PatternKey(call.View(0), false) == PatternKey(call.View(1), false));
 }
 
 Error ValueAt(Call call) {
@@ -150,9 +233,13 @@ Error ValueAt(Call call) {
 
 Error ValuePosition(Call call) {
     TextIterator values(call.View(0));
+    const unistring wanted = PatternKey(call.View(1), false);
     int64_t index = 1;
     for (View value; values.GetNextValue(value); ++index) {
-        if (Unicode::CaseInsensitiveEqual(value, call.View(1))) return call.Return(index);
+        if (Unicode::CaseInsensitiveEqual(Unicode::HasSimpleGraphemes(value) ? value : View(PatternKey(value, false)),
+                                          wanted)) {
+            return call.Return(index);
+        }
     }
     return call.Return(0);
 }
