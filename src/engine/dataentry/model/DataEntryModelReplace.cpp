@@ -226,10 +226,18 @@ DBError DataEntryModel::ReplaceRecords() {
 
     DBData value(mWindow.GetFileUser());
     const Error read = GetActive().GetCursor(target->field.GetTableKey()).GetData(value, target->field);
-    if (read && read != Error::kRecordMissing) return read;
+    // A current record that the account may not see gives no value, which only a replace by it needs: the other
+    // records are written as the rights allow.
+    const bool hidden = read == Error::kRecordAccessDenied;
+    if (read && read != Error::kRecordMissing && !hidden) return read;
+    if (hidden) value.Clear();
 
     ReplaceSettings settings;
     if (DBError error = ChooseSettings(*this, field, value, settings)) return error;
+    using Kind = ReplaceSettings::Kind;
+    if (hidden && settings.kind != Kind::kSerialNumbers && settings.kind != Kind::kCalculation) {
+        return ScriptContext(mWindow).NoteInTransaction(read);
+    }
     return Replace(mWindow, *target, field, settings, value);
 }
 
