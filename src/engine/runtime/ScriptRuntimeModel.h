@@ -59,7 +59,7 @@ public:
     /// Whether the frames take more memory than they may, measured at every call into a deep stack. Once it has said
     /// so, it says so until the stack has emptied, so that the scripts unwind.
     bool OutOfStackErrorCheck();
-    /// The calls refused so since the stack was last empty.
+    /// How many calls it has refused since the stack was last empty.
     uint64_t GetCallsRefusedForStack() const { return mRefusedCalls; }
     /// In bytes; a gibibyte at first.
     void SetStackBudget(uint64_t budget) { mStackBudget = budget; }
