@@ -1,5 +1,5 @@
 /* The grammar of theme CSS. Errors are never reported: the four rules with `error` skip what is malformed, and a
-   declaration whose value held a character that CSS takes nowhere is skipped whole. */
+   declaration whose value held a character that no token takes is skipped whole. */
 
 %require "3.8"
 %define api.pure full

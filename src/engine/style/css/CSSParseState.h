@@ -25,7 +25,7 @@ public:
                           const std::string* state);
     Chain* NewChain() { return &mChains.emplace_back(); }
     Chains* NewChains() { return &mChainLists.emplace_back(); }
-    /// Null when the value held a character that CSS takes nowhere.
+    /// Null when the value held a character that no token takes.
     CSSDeclaration* NewDeclaration(std::string& property, std::string& value, bool important);
     /// The expression, then the operator and the term.
     std::string* Join(std::string* expression, char separator, std::string* term);
@@ -46,7 +46,7 @@ public:
     /// How many entries the parse stack may hold. No token of the text leaves more than a few entries on it.
     std::ptrdiff_t stackBound = 0;
 
-    /// The scanner has met a character that CSS takes nowhere, which the grammar has not yet passed over.
+    /// The scanner has met a character that no token takes, which the grammar has not yet passed over.
     bool unreadable = false;
 
     // The value that is being scanned up to its closing parenthesis.
@@ -60,7 +60,7 @@ private:
     std::deque<Chains> mChainLists;
     std::deque<CSSDeclaration> mDeclarations;
     std::deque<Declarations> mDeclarationLists;
-    // The values that skipped a character that CSS takes nowhere.
+    // The values that skipped a character that no token takes.
     std::unordered_set<const std::string*> mUnreadable;
 };
 

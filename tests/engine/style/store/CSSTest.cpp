@@ -51,8 +51,10 @@ TEST(CSSSyntaxTest, SkipsWhatIsMalformed) {
         {"a{b: c} d > e, f{g: h; x:y} i{j: k}", "a{b=c;} f{g=h;} i{j=k;}"},
         {"a{b: c ) d; e: f}", "a{b=c d;e=f;}"},
         {"a{b: c !important d}", "a{}"},
-        // A character that CSS takes nowhere makes its declaration unreadable, wherever it stands in the value.
+        // A character that no token takes makes its declaration unreadable, wherever it stands in the value.
         {"a{b: c\0; d: e}"sv, "a{d=e;}"},
+        {"a{b: rgba(1%,*50%,1%,1); c: rgba(1%,@50%,1%,1); d: rgb (1,2,3); e: f ! g; h: i}", "a{h=i;}"},
+        {"a{b: c\fd}", "a{b=c d;}"},
         {"a{b: rgba(1%,\x7f"
          "50%,1%,1); c: d}",
          "a{c=d;}"},
