@@ -133,6 +133,16 @@ void SqlDatabase::NoteFold(int frames, int folded) {
     if (frames >= 0 && frames == folded && mMark) mMarkPending = mLogFolded = true;
 }
 
+void SqlDatabase::WriteMarkAfterFold() {
+    if (!mLogFolded || !mMarkPending || mTransactionDepth > 0) return;
+    for (sqlite3_stmt* statement = sqlite3_next_stmt(mHandle, nullptr); statement;
+         statement = sqlite3_next_stmt(mHandle, statement)) {
+        if (sqlite3_stmt_busy(statement)) return;
+    }
+    // One that fails stays owed, for the next write.
+    (void)WritePendingMark();
+}
+
 void SqlDatabase::RunOwedCheckpoint() {
     if (!mHandle || !std::exchange(mCheckpointOwed, false)) return;
     const TaskHandler* handler = Task().GetHandler();

@@ -191,6 +191,9 @@ private:
     /// After a fold that left the log with `frames`, of which `folded` are in the file: where that is all of them, the
     /// log begins again with the next write, which the mark comes before.
     void NoteFold(int frames, int folded);
+    /// Writes the mark that such a fold asked for at once, at the end of the commit that folded, where no statement
+    /// reads: a write that comes while one reads could not fold the mark in first, and would fail.
+    void WriteMarkAfterFold();
 
     std::shared_ptr<std::recursive_mutex> mMutex = std::make_shared<std::recursive_mutex>();
     sqlite3* mHandle = nullptr;

@@ -97,7 +97,11 @@ bool SqlStatement::Step() {
     const int result = sqlite3_step(mHandle);
     if (reads) mDatabase.GateLog(true);
     if (result == SQLITE_ROW) return true;
-    if (result != SQLITE_DONE) Check(result);
+    if (result != SQLITE_DONE) {
+        Check(result);
+    } else if (mDatabase.mTransactionDepth == 0 && !sqlite3_stmt_readonly(mHandle)) {
+        mDatabase.WriteMarkAfterFold();
+    }
     return false;
 }
 

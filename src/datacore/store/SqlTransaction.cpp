@@ -99,6 +99,7 @@ Error SqlTransaction::Commit() {
     } else {
         mDatabase.StartLogForDisk();
     }
+    if (!mError) mDatabase.WriteMarkAfterFold();
     return mError;
 }
 

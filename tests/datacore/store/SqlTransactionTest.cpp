@@ -14,6 +14,7 @@
 #include <optional>
 #include <thread>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,6 +54,47 @@ TEST(SqlTransactionTest, ARolledBackTransactionsFramesAreCutBeforeTheNextWrite) 
     SqlStatement rows = database.Prepare("SELECT group_concat(hex(v), ' ') FROM t");
     ASSERT_TRUE(rows.Step());
     EXPECT_EQ(rows.GetBlob(0).AsStringView(), "01 02");
+}
+
+// A fold that empties the log has the writer mark the file with a new state before the log begins again. A write while
+// a statement of the same connection reads cannot fold that mark in first, so the mark comes at the end of the commit
+// that folded, and the write succeeds on the new state.
+TEST(SqlTransactionTest, AWriteWhileAStatementReadsAfterAFoldThatEmptiedTheLogIsOnANewState) {
+    const TempFolder folder;
+    const std::filesystem::path path = folder / "db";
+    std::ofstream(path).close();
+    SqlDatabase database;
+    ASSERT_FALSE(database.Open(path.string(), SqlDatabase::Access::kReadWrite));
+    ASSERT_FALSE(database.Execute("CREATE TABLE t (v BLOB)"));
+    struct stat status {};
+    ASSERT_EQ(0, stat(path.c_str(), &status));
+    database.MarkLogBeforeWriting(status.st_ino, path.string() + "-wal");
+    const auto row = [&](int file) {
+        SqlStatement select = database.Prepare("SELECT log FROM log_mark WHERE file = ?");
+        select.Bind(1, file);
+        return select.Step() ? std::string(select.GetText(0)) : std::string();
+    };
+    ASSERT_FALSE(database.Execute("INSERT INTO t VALUES (x'01')"));
+    const std::string first = row(-1);
+    ASSERT_TRUE(first.starts_with("state ") && row(-2) == first);
+    // Enough pages that its commit folds the log.
+    ASSERT_FALSE(database.Execute("INSERT INTO t VALUES (zeroblob(32 << 20))"));
+
+    SqlStatement rows = database.Prepare("SELECT length(v) FROM t");
+    ASSERT_TRUE(rows.Step());
+    EXPECT_FALSE(database.Execute("INSERT INTO t VALUES (x'02')"));
+    {
+        SqlTransaction transaction(database);
+        ASSERT_FALSE(transaction.GetError());
+        ASSERT_FALSE(database.Execute("INSERT INTO t VALUES (x'03')"));
+        EXPECT_FALSE(transaction.Commit());
+    }
+    rows.Reset();
+    EXPECT_NE(row(-1), first);
+    EXPECT_EQ(row(-2), row(-1));
+    SqlStatement count = database.Prepare("SELECT count(*) FROM t");
+    ASSERT_TRUE(count.Step());
+    EXPECT_EQ(count.GetInteger(0), 4);
 }
 
 // The kinds of the stored tables are kept between changes of the tables; each change, and each undoing of one, shows.
