@@ -369,6 +369,11 @@ DBError HLUtils::PortalCreatesNoRecords(std::string_view portal) {
     return Error(AnswerMessage(Error::kRecordMissing, words));
 }
 
+DBError HLUtils::RelatedCreatesNoRecords(std::string_view occurrence) {
+    const unistring words = FormatLocalized(StringId::kRelatedCreatesNoRecords, {unistring::FromUTF8(occurrence)});
+    return Error(AnswerMessage(Error::kRecordMissing, words));
+}
+
 std::string HLUtils::GetAnswerMessage(const DBError& error) {
     const auto* detail = error.GetExtendedError<AnswerMessage>();
     return detail ? detail->GetText().ToUTF8() : std::string();

@@ -120,6 +120,9 @@ public:
     static Zelto::unistring GetMissingFieldName(const DBError& error);
     /// kRecordMissing for a new row of the portal named `portal` (UTF-8), whose relationship creates no records.
     static DBError PortalCreatesNoRecords(std::string_view portal);
+    /// kRecordMissing for a related field of the table occurrence `occurrence` (UTF-8) that has no record to write
+    /// into, whose relationship creates none.
+    static DBError RelatedCreatesNoRecords(std::string_view occurrence);
     /// What the answer says of an error that carries words of its own; empty for the words of its code.
     static std::string GetAnswerMessage(const DBError& error);
 

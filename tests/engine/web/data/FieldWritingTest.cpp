@@ -1,7 +1,9 @@
 #include "DataServiceFixture.h"
 
 #include "datacore/records/cursor/DBRecordCursor.h"
+#include "datacore/schema/DBRelation.h"
 #include "engine/session/TFWindowModel.h"
+#include "engine/web/data/HLUtils.h"
 #include "engine/web/data/client/HLClient.h"
 
 namespace Zelto::Test {
@@ -126,6 +128,18 @@ TEST_F(FieldWritingTest, ARelatedFieldOutsidePortalsWritesTheFirstRelatedRecord)
     EXPECT_EQ(Write("Invoices::Item", "Salt"), Error::kNone);
     EXPECT_EQ(Committed(invoices.item), (Texts{"Green tea", "Jam", "Salt"}));
     EXPECT_EQ(Committed(invoices.customerID).back(), "3");
+
+    // Through a relationship that creates no records, the error says so.
+    DBRelation relation(File(), relationship);
+    Must(relation.Open());
+    relation.SetOption(DBRelation::kCreateRight, false);
+    Must(relation.Commit());
+    ASSERT_TRUE(window->GetRecordCursor().Get(2));
+    const DBError refused = Write("Invoices::Item", "Pepper");
+    EXPECT_EQ(refused, Error::kRecordMissing);
+    EXPECT_EQ(HLUtils::GetAnswerMessage(refused),
+              R"(The relationship to "Invoices" does not allow creating related records)");
+    EXPECT_EQ(Committed(invoices.item), (Texts{"Green tea", "Jam", "Salt"}));
 }
 
 TEST(FieldNameTest, TakesARepetitionOutOfAGlobalFieldName) {

@@ -94,6 +94,12 @@ DBError GotoFirstRelatedRecord(const DBRecordCursor& record, DBRecordCursor& rel
     return {};
 }
 
+/// Whether a write through `related`, standing on the line for a new record, may create that record.
+bool CreatesThrough(const DBRecordCursor& related) {
+    const auto set = std::dynamic_pointer_cast<DBRelatedSet>(related.GetRowSet());
+    return !set || set->RelationshipCreatesRecords();
+}
+
 /// The related record's id and modification count, for a new portal row.
 void NoteNewRelatedRecord(const DBCursor& cursor, HLPortalData& entry) {
     entry.newRecordIds.push_back(HLClient::GetCurrentRecordId(cursor));
@@ -241,6 +247,7 @@ DBError HLClient::SetRecordFields(const HLResultSetSpec& spec, const TFLayout& l
             if (portalFieldCheck && resolved.object->GetOwningPortal()) return Error::kAPIInvalidValue;
             bool creates = false;
             if ((error = GotoFirstRelatedRecord(*record, related, creates))) return error;
+            if (creates && !CreatesThrough(related)) return HLUtils::RelatedCreatesNoRecords(resolved.spec.tableName);
             error = EditRecordData(spec, field, resolved.fieldSpec, value, related, transaction);
         } else if (findMode) {
             auto& request = static_cast<DBRequestCursor&>(cursor);
@@ -309,6 +316,9 @@ DBError HLClient::SetPortalFields(const HLResultSetSpec& spec, const TFLayout& l
                         }
                         bool creates = false;
                         if (DBError error = GotoFirstRelatedRecord(*record, outside, creates)) return error;
+                        if (creates && !CreatesThrough(outside)) {
+                            return HLUtils::RelatedCreatesNoRecords(resolved.spec.tableName);
+                        }
                         isNew = isNew || creates;
                         target = &outside;
                     }
