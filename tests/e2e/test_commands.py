@@ -339,8 +339,8 @@ def scripts_that_perform(**calls):
 @measures_memory
 def test_scripts_that_call_each_other_without_end_stop_at_the_bound_of_the_stack(tessaform):
     tessaform("paste", "db.tfp12", stdin=scripts_that_perform(A=[("B", "")] * 2, B=[("A", "")] * 2))
-    # Each call of a frame at the bound fails, and so does every one that the frames below make as they unwind: the
-    # run ends once they have. It holds about 230 MB at its peak.
+    # Each call of a frame at the bound fails, and so does every one that the frames below make as they unwind, until
+    # A alone is left: its second call goes as deep again, and the run ends. It holds about 230 MB at its peak.
     with open("errors.txt", "w", encoding="utf-8") as errors:
         status, peak = tessaform.peak("run", "db.tfp12", "A", stderr=errors, preexec_fn=limit_memory_to(4 << 30))
     assert status == 1 and peak < 1 << 30, (status, peak)
@@ -348,7 +348,8 @@ def test_scripts_that_call_each_other_without_end_stop_at_the_bound_of_the_stack
         "db : B : 2 : Perform Script: There is not enough memory (error 2)",
         'tessaform: Script "A": There is not enough memory (error 2)']
 
-    # A script that performs itself with a long parameter goes as deep when it does so twice as when it does so once.
+    # A script that performs itself with a long parameter goes as deep when it does so twice as when it does so once:
+    # the run's own script makes its second call once the others have unwound, and it goes as deep again.
     long = "x" * 100_000
     own = "Get ( ScriptParameter )"
     tessaform("paste", "db.tfp12", stdin=scripts_that_perform(Once=[("Once", own)], Twice=[("Twice", own)] * 2))
@@ -357,7 +358,8 @@ def test_scripts_that_call_each_other_without_end_stop_at_the_bound_of_the_stack
         status, peak = tessaform.peak("run", "db.tfp12", "Twice", long, stdout=printed,
                                       preexec_fn=limit_memory_to(4 << 30))
     assert status == 1 and peak < (1 << 30) + (128 << 20), (status, peak)
-    assert 5000 < int(once.stdout) and pathlib.Path("twice.txt").read_text(encoding="utf-8") == once.stdout
+    twice = int(pathlib.Path("twice.txt").read_text(encoding="utf-8"))
+    assert 5000 < int(once.stdout) and twice == 2 * int(once.stdout) - 1
 
 
 RECORD = 16, "Go to Record/Request/Page"

@@ -82,10 +82,15 @@ void ScriptRuntimeModel::SetCurrentStackFrame(Frame frame) {
 bool ScriptRuntimeModel::OutOfStackErrorCheck() {
     // Once a call has been refused, the frames that the refused scripts would have pushed come back with every call
     // that their callers go on to make: calls that fan out, each performing two more, would never end. So the stack
-    // only unwinds from then on, until it is empty.
+    // only unwinds from then on, until the script that the run started with is the only one left: it goes on past the
+    // error as any script does, and its next call is measured afresh.
     if (mStack.empty()) {
         mOutOfStack = false;
         mRefusedCalls = 0;
+    }
+    if (mOutOfStack && mStack.size() < kDeepStack &&
+        std::count_if(mStack.begin(), mStack.end(), [](const auto& frame) { return frame->IsScript(); }) <= 1) {
+        mOutOfStack = false;
     }
     if (mOutOfStack) {
         ++mRefusedCalls;

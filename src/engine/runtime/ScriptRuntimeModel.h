@@ -57,7 +57,7 @@ public:
     ScriptStackElement* GetCurrentStackFrame() const { return mCurrentFrame.get(); }
     void SetCurrentStackFrame(Frame frame);
     /// Whether the frames take more memory than they may, measured at every call into a deep stack. Once it has said
-    /// so, it says so until the stack has emptied, so that the scripts unwind.
+    /// so, it says so until the scripts above the one that the run started with have unwound.
     bool OutOfStackErrorCheck();
     /// How many calls it has refused since the stack was last empty.
     uint64_t GetCallsRefusedForStack() const { return mRefusedCalls; }

@@ -147,6 +147,19 @@ TEST_F(InterpreterTest, AnEndlessRecursionRunsOutOfStackAndUnwinds) {
     endless.Perform(endless.Key()).If(u"Get(LastError)").NoteError().Add(kEndIf);
     EXPECT_EQ(Run(endless), "2");
     EXPECT_TRUE(Runtime().GetModel().GetStack().empty());
+
+    // Once the scripts above it have unwound, the script that the run started with calls again as it would have.
+    ScriptWriter report = Script(u"Report");
+    report.Set(u"$$reported", u"$$reported + 1").Commit();
+    ScriptWriter endlessly = Script(u"Endlessly");
+    endlessly.Perform(endlessly.Key()).Commit();
+    EXPECT_EQ(Run(Script()
+                      .Set(u"$$reported", u"0")
+                      .Perform(endlessly.Key())
+                      .Set(u"$refused", u"Get(LastError)")
+                      .Perform(report.Key())
+                      .Note(u"$refused & \" \" & Get(LastError) & \" \" & $$reported")),
+              "2 0 1");
 }
 
 // Past the bound, calls fail however many each script makes, so the stack goes no deeper than one call in each frame
