@@ -235,6 +235,7 @@ TEST_F(LanguageTest, TextsAreSearchedACharacterAtATime) {
         {"Exact(\"\u00e9\"; \"e\u0301\") & Exact(\"e\"; \"e\u0301\") & ValuePosition(\"a\u00b6e\u0301\"; \"\u00c9\")",
          "102"},
         {"Length(\"e\u0301\") & Left(\"e\u0301x\"; 1) & LeftWords(\"e\u0301t\u00e9 x\"; 1)", "1e\u0301e\u0301t\u00e9"},
+        {"Trim(\"  \u0301x \") & Trim(\" e\u0301 \")", " \u0301xe\u0301"},
     });
 }
 

@@ -205,7 +205,14 @@ Error Replace(Call call) {
     return out.Append(text, done);
 }
 
-Error Trim(Call call) { return ReturnPart(call, Unicode::Trim(call.View(0))); }
+Error Trim(Call call) {
+    const View text = call.View(0);
+    const View trimmed = Unicode::Trim(text);
+    // A space that a mark after it sits on is part of a character, and stays with it.
+    size_t start = trimmed.data() - text.data();
+    if (!Unicode::IsGraphemeBoundary(text, start)) start = Unicode::PreviousGrapheme(text, start);
+    return ReturnPart(call, text.substr(start, trimmed.data() + trimmed.size() - text.data() - start));
+}
 
 Error Upper(Call call) { return ReturnRecased(call, unistring(call.View(0)).Uppercase()); }
 
