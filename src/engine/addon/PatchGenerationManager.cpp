@@ -550,9 +550,12 @@ std::vector<unistring> PatchGenerationManager::CompareMembers(const TF_XML_Resul
 
 uint32_t PatchGenerationManager::AddedMemberCount(const TF_XML_Results& document, const Node* list, View memberName,
                                                   size_t matched) {
-    if (!document.GetNextChildByName(memberName, list)) return 0;
-    const uint32_t count =
-        document.GetNodeValueAsUnsignedNumber(document.FindAttribute(kXMLEngine_membercount_Attribute, list));
+    // The members are those that stand in the list, whatever its count says.
+    size_t count = 0;
+    for (const Node* member = document.GetNextChildByName(memberName, list); member;
+         member = document.GetNextChildByName(memberName, list, member)) {
+        ++count;
+    }
     return count > matched ? static_cast<uint32_t>(count - matched) : 0;
 }
 

@@ -110,8 +110,8 @@ private:
     std::vector<unistring> CompareMembers(const TF_XML_Results& oldDocument, const Node* oldList,
                                           const TF_XML_Results& newDocument, const Node* newList,
                                           const MemberKind& kind);
-    /// The number of members that a new list adds beyond those matched; 0 unless it has a member and a member count
-    /// above the matched ones.
+    /// The number of members that a new list adds beyond those matched: those that stand in it, whatever its member
+    /// count says.
     static uint32_t AddedMemberCount(const TF_XML_Results& document, const Node* list, View memberName, size_t matched);
     /// Appends to the parent a copy of the element of a compared document, as `AppendCopy` makes it, from whose list of
     /// members (the element or one of its children) the first member of each matched UUID is left out. The copy is

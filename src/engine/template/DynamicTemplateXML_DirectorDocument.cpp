@@ -110,9 +110,8 @@ Error DynamicTemplateXML_Director::UpdateXMLContentWithStrings(Document& documen
     if (!root) return Error::kUnknown;
     for (TF_XML_Result* section = document->GetFirstChild(root); section; section = section->next) {
         const bool directives = section->name.CaseInsensitiveEqual(kXMLEngine_Directives_Tag);
-        const std::optional<uint64_t> count =
-            ReadCount(document->GetAttribute(kXMLEngine_membercount_Attribute, section));
-        if (directives || (count && *count >= 1)) {
+        // A section's members are those that stand in it, whatever its count says.
+        if (directives || document->GetFirstChild(section)) {
             for (TF_XML_Result* child = document->GetFirstChild(section); child; child = child->next) {
                 SubstituteStrings(*document, child, *mStringsManager, 0);
                 ContinueTask();

@@ -328,9 +328,7 @@ Error DynamicTemplateXML_Director::UpdateTableName(Document& document, bool loca
                                        IsNamed(catalog, kXMLEngine_TableOccurrenceCatalog_Tag) ||
                                        IsNamed(catalog, kXMLEngine_LayoutCatalog_Tag) ||
                                        IsNamed(catalog, kXMLEngine_ScriptCatalog_Tag);
-                    if (!known || xml.GetAttribute(kXMLEngine_membercount_Attribute, catalog).StringToNum() <= 0) {
-                        continue;
-                    }
+                    if (!known) continue;
                     for (TF_XML_Result* member = xml.GetFirstChild(catalog); member; member = xml.GetNextPeer(member)) {
                         if (IsNamed(member, kXMLEngine_BaseTable_Tag)) {
                             if (!walk.table.empty()) continue;

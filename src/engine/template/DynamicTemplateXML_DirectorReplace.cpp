@@ -465,10 +465,9 @@ bool DynamicTemplateXML_Director::ProcessReplaceItem_INTERNAL(const ReplaceKindE
                 std::vector<StepIdentity> before = StepIdentities(*steps);
                 steps->Clear();
                 TF_XML_Result* list = xml.GetNextChildByName(kXMLEngine_ObjectList_Tag, member);
-                const int64_t wanted = xml.GetAttribute(kXMLEngine_membercount_Attribute, list).StringToNum();
+                // Every step that stands in the list is read, whatever its count says.
                 int64_t read = 0;
-                for (TF_XML_Result* step = xml.GetFirstChild(list); step && read < wanted;
-                     step = xml.GetNextPeer(step), ++read) {
+                for (TF_XML_Result* step = xml.GetFirstChild(list); step; step = xml.GetNextPeer(step), ++read) {
                     if (Error unlisted = ScriptStepXML::RefuseUnlistedStep(xml, step, static_cast<uint64_t>(read),
                                                                            script.GetName())) {
                         // The script stays as it was, and the patch fails with the step that it could not read.

@@ -90,7 +90,8 @@ DBSortSpec ObjectTransferUtility::ExtractSortSpecification(IObjectTransfer* tran
     if (!IsTrue(xml.GetAttribute(kXMLEngine_value_Attribute, specification))) return sort;
 
     const Node* list = xml.GetNextChildByName(kXMLEngine_SortList_Tag, specification);
-    if (!list || xml.GetAttribute(kXMLEngine_membercount_Attribute, list).StringToNum() < 1) return sort;
+    // Every entry that stands in the list is read, whatever its count says.
+    if (!list) return sort;
     DBFieldCatalog& fields = file.GetFieldCatalog(occurrence);
     for (Node* node = xml.GetNextChildByName(kXMLEngine_Sort_Tag, list); node;
          node = xml.GetNextChildByName(kXMLEngine_Sort_Tag, list, node)) {

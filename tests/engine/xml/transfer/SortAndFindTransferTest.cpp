@@ -54,7 +54,8 @@ TEST_F(SortAndFindTransferTest, TheFlagsOfASortAreReadAsTheyAreSpelled) {
     } cases[] = {
         {u"true", u"1", true, 1},
         {nullptr, u"1", false, 1},
-        {u"True", u"0", true, 0},
+        // Every entry that stands in the list is read, whatever its count says.
+        {u"True", u"0", true, 1},
     };
     for (const auto& c : cases) {
         TF_XML_Result* specification = tree->AddChild(u"SortSpecification", {}, tree->AddChild(u"Step", {}, root));

@@ -487,10 +487,16 @@ int XMLIScriptStep::GetStepDetailCalcIndex(const TF_XML_Result* element, DBDataT
 void XMLIScriptStep::GetPerformScriptParameters(const TF_XML_Result* parameters) {
     using namespace Slot::PerformWebScript;
     const TF_XML_Result* countAttribute = mStepResults->FindAttribute(kCount, parameters);
-    if (!countAttribute) return;
-    // The slots end at the last 16-bit index, so a larger count would wrap onto other calculations.
-    const auto count = static_cast<int32_t>(
-        std::clamp<int64_t>(unistring(countAttribute->value).StringToNum(), INT32_MIN, kMaxParameters));
+    int64_t listed = 0;
+    for (const TF_XML_Result* child = mStepResults->GetFirstChild(parameters); child;
+         child = mStepResults->GetNextPeer(child)) {
+        ++listed;
+    }
+    if (!countAttribute && listed == 0) return;
+    // Every parameter that stands in the list is read, whatever the count says. The slots end at the last 16-bit
+    // index, so a larger count would wrap onto other calculations.
+    const int64_t written = countAttribute ? unistring(countAttribute->value).StringToNum() : 0;
+    const auto count = static_cast<int32_t>(std::clamp<int64_t>(std::max(written, listed), INT32_MIN, kMaxParameters));
     mStep.SetNumericData<int32_t>(*mItems, count, kParameterCount);
     const TF_XML_Result* child = mStepResults->GetFirstChild(parameters);
     for (int32_t n = 0; n < count; ++n) {

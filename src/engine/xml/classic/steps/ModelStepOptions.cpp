@@ -271,11 +271,19 @@ TF_XML_Result* WriteWebScript(XMLScriptStep& writer, TF_XML_Result* container, u
 
 void ReadWebScriptParameters(XMLIScriptStep& reader, const TF_XML_Result* parameters) {
     ScriptStep& step = reader.GetStep();
-    int32_t count = 0;
-    // The slots end at the last 16-bit index, so a larger count would wrap onto other calculations.
-    if (!GetNumberAttribute(reader, parameters, kCount, INT32_MIN, Slot::LLM::kMaxWebViewerParameters, count)) return;
-    step.SetNumericData<int32_t>(reader.GetItems(), count, Slot::LLM::kWebViewerParameterCount);
     const Results& results = reader.GetResults();
+    int32_t listed = 0;
+    for (const TF_XML_Result* child = results->GetFirstChild(parameters); child; child = results->GetNextPeer(child)) {
+        ++listed;
+    }
+    int32_t count = 0;
+    // Every parameter that stands in the list is read, whatever the count says. The slots end at the last 16-bit
+    // index, so a larger count would wrap onto other calculations.
+    const bool counted =
+        GetNumberAttribute(reader, parameters, kCount, INT32_MIN, Slot::LLM::kMaxWebViewerParameters, count);
+    if (!counted && listed == 0) return;
+    count = std::min(std::max(count, listed), Slot::LLM::kMaxWebViewerParameters);
+    step.SetNumericData<int32_t>(reader.GetItems(), count, Slot::LLM::kWebViewerParameterCount);
     const TF_XML_Result* child = results->GetFirstChild(parameters);
     for (int32_t n = 0; n < count; ++n) {
         const auto slot = static_cast<int16_t>(Slot::LLM::kWebViewerFirstParameter + n);

@@ -46,12 +46,10 @@ bool ObjectTransferScriptSteps::CallDeserializeFromXML(TF_XML_Results& xml, TF_X
     if (!script.Exists()) return true;
     if (IsCreatingTFITemplates() && script.GetStepList().GetCount() > 0) return true;
 
-    const uint64_t count = xml.GetAttribute(kXMLEngine_membercount_Attribute, element).StringToNum();
-    // A script cut short would run other than written: one longer than a script keeps goes in nowhere.
+    // Every step that stands in the list is read, whatever its count says. A script cut short would run other than
+    // written: one longer than a script keeps goes in nowhere.
     uint64_t listed = 0;
-    for (const TF_XML_Result* child = xml.GetFirstChild(element); child && listed < count; child = child->next) {
-        ++listed;
-    }
+    for (const TF_XML_Result* child = xml.GetFirstChild(element); child; child = child->next) ++listed;
     if (listed > static_cast<uint64_t>(ScriptStepList::kMaxSteps)) {
         LeaveOut(script, listed);
         // The steps are passed over on purpose, and the script is named as left out.
@@ -64,7 +62,7 @@ bool ObjectTransferScriptSteps::CallDeserializeFromXML(TF_XML_Results& xml, TF_X
     if (GetStringsManager()) steps->SetStringsManager(GetStringsManager());
     const Results tree(&xml);
     uint64_t read = 0;
-    for (TF_XML_Result* child = xml.GetFirstChild(element); child && read < count; child = child->next, ++read) {
+    for (TF_XML_Result* child = xml.GetFirstChild(element); child; child = child->next, ++read) {
         if (const Error unlisted = ScriptStepXML::RefuseUnlistedStep(xml, child, read, script.GetName())) {
             ++mClashCount;
             if (const std::shared_ptr<DBLogger>& logger = GetXMLDeserializeLogger()) {

@@ -66,8 +66,7 @@ bool ObjectTransferTableOccurrenceNotes::CallDeserializeFromXML(TF_XML_Results& 
     const bool opened = !catalog->IsOpen();
     if (opened && catalog->Open(false)) return true;
     const TF_XML_Result* list = xml.GetNextChildByName(kXMLEngine_ObjectList_Tag, element);
-    if (list && xml.GetAttribute(kXMLEngine_membercount_Attribute, list).StringToNum() >= 1)
-        ReadNotes(xml, list, *catalog);
+    if (list) ReadNotes(xml, list, *catalog);
     if (opened && catalog->Commit(true, nullptr)) catalog->Abort();
     return true;
 }

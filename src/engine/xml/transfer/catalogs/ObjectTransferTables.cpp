@@ -140,8 +140,8 @@ void ObjectTransferTables::ExtractFields(TF_XML_Results& xml, const TF_XML_Resul
         xml.MarkReadWhole(xml.GetNextChildByName(own, fieldCatalogElement));
     }
     const TF_XML_Result* list = xml.GetNextChildByName(kXMLEngine_ObjectList_Tag, fieldCatalogElement);
-    const uint64_t count = list ? xml.GetAttribute(kXMLEngine_membercount_Attribute, list).StringToNum() : 0;
-    if (count == 0) return;
+    // Every field that stands in the list is read, whatever its count says.
+    if (!list || !xml.GetFirstChild(list)) return;
 
     DBFieldCatalog& fields = table.GetCatalog().GetFieldCatalog(table.GetKey());
     const bool opened = !fields.IsOpen();
@@ -151,8 +151,7 @@ void ObjectTransferTables::ExtractFields(TF_XML_Results& xml, const TF_XML_Resul
     fieldTransfer->SetProcessingInfo(GetProcessingInfo());
     if (GetStringsManager()) fieldTransfer->SetStringsManager(GetStringsManager());
     fieldTransfer->SetXMLDeserializeLogger(GetXMLDeserializeLogger());
-    uint64_t visited = 0;
-    for (TF_XML_Result* child = xml.GetFirstChild(list); child && visited < count; child = child->next, ++visited) {
+    for (TF_XML_Result* child = xml.GetFirstChild(list); child; child = child->next) {
         if (!IsNamed(child, kXMLEngine_Field_Tag)) continue;
         fieldTransfer->SetCatalogMemberKey(&table.GetKey());
         const std::unique_ptr<DBCatalogMember> field = fields.MakeMember(KUnknown);

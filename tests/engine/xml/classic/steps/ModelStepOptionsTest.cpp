@@ -291,6 +291,18 @@ TEST_F(ModelStepOptionsTest, WebViewerParametersKeepTheirPlaces) {
     }
 }
 
+TEST_F(ModelStepOptionsTest, EveryWebViewerParameterThatStandsInTheListIsRead) {
+    namespace LLM = Slot::LLM;
+    for (const std::string count : {" Count=\"1\"", ""}) {
+        const ScriptStep& step = Read(StepDocument(
+            220, "<LLMRequestWithTools><WebScript><WebScriptParameters" + count + ">" + Calc("P1", "\"a\"") +
+                     Calc("P2", "\"b\"") + "</WebScriptParameters></WebScript></LLMRequestWithTools>"));
+        const StoredStep stored = StoredPasted(step);
+        EXPECT_EQ(stored.numbers.at(LLM::kWebViewerParameterCount), 2) << count;
+        EXPECT_EQ(stored.calculations.at(LLM::kWebViewerFirstParameter + 1), "\"b\"") << count;
+    }
+}
+
 TEST_F(ModelStepOptionsTest, AHugeWebViewerParameterCountStopsAtTheLastSlot) {
     // A count past the 16-bit slots would run on for billions of parameters and wrap onto the viewer's names.
     namespace LLM = Slot::LLM;

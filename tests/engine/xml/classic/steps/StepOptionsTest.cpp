@@ -204,6 +204,19 @@ TEST_F(StepXMLTest, AHugeParameterCountStopsAtTheLastSlot) {
     EXPECT_EQ(name, u"\"one\"");
 }
 
+TEST_F(StepXMLTest, EveryParameterThatStandsInTheListIsReadWhateverTheCount) {
+    // A parameter added by hand after the count, or a list that gives none, loses nothing.
+    for (const char* count : {R"( Count="1")", ""}) {
+        const ScriptStep& step = Read(std::string(R"(<Step enable="True" id="175"><Parameters)") + count +
+                                      R"(><P1><Calculation>"one"</Calculation></P1>)"
+                                      R"(<P2><Calculation>"two"</Calculation></P2></Parameters></Step>)");
+        EXPECT_EQ(step.GetNumericData<int32_t>(Pasted(), Slot::PerformWebScript::kParameterCount), 2) << count;
+        unistring name;
+        EXPECT_FALSE(step.GetCalculationString(Pasted(), name, Slot::PerformWebScript::kFirstParameter + 1));
+        EXPECT_EQ(name, u"\"two\"") << count;
+    }
+}
+
 TEST_F(StepXMLTest, MailKeepsItsRecipientsAndHowItSends) {
     using Mail = TFMailOptions;
     ScriptStep& step = AddStep(S::kSendMail, false);

@@ -339,7 +339,7 @@ TEST_F(ScriptTransferTest, WithoutTheStepsSwitchNoListIsWrittenOrRead) {
     EXPECT_EQ(destination->GetScriptCatalog().GetMemberName(key), u"Compute");
 }
 
-TEST_F(ScriptTransferTest, AStepListReadsAsManyStepsAsItCountsAndAppendsThem) {
+TEST_F(ScriptTransferTest, AStepListReadsEveryStepThatStandsInItWhateverItsCountAndAppendsThem) {
     const HBAbstractKey key = ScriptWriter(File(), u"Compute").Add(StepId::kComment).Commit();
     const auto list = [](const std::string& count) {
         return "<ObjectList" + count +
@@ -350,9 +350,9 @@ TEST_F(ScriptTransferTest, AStepListReadsAsManyStepsAsItCountsAndAppendsThem) {
         std::string count;
         std::vector<int> ids;
     } cases[] = {
-        {" membercount=\"1\"", {89, 141}},
+        {" membercount=\"1\"", {89, 141, -103}},
         {" membercount=\"9\"", {89, 141, -103}},
-        {"", {89}},
+        {"", {89, 141, -103}},
     };
     for (const auto& c : cases) {
         // Each case starts from the one step that the script has.
@@ -381,6 +381,8 @@ TEST_F(ScriptTransferTest, AStepListReadsAsManyStepsAsItCountsAndAppendsThem) {
     }
 
     // In template mode a script that has steps takes none.
+    const size_t before = StepIds(File(), key).size();
+    ASSERT_GT(before, 0u);
     ObjectTransferScriptSteps steps;
     steps.SetCatalogs(&File().GetScriptCatalog(), nullptr);
     steps.SetCatalogMemberKey(&key);
@@ -389,7 +391,7 @@ TEST_F(ScriptTransferTest, AStepListReadsAsManyStepsAsItCountsAndAppendsThem) {
     Must(File().GetScriptCatalog().Open());
     steps.CallDeserializeFromXML(*tree, tree->GetNextPeer(nullptr), &steps);
     Must(File().GetScriptCatalog().Commit());
-    EXPECT_EQ(StepIds(File(), key).size(), 1u);
+    EXPECT_EQ(StepIds(File(), key).size(), before);
 }
 
 /// Two files in sessions that run scripts.

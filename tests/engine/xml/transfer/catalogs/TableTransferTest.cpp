@@ -234,8 +234,8 @@ TEST_F(TableTransferTest, FieldsTravelInsideTheirTable) {
         EXPECT_EQ(fields.GetMemberName(key), File().GetFieldCatalog(customers).GetMemberName(key));
     }
 
-    // Only as many children as the list counts are read, and none without a count.
-    for (const auto& [count, expected] : std::vector<std::pair<std::string, size_t>>{{"2", 2}, {"0", 0}, {"", 0}}) {
+    // Every field that stands in the list is read, whatever its count says.
+    for (const auto& [count, expected] : std::vector<std::pair<std::string, size_t>>{{"2", 3}, {"0", 3}, {"", 3}}) {
         const std::string table = "<R><BaseTableCatalog><BaseTable id=\"140\" name=\"T" + count +
                                   "\"><FieldCatalog><ObjectList" +
                                   (count.empty() ? std::string() : " membercount=\"" + count + "\"") +
