@@ -1351,6 +1351,41 @@ def test_a_fields_value_list_is_found_where_its_document_brings_it_after_the_tab
         assert not rule.search(tessaform("copy", words[1], "tables", "Pay").stdout), words
 
 
+FIELDS = '/DEVodovizIravPatch/Structure/AddAction/FieldsForTables/FieldCatalog/ObjectList/Field[@name="Total"]'
+
+
+@pytest.mark.parametrize("edit, attribute, place", [
+    ('fieldtype="Calculatd"', "fieldtype", ""),
+    ('fieldtype="Calculated" datatype="Nmber"', "datatype", ""),
+    ('fieldtype="Summary" datatype="Number"><SummaryInfo operation="Totl"></SummaryInfo', "operation", "/SummaryInfo"),
+    ('fieldtype="Normal" datatype="Text"><Validation type="Allways"></Validation', "type", "/Validation"),
+    ('fieldtype="Normal" datatype="Text"><Storage index="Full"></Storage', "index", "/Storage"),
+])
+def test_a_word_that_its_attribute_does_not_take_is_named_as_the_word_it_is(tessaform, shop, edit, attribute, place):
+    word = re.findall(r'"([^"]*)"', edit)[-1]
+    field = f'<Field name="Total" {edit}><Calculation><Text>1</Text></Calculation></Field>'
+    patch = ('<DEVodovizIravPatch version="2.3.0.0"><Structure><AddAction><FieldsForTables><FieldCatalog>'
+             f'<BaseTableReference name="Customers"/><ObjectList>{field}</ObjectList></FieldCatalog></FieldsForTables>'
+             "</AddAction></Structure></DEVodovizIravPatch>")
+    lines = tessaform("apply", shop, stdin=patch).stderr.splitlines()
+    assert (f'Read the attribute "{attribute}" at {FIELDS}{place}/@{attribute} as if it were not there: "{word}" is '
+            "not a word that it takes") in lines, lines
+
+
+@pytest.mark.parametrize("snippet, line", [
+    ('<ValueList id="1" nmae="Kinds"><Source value="Custom"/></ValueList>', 'ValueList: "nmae" is not valid here.'),
+    ('<Script name="S"><Step enable="True" id="16" name="Go to Record"><NoInteract stat="True"/>'
+     '<RowPageLocation value="First"/></Step></Script>', 'S::1::Go to Record::NoInteract: "stat" is not valid here.'),
+    ('<Script name="S"><Step enable="True" id="16" name="Go to Record"><NoInteract state="True"/>'
+     '<RowPageLocation vale="First"/></Step></Script>', 'S::1::Go to Record::RowPageLocation: "vale" is not valid here.'),
+])
+def test_a_snippet_whose_member_misspells_an_attribute_names_the_member_and_the_attribute(tessaform, snippet, line):
+    before = pathlib.Path("db.tfp12").read_bytes()
+    tessaform.fails("paste", "db.tfp12", stdin=f'<tfxmlsnippet type="TFObjectList">{snippet}</tfxmlsnippet>',
+                    code=11, naming=line)
+    assert pathlib.Path("db.tfp12").read_bytes() == before
+
+
 def test_an_attribute_that_nothing_reads_is_named_in_either_grammar(tessaform, shop, office):
     # A misspelt attribute takes its default, or leaves the step without what it names: each is named where it stands.
     variable = ('<Step enable="True" id="141" name="Set Variable"><Value><Calculation><![CDATA[1]]></Calculation>'

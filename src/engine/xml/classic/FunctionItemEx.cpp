@@ -50,9 +50,9 @@ DBError DBFunctionEx::Create(const ItemEx& item) {
     const auto setFirstName = [&](const unistring& text) {
         return folder ? function.SetFolderName(text) : function.SetName(text);
     };
-    result = SetMemberName(function, name, [&](const unistring&) {
-        return SetNameOrRetry(name, mCatalog.GetNameList(), setFirstName, setName);
-    });
+    result = SetMemberName(
+        function, name,
+        [&](const unistring&) { return SetNameOrRetry(name, mCatalog.GetNameList(), setFirstName, setName); }, source);
     if (name != sourceName) LogItemImportedAs(StringId::kImportFunctionRenamed, sourceName, name);
     SetLogItemName(name, true);
     if (const DBError committed = CommitMember(function)) {
@@ -134,7 +134,8 @@ DBError DBValueListEx::Create(const ItemEx& item) {
     MakeUniqueName(name, mCatalog.GetNameList(), KNull, nullptr, KNull);
     const auto setName = [&](const unistring& text) { return list.SetName(text); };
     result = SetMemberName(
-        list, name, [&](const unistring&) { return SetNameOrRetry(name, mCatalog.GetNameList(), setName, setName); });
+        list, name, [&](const unistring&) { return SetNameOrRetry(name, mCatalog.GetNameList(), setName, setName); },
+        source);
     if (name != sourceName) LogItemImportedAs(StringId::kImportValueListRenamed, sourceName, name);
     SetLogItemName(name, true);
     if (const DBError committed = CommitMember(list)) {

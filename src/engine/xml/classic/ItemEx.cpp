@@ -90,12 +90,20 @@ DBError DBCatalogMemberEx::ReadDefinition(DBCatalogMember& member, const ItemEx&
 }
 
 DBError DBCatalogMemberEx::SetMemberName(DBCatalogMember& member, unistring& name,
-                                         const std::function<DBError(const unistring&)>& setName) const {
+                                         const std::function<DBError(const unistring&)>& setName,
+                                         const ItemEx* source) const {
     const DBError error = setName(name);
-    if (error) {
+    if (!error) return error;
+    const TF_XML_Result* element = source ? source->GetDocumentElement() : nullptr;
+    if (name.empty() && element && mLogger) {
+        // Read through the node's own links: asking the tree would mark the attributes read.
+        const TF_XML_Result* stray = element->firstAttribute;
+        while (stray && (stray->IsRead() || stray->name == sNameAttr || stray->name == sIdAttr)) stray = stray->next;
+        mLogger->LogError(element->name, error, stray ? stray->name : unistring());
+    } else {
         LogError(error, name);
-        name = member.GetName();
     }
+    name = member.GetName();
     return error;
 }
 

@@ -88,9 +88,12 @@ protected:
     DBError ReadDefinition(DBCatalogMember& member, const ItemEx& source, uint32_t outputFlags, bool designReport,
                            const SourceWriter& write, const DefinitionReader& read,
                            const std::function<void()>& whileOpen = {}) const;
-    /// Sets a name that `SetName` may refuse: logged with the name, and `name` becomes the member's own.
+    /// Sets a name that `SetName` may refuse: logged with the name, and `name` becomes the member's own. An empty
+    /// name is logged with the element of `source`, naming an attribute that nothing has read of it, as a misspelt
+    /// "name" would be.
     DBError SetMemberName(DBCatalogMember& member, unistring& name,
-                          const std::function<DBError(const unistring&)>& setName) const;
+                          const std::function<DBError(const unistring&)>& setName,
+                          const ItemEx* source = nullptr) const;
     /// Commits; a failure is logged and aborts the member.
     DBError CommitMember(DBCatalogMember& member) const;
 

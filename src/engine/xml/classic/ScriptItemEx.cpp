@@ -38,7 +38,8 @@ DBError TFScriptExBase::Create(const ItemEx& item) {
     if (name != u"-" && (source->GetMemberFlags() & DBCatalogMember::kFolderEnd) == 0) {
         MakeUniqueName(name, mCatalog.GetNameList(), KNull, nullptr, KNull);
     }
-    result = SetMemberName(script, name, [&](const unistring& text) { return script.SetName(text); });
+    result = SetMemberName(
+        script, name, [&](const unistring& text) { return script.SetName(text); }, source);
     if (name != sourceName) LogItemImportedAs(StringId::kImportScriptRenamed, sourceName, name);
     SetLogItemName(name, true);
     if (const DBError committed = CommitMember(script)) {

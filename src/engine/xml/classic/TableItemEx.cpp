@@ -46,7 +46,8 @@ DBError DBTableExBase::Create(const ItemEx& item) {
     const unistring sourceName = source->GetName();
     unistring name = sourceName;
     MakeUniqueName(name, mCatalog.GetNameList(), KNull, mCatalog.GetTableAliasCatalog().GetNameList(), KNull);
-    result = SetMemberName(table, name, [&](const unistring& text) { return table.SetName(text); });
+    result = SetMemberName(
+        table, name, [&](const unistring& text) { return table.SetName(text); }, source);
     if (name != sourceName) LogItemImportedAs(StringId::kImportTableRenamed, sourceName, name);
     SetLogItemName(name, true);
     static_cast<void>(table.SetDescription(source->GetDescription()));
@@ -143,7 +144,8 @@ DBError DBFieldEx::Create(const ItemEx& item) {
     const unistring sourceName = source->GetName();
     unistring name = sourceName;
     MakeUniqueName(name, mCatalog.GetNameList(), KNull, nullptr, KNull);
-    result = SetMemberName(field, name, [&](const unistring& text) { return field.SetName(text); });
+    result = SetMemberName(
+        field, name, [&](const unistring& text) { return field.SetName(text); }, source);
     if (name != sourceName) LogItemImportedAs(StringId::kImportFieldRenamed, sourceName, name);
     SetLogItemName(name, true);
     const uint32_t options = field.GetOptions() & ~uint32_t{DBFieldDefinition::kGlobal};

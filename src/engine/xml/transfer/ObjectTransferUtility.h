@@ -164,6 +164,9 @@ HBAbstractKey WrittenContext(const DBFileUser& file, const HBAbstractKey& contex
 TF_XML_Result* EmbedCalculation(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* parent,
                                 const Text& calculation, const HBAbstractKey& context, const DBFileUser& file,
                                 std::u16string_view elementName, const unistring& designReportItemName = {});
+/// Notes, for the summary of what was passed over, that the attribute of `element` gives a word that it does not take,
+/// so that the reader took the element as if the attribute were not there. Nothing for an empty or missing attribute.
+void NoteUnknownWord(const TF_XML_Results& xml, const TF_XML_Result* element, std::u16string_view attribute);
 /// Where an element stands in a document, by the named elements that hold it, outermost first: `Script "Greet", Step
 /// "Exit Script"`.
 unistring DescribePlace(const TF_XML_Results& xml, const TF_XML_Result* element);

@@ -2,13 +2,23 @@
 
 #include "basekit/text/DotStringsManager.h"
 #include "datacore/catalog/IObjectTransfer.h"
+#include "datacore/resource/DBResource.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/layout/objects/ObjectFlags.h"
 #include "engine/xml/transfer/ObjectTransferSupport.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
+#include "strings/logs.h"
 
 namespace Zelto::ObjectTransferUtility {
+
+void NoteUnknownWord(const TF_XML_Results& xml, const TF_XML_Result* element, std::u16string_view attribute) {
+    if (!element) return;
+    const unistring word = xml.GetAttribute(attribute, element);
+    if (word.empty()) return;
+    const unistring place = TF_XML_Results::PlaceOf(*element) + u"/@" + unistring(attribute);
+    xml.NoteTakenAs(element, FormatLocalized(StringId::kTransferUnknownWord, {unistring(attribute), place, word}));
+}
 
 void RemoveInternalFlags(uint32_t& flags) { flags &= ~ObjectFlag::InternalFlagSet; }
 

@@ -332,6 +332,10 @@ bool XMLScriptStep::GetMenuSelectionValue(Word& word) const {
     return true;
 }
 
+bool XMLIScriptStep::TakesChoiceElement(const TF_XML_Result* child) const {
+    return FindRow(static_cast<StepId>(mStepId), child->name) != nullptr;
+}
+
 bool XMLIScriptStep::GetStepMenuSelection(const TF_XML_Result* child, const unistring& value) {
     const StepId id = static_cast<StepId>(mStepId);
     const MenuRow* row = FindRow(id, child->name);

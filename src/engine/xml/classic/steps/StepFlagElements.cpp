@@ -179,6 +179,10 @@ TF_XML_Result* XMLScriptStep::GenerateStepFlag(TF_XML_Result* step, ScriptStep::
     return element;
 }
 
+bool XMLIScriptStep::TakesFlagElement(const TF_XML_Result* child) const {
+    return FindReaderRow(static_cast<StepId>(mStepId), child->name) != nullptr;
+}
+
 bool XMLIScriptStep::GetStepFlag(const TF_XML_Result* child, bool state) {
     const FlagRow* row = FindReaderRow(static_cast<StepId>(mStepId), child->name);
     if (!row) return false;

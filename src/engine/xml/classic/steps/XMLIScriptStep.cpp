@@ -262,8 +262,23 @@ void XMLIScriptStep::GetStepDetails() {
             }
             continue;
         }
+        if (state.empty() && value.empty() && LogUntakenAttribute(child)) continue;
         LogUnknownElement(mElement->name, child);
     }
+}
+
+bool XMLIScriptStep::LogUntakenAttribute(const TF_XML_Result* element) {
+    const bool flag = TakesFlagElement(element);
+    if (!flag && !TakesChoiceElement(element)) return false;
+    const Word wanted = flag ? StepXML::kState : StepXML::kValue;
+    // Read through the node's own links: asking the tree would mark the attributes read.
+    for (const TF_XML_Result* attribute = element->firstAttribute; attribute; attribute = attribute->next) {
+        if (attribute->name == wanted) continue;
+        LogError(element->name, DBError(Error::kInvalidName), attribute->name);
+        return true;
+    }
+    LogError(element->name, DBError(Error::kDataMissing), unistring(wanted));
+    return true;
 }
 
 bool XMLIScriptStep::DispatchChild(TF_XML_Result* child, const unistring&) {

@@ -69,6 +69,9 @@ public:
     virtual void LogError(const char* item, const DBError& error, const char* name);
     /// Error 11 for an element that nothing under `parentName` takes.
     void LogUnknownElement(Word parentName, const TF_XML_Result* element);
+    /// For an element that the step takes by its name but not with the attributes that it has: names the attribute
+    /// that it does not take, or the one that it lacks. False for an element that the step does not take.
+    bool LogUntakenAttribute(const TF_XML_Result* element);
 
     // The children of the step
 
@@ -77,7 +80,11 @@ public:
     bool GetStepDetails_More(TF_XML_Result* child, const unistring& state);
     /// Sets the flag that `child` names for this step. False, changing nothing, for a name that is no flag of it.
     bool GetStepFlag(const TF_XML_Result* child, bool state);
+    /// Whether the step takes the element as a flag, given its "state".
+    bool TakesFlagElement(const TF_XML_Result* child) const;
     bool GetStepMenuSelection(const TF_XML_Result* child, const unistring& value);
+    /// Whether the step takes the element as a choice, given its "value".
+    bool TakesChoiceElement(const TF_XML_Result* child) const;
     /// A field of the file, or else the variable that the element's text names, as the step's inline reference.
     void GetStepField(const TF_XML_Result* field);
     /// Perform Script and its server forms: the script is named by calculation 2.

@@ -271,8 +271,18 @@ void ObjectTransferFields::XMLDeserialize_BasicProperties(TF_XML_Results& xml, T
         error = field.SetName(name);
     }
     if (error && error.GetCode() != Error::kNameAwkwardInFormulas) return;
-    field.SetFieldType(GetFieldType(xml.GetAttribute(kXMLEngine_fieldtype_Attribute, element)));
-    field.SetDataType(GetDataType(xml.GetAttribute(kXMLEngine_datatype_Attribute, element)));
+    const unistring fieldType = xml.GetAttribute(kXMLEngine_fieldtype_Attribute, element);
+    field.SetFieldType(GetFieldType(fieldType));
+    if (std::ranges::none_of(kFieldTypeNames,
+                             [&](const FieldTypeName& each) { return fieldType.CaseInsensitiveEqual(each.text); })) {
+        ObjectTransferUtility::NoteUnknownWord(xml, element, kXMLEngine_fieldtype_Attribute);
+    }
+    const unistring dataType = xml.GetAttribute(kXMLEngine_datatype_Attribute, element);
+    field.SetDataType(GetDataType(dataType));
+    if (std::ranges::none_of(kDataTypeNames,
+                             [&](const DataTypeName& each) { return dataType.CaseInsensitiveEqual(each.text); })) {
+        ObjectTransferUtility::NoteUnknownWord(xml, element, kXMLEngine_datatype_Attribute);
+    }
     if (xml.GetAttribute(kXMLEngine_shadowtype_Attribute, element)
             .CaseInsensitiveEqual(kXMLEngine_Supplemental_Value)) {
         field.SetOption(DBField::kSupplemental);

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <initializer_list>
 #include <optional>
 
 #include "basekit/text/Text.h"
@@ -114,6 +116,25 @@ constexpr Named<uint32_t> kStrictNames[] = {
 constexpr uint32_t kAnyStrict =
     Definition::kStrictNumber | Definition::kStrictFourDigitYear | Definition::kStrictTimeOfDay;
 
+/// The word of the element's attribute by the table, noting a word that the table lacks (ObjectTransferUtility::
+/// NoteUnknownWord); none for that or a missing attribute.
+template <class Value, size_t N>
+std::optional<Value> WordOf(const TF_XML_Results& xml, const TF_XML_Result* element, std::u16string_view attribute,
+                            const Named<Value> (&table)[N]) {
+    const std::optional<Value> value = ValueOf(table, xml.GetAttribute(attribute, element));
+    if (!value) OTU::NoteUnknownWord(xml, element, attribute);
+    return value;
+}
+
+/// Notes the word of the element's attribute when it is none of `words`.
+void CheckWord(const TF_XML_Results& xml, const TF_XML_Result* element, std::u16string_view attribute,
+               std::initializer_list<std::u16string_view> words) {
+    const unistring value = xml.GetAttribute(attribute, element);
+    if (std::ranges::none_of(words, [&](std::u16string_view word) { return value.CaseInsensitiveEqual(word); })) {
+        OTU::NoteUnknownWord(xml, element, attribute);
+    }
+}
+
 bool IsTrueOrEmpty(const unistring& text) { return text.empty() || text.CaseInsensitiveEqual(kXMLEngine_True_Value); }
 
 void SetBits(uint32_t& word, uint32_t bits, bool on) { word = on ? word | bits : word & ~bits; }
@@ -222,7 +243,13 @@ void ObjectTransferFields::XMLDeserialize_AutoEnterOptions(TF_XML_Results& xml, 
                                                            DBField& field) {
     TF_XML_Result* autoEnter = xml.GetNextChildByName(kXMLEngine_AutoEnter_Tag, element);
     if (!autoEnter) return;
-    SetAutoEnterOptionsFromTypeString(xml.GetAttribute(kXMLEngine_type_Attribute, autoEnter), field);
+    const unistring type = xml.GetAttribute(kXMLEngine_type_Attribute, autoEnter);
+    SetAutoEnterOptionsFromTypeString(type, field);
+    if (!ValueOf(kEntryVariableNames, type)) {
+        CheckWord(xml, autoEnter, kXMLEngine_type_Attribute,
+                  {kXMLEngine_SerialNumber_Value, kXMLEngine_LastVisited_Value, kXMLEngine_ConstantData_Value,
+                   kXMLEngine_Calculated_Value, kXMLEngine_Looked_up_Value});
+    }
     uint32_t options = field.GetOptions();
     const unistring alwaysEvaluate = xml.GetAttribute(kXMLEngine_alwaysEvaluate_Attribute, autoEnter);
     if (!alwaysEvaluate.empty()) SetBits(options, DBField::kAlwaysEvaluate, IsTrue(alwaysEvaluate));
@@ -233,6 +260,8 @@ void ObjectTransferFields::XMLDeserialize_AutoEnterOptions(TF_XML_Results& xml, 
 
     for (TF_XML_Result* child = xml.GetFirstChild(autoEnter); child; child = child->next) {
         if (IsNamed(child, kXMLEngine_SerialNumber_Value)) {
+            CheckWord(xml, child, kXMLEngine_generate_Attribute,
+                      {kXMLEngine_OnCommit_Value, kXMLEngine_OnCreation_Value});
             const bool onCommit =
                 xml.GetAttribute(kXMLEngine_generate_Attribute, child).CaseInsensitiveEqual(kXMLEngine_OnCommit_Value);
             options |= DBField::kEnterSerial;
@@ -342,6 +371,8 @@ void ObjectTransferFields::XMLDeserialize_ValidationOptions(TF_XML_Results& xml,
     SetBits(rules, DBField::kExisting, IsTrue(attribute(kXMLEngine_existing_Attribute)));
     SetBits(rules, DBField::kValidateAlways,
             attribute(kXMLEngine_type_Attribute).CaseInsensitiveEqual(kXMLEngine_Always_Value));
+    CheckWord(xml, validation, kXMLEngine_type_Attribute,
+              {kXMLEngine_Always_Value, kXMLEngine_OnlyDuringDataEntry_Value});
 
     if (const TF_XML_Result* strict = xml.GetNextChildByName(kXMLEngine_Strict_Tag, validation)) {
         rules &= ~kAnyStrict;
@@ -470,6 +501,7 @@ void ObjectTransferFields::XMLDeserialize_StorageOptions(TF_XML_Results& xml, TF
                 directories.Abort();
             }
         }
+        CheckWord(xml, remote, kXMLEngine_type_Attribute, {kXMLEngine_Open_Value, kXMLEngine_Secure_Value});
         if (xml.GetAttribute(kXMLEngine_type_Attribute, remote).CaseInsensitiveEqual(kXMLEngine_Open_Value)) {
             SetReplayKind(kReplayStorageLocation);
             XMLDeserialize_CalcFormula_Internal(xml, xml.GetNextChildByName(kXMLEngine_Location_Tag, remote), field,
@@ -485,7 +517,7 @@ void ObjectTransferFields::XMLDeserialize_StorageOptions(TF_XML_Results& xml, TF
     const Definition definition = field.GetFieldDefinition();
     if (!definition.IsGlobal() && !definition.Has(DBField::kUnstored) && !definition.IsContainer()) {
         const std::optional<Definition::IndexChoice> choice =
-            ValueOf(kIndexChoiceNames, xml.GetAttribute(kXMLEngine_index_Attribute, storage));
+            WordOf(xml, storage, kXMLEngine_index_Attribute, kIndexChoiceNames);
         field.SetIndexingChoice(choice.value_or(Definition::IndexChoice::kNone));
     }
 }
@@ -526,6 +558,10 @@ TF_XML_Result* ObjectTransferFields::XMLSerialize_SummaryOptions(TF_XML_Results&
 void ObjectTransferFields::XMLDeserialize_SummaryOptions_Flags(TF_XML_Results& xml, TF_XML_Result* summaryInfo,
                                                                DBField&, Summary& summary) {
     const unistring operation = xml.GetAttribute(kXMLEngine_operation_Attribute, summaryInfo);
+    if (std::ranges::none_of(kSummaryNames,
+                             [&](const SummaryName& name) { return operation.CaseInsensitiveEqual(name.text); })) {
+        OTU::NoteUnknownWord(xml, summaryInfo, kXMLEngine_operation_Attribute);
+    }
     summary.operation = Operation::kTotal;
     for (const SummaryName& name : kSummaryNames) {
         if (!operation.CaseInsensitiveEqual(name.text)) continue;
@@ -534,6 +570,8 @@ void ObjectTransferFields::XMLDeserialize_SummaryOptions_Flags(TF_XML_Results& x
         break;
     }
     const unistring repetitions = xml.GetAttribute(kXMLEngine_summarizeRepetition_Attribute, summaryInfo);
+    CheckWord(xml, summaryInfo, kXMLEngine_summarizeRepetition_Attribute,
+              {kXMLEngine_Individually_Value, kXMLEngine_Together_Value});
     if (repetitions.CaseInsensitiveEqual(kXMLEngine_Individually_Value))
         summary.flags |= Summary::kIndividualRepetitions;
     if (repetitions.CaseInsensitiveEqual(kXMLEngine_Together_Value)) summary.flags &= ~Summary::kIndividualRepetitions;
@@ -579,8 +617,7 @@ void ObjectTransferFields::XMLDeserialize_FuriganaOptions(TF_XML_Results& xml, T
     TF_XML_Result* furigana = xml.GetNextChildByName(kXMLEngine_Furigana_Tag, element);
     if (!furigana) return;
     field.SetOption(DBField::kEnterFurigana);
-    const std::optional<FuriganaMode> mode =
-        ValueOf(kFuriganaModeNames, xml.GetAttribute(kXMLEngine_inputMode_Attribute, furigana));
+    const std::optional<FuriganaMode> mode = WordOf(xml, furigana, kXMLEngine_inputMode_Attribute, kFuriganaModeNames);
     const DBFieldSpec source = OTU::ExtractFieldReference(this, xml, furigana, field.GetCatalog(), GetOwnerID());
     field.SetYomiganaInput(mode.value_or(FuriganaMode::kAsEntered), source.GetFieldKey());
 }

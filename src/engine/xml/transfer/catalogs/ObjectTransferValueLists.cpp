@@ -196,6 +196,10 @@ void ObjectTransferValueLists::ReadMember(TF_XML_Results& xml, TF_XML_Result* el
         return;
     }
     SetCatalogMemberKey(&list.GetKey());
+    if (!Takes<ListType>(kSourceNames, source)) {
+        ObjectTransferUtility::NoteUnknownWord(xml, xml.GetNextChildByName(kXMLEngine_Source_Tag, element),
+                                               kXMLEngine_value_Attribute);
+    }
     XMLDeserialize_Source(list, source);
     XMLDeserialize_ValueListBySource(xml, element, list, source);
     if (list.Commit(true, nullptr)) {

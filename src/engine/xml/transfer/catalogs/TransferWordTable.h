@@ -32,4 +32,13 @@ Value ValueOf(std::span<const TransferWord<Value>> table, const unistring& text,
     return fallback;
 }
 
+/// Whether a row's word is the text, ignoring case.
+template <class Value>
+bool Takes(std::span<const TransferWord<Value>> table, const unistring& text) {
+    for (const TransferWord<Value>& row : table) {
+        if (text.CaseInsensitiveEqual(row.word)) return true;
+    }
+    return false;
+}
+
 }  // namespace Zelto
