@@ -50,6 +50,8 @@ public:
         kReplayValueList = 5,
         /// Not a calculation either: the occurrence and the field of a lookup.
         kReplayLookup = 6,
+        /// Nor this: the fields that a summary field summarizes.
+        kReplaySummary = 7,
     };
 
     ObjectTransferFields();
@@ -157,6 +159,11 @@ private:
     void NoteLookup(const TF_XML_Results& xml, const TF_XML_Result& lookedUp, const DBField& field);
     /// Sets the occurrence and the field of a lookup kept by NoteLookup, or names its element as passed over.
     void Replay_Lookup(DBFieldCatalog& fields, const OTF_REPLAY_ENTRY& entry);
+    /// Keeps a copy of a summary's element whose fields the file lacks, for the replay, which reads it again once the
+    /// document's occurrences are in, as a copy document names the fields through them.
+    void NoteSummary(const TF_XML_Results& xml, const TF_XML_Result& summaryInfo, const DBField& field);
+    /// Sets the fields of a summary kept by NoteSummary, or names its element as passed over.
+    void Replay_Summary(DBFieldCatalog& fields, const OTF_REPLAY_ENTRY& entry);
     void ClearReplayKind() { mReplayKind = kReplayNone; }
 
     bool mUseFileIndexLanguage = false;

@@ -284,9 +284,11 @@ void ObjectTransferFields::XMLDeserialize_AutoEnterOptions(TF_XML_Results& xml, 
             lookup.copyEmpty = xml.GetAttribute(kXMLEngine_dontCopyIfEmpty_Attribute, child)
                                    .CaseInsensitiveEqual(kXMLEngine_False_Value);
             const std::optional<NoMatch> noMatch =
-                ValueOf(kNoMatchNames, xml.GetAttribute(kXMLEngine_noMatchCopyOption_Attribute, child));
+                WordOf(xml, child, kXMLEngine_noMatchCopyOption_Attribute, kNoMatchNames);
             lookup.noMatch = noMatch.value_or(NoMatch::kDoNotCopy);
             const TF_XML_Result* context = xml.GetNextChildByName(kXMLEngine_Context_Tag, child);
+            // An empty one is how the writer gives a lookup that names no occurrence of its own.
+            if (context && !xml.GetFirstChild(context)) context = nullptr;
             if (context)
                 lookup.context = OTU::ExtractTableAliasReference(this, xml, context, occurrences, GetOwnerID());
             const DBFieldSpec source = OTU::ExtractFieldReference(this, xml, child, occurrences, GetOwnerID());
@@ -589,14 +591,21 @@ void ObjectTransferFields::XMLDeserialize_SummaryOptions(TF_XML_Results& xml, TF
     const DBDataType dataType = field.GetDataType();
     Summary summary = field.GetSummaryDef();
     XMLDeserialize_SummaryOptions_Flags(xml, summaryInfo, field, summary);
-    if (TF_XML_Result* summarized = xml.GetNextChildByName(kXMLEngine_SummaryField_Tag, summaryInfo)) {
-        summary.field = OTU::ExtractFieldReference(this, xml, summarized, field.GetCatalog(), GetOwnerID());
-    }
-    if (TF_XML_Result* additional = xml.GetNextChildByName(kXMLEngine_AdditionalField_Tag, summaryInfo)) {
-        summary.auxField = OTU::ExtractFieldReference(this, xml, additional, field.GetCatalog(), GetOwnerID());
-    }
+    bool unresolved = false;
+    const auto read = [&](std::u16string_view name, DBFieldSpec& spec) {
+        TF_XML_Result* holder = xml.GetNextChildByName(name, summaryInfo);
+        if (!holder) return;
+        spec = OTU::ExtractFieldReference(this, xml, holder, field.GetCatalog(), GetOwnerID());
+        const TF_XML_Result* reference = xml.GetNextChildByName(kXMLEngine_FieldReference_Tag, holder);
+        const bool named = reference && !xml.GetAttribute(kXMLEngine_name_Attribute, reference).empty();
+        if (named && !spec.GetFieldKey().IsRealSerialKey()) unresolved = true;
+    };
+    read(kXMLEngine_SummaryField_Tag, summary.field);
+    read(kXMLEngine_AdditionalField_Tag, summary.auxField);
     field.SetSummaryDef(summary);
     field.SetDataType(dataType);
+    // A copy document names the fields through its occurrences, which may come after its tables: the summary waits.
+    if (unresolved) NoteSummary(xml, *summaryInfo, field);
 }
 
 // Furigana, display names and annotation

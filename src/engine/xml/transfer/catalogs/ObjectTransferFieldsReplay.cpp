@@ -128,6 +128,7 @@ void ObjectTransferFields::Replay_Lookup(DBFieldCatalog& fields, const OTF_REPLA
     if (!lookup || !mKept || !entry.kept) return;
     DBTableAliasCatalog& occurrences = field.GetCatalog().GetTableAliasCatalog();
     const TF_XML_Result* context = mKept->GetNextChildByName(kXMLEngine_Context_Tag, entry.kept);
+    if (context && !mKept->GetFirstChild(context)) context = nullptr;
     if (context) {
         lookup->context =
             ObjectTransferUtility::ExtractTableAliasReference(this, *mKept, context, occurrences, GetOwnerID());
@@ -141,6 +142,49 @@ void ObjectTransferFields::Replay_Lookup(DBFieldCatalog& fields, const OTF_REPLA
     lookup->source = source;
     const bool opened = !field.IsOpen() && !field.Open(false);
     field.SetLookupDef(*lookup);
+    if (opened) static_cast<void>(field.Commit(true, nullptr));
+}
+
+namespace {
+
+/// Whether the element of a summary's field names one: one written for a field that its own file had lost names none.
+bool NamesField(const TF_XML_Results& xml, const TF_XML_Result* holder) {
+    const TF_XML_Result* reference = xml.GetNextChildByName(kXMLEngine_FieldReference_Tag, holder);
+    return reference && !(xml.GetAttribute(kXMLEngine_name_Attribute, reference).empty() &&
+                          xml.GetAttribute(kXMLEngine_UUID_Tag, reference).empty());
+}
+
+}  // namespace
+
+void ObjectTransferFields::NoteSummary(const TF_XML_Results& xml, const TF_XML_Result& summaryInfo,
+                                       const DBField& field) {
+    if (!mKept) mKept = std::make_unique<TF_XML_Results>();
+    OTF_REPLAY_ENTRY entry{field.GetTableKey(), field.GetKey(), kReplaySummary, {}, xml.PlaceOf(summaryInfo)};
+    entry.document = &xml;
+    entry.kept = mKept->DuplicateNode(&summaryInfo, nullptr);
+    mReplayList.push_back(std::move(entry));
+    mReplayTookLast = false;
+}
+
+void ObjectTransferFields::Replay_Summary(DBFieldCatalog& fields, const OTF_REPLAY_ENTRY& entry) {
+    DBField field(fields, entry.fieldKey);
+    if (!mKept || !entry.kept || field.GetFieldType() != FieldType::kSummary) return;
+    DBField::SummaryDef summary = field.GetSummaryDef();
+    const auto read = [&](std::u16string_view name, DBFieldSpec& spec) {
+        const TF_XML_Result* holder = mKept->GetNextChildByName(name, entry.kept);
+        if (!NamesField(*mKept, holder) || spec.GetFieldKey().IsRealSerialKey()) return true;
+        spec = ObjectTransferUtility::ExtractFieldReference(this, *mKept, holder, fields, GetOwnerID());
+        return spec.GetFieldKey().IsRealSerialKey();
+    };
+    const bool summarized = read(kXMLEngine_SummaryField_Tag, summary.field);
+    const bool additional = read(kXMLEngine_AdditionalField_Tag, summary.auxField);
+    if ((!summarized || !additional) && entry.document) {
+        entry.document->PassOverUnresolved(unistring(kXMLEngine_SummaryInfo_Tag), entry.where);
+    }
+    const DBDataType dataType = field.GetDataType();
+    const bool opened = !field.IsOpen() && !field.Open(false);
+    field.SetSummaryDef(summary);
+    field.SetDataType(dataType);
     if (opened) static_cast<void>(field.Commit(true, nullptr));
 }
 
@@ -167,6 +211,10 @@ void ObjectTransferFields::Replay_ProcessList() {
         }
         if (entry.kind == kReplayLookup) {
             Replay_Lookup(*fields, entry);
+            continue;
+        }
+        if (entry.kind == kReplaySummary) {
+            Replay_Summary(*fields, entry);
             continue;
         }
         const ReplayTarget* target = FindTarget(entry.kind);

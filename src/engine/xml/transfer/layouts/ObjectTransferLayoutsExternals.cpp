@@ -94,7 +94,15 @@ LayoutObject* ObjectTransferLayouts::XMLDeserialize_Object_External(TF_XML_Resul
             } else if (child->name.CaseInsensitiveEqual(kXMLEngine_WebViewer_Tag)) {
                 XMLDeserialize_Object_External_WebViewer(xml, child, part, container, external, layout);
             } else if (child->name.CaseInsensitiveEqual(kXMLEngine_Chart_Tag)) {
-                if (gLoadFromXML) gLoadFromXML(xml, child, *external);
+                if (gLoadFromXML) {
+                    gLoadFromXML(xml, child, *external);
+                } else if (!child->FirstChild() && child->value.empty()) {
+                    // Without the hook the writer leaves the chart's element empty, and there is nothing to read.
+                    xml.MarkReadWhole(child);
+                }
+            } else if (child->name.CaseInsensitiveEqual(kXMLEngine_Unknown_Value)) {
+                // The writer's words for people about a kind that it does not know.
+                xml.MarkReadWhole(child);
             }
         }
     }

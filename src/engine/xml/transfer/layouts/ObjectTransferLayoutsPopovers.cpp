@@ -74,20 +74,23 @@ LayoutObject* ObjectTransferLayouts::XMLDeserialize_Object_PopoverButton(TF_XML_
     const DBFileUser& file = layout.GetFileUser();
     ReadSharedSections(xml, element, *button, file, true);
 
-    if (Node* buttonElement = xml.GetNextChildByName(kXMLEngine_PopoverButton_Tag, element)) {
+    Node* buttonElement = xml.GetNextChildByName(kXMLEngine_PopoverButton_Tag, element);
+    Node* popoverElement = nullptr;
+    if (buttonElement) {
         XMLDeserialize_Object_Button_INTERNAL(xml, buttonElement, part, button, layout);
-        Node* popoverElement = xml.GetNextChildByName(kXMLEngine_LayoutObject_Tag, buttonElement);
+        popoverElement = xml.GetNextChildByName(kXMLEngine_LayoutObject_Tag, buttonElement);
         if (!popoverElement) popoverElement = xml.GetNextChildByName(kXMLEngine_PopoverPanel_Tag, buttonElement);
-        if (popoverElement) {
-            // A whole-layout replace keeps its key: it replaces no object.
-            if (objectReplace) SetReplacementMode(GetReplacementItemKey(), &replacedPopover);
-            LayoutObject* popover = XMLDeserialize_Object_PopoverPanel(xml, popoverElement, part, button, layout);
-            if (objectReplace) SetReplacementMode(GetReplacementItemKey(), nullptr);
-            if (popover) button->SetPopoverKey(popover->GetKey());
-        } else if (ContainerLayoutObject* parent = button->GetParent()) {
-            if (auto* popover = parent->Add(std::make_unique<PopoverLayoutObject>())) {
-                button->SetPopoverKey(popover->GetKey());
-            }
+    }
+    if (popoverElement) {
+        // A whole-layout replace keeps its key: it replaces no object.
+        if (objectReplace) SetReplacementMode(GetReplacementItemKey(), &replacedPopover);
+        LayoutObject* popover = XMLDeserialize_Object_PopoverPanel(xml, popoverElement, part, button, layout);
+        if (objectReplace) SetReplacementMode(GetReplacementItemKey(), nullptr);
+        if (popover) button->SetPopoverKey(popover->GetKey());
+    } else if (ContainerLayoutObject* parent = button->GetParent()) {
+        // A button always opens a popover: one that the document does not give is an empty one.
+        if (auto* popover = parent->Add(std::make_unique<PopoverLayoutObject>())) {
+            button->SetPopoverKey(popover->GetKey());
         }
     }
     XMLDeserialize_Object_ExtendedAttributes(xml, element, *button);
