@@ -110,6 +110,9 @@ constexpr PassedOver kPassedOver[] = {
     {On::kElement, u"default", u"access"},
     // The table of a step that names it by its id as well.
     {On::kElement, u"name", u"Table"},
+    // An import's field map names each of its entries for people and numbers them, as their order does.
+    {On::kElement, u"name", u"Map"},
+    {On::kElement, u"index", u"Map"},
     // A table-view column names its field object by the UUID of its field reference.
     {On::kElement, u"name", u"TableViewLayoutObject"},
 };

@@ -10,6 +10,7 @@
 #include "engine/impexp/spec/TFXMLImportProfile.h"
 #include "engine/script/StepOptionFlags.h"
 #include "engine/script/StepSlots.h"
+#include "engine/xml/transfer/PassedOverAttributes.h"
 #include "support/datacore/SchemaBuilder.h"
 
 namespace Zelto::Test {
@@ -124,7 +125,14 @@ TEST_F(SpecificationParametersTest, AnImportKeepsItsSourceTargetAndFieldMap) {
         import.SetImportSpec(*mList, options);
 
         NewDocument(kNewerVersion);
-        const ScriptStep& copy = RoundTrip(mList->GetCount() - 1);
+        TF_XML_Result* written = Write(mList->GetCount() - 1);
+        const ScriptStep& copy = Read(written);
+        // Nothing of the step goes unread: the names and the numbers of the map's entries are there for people.
+        std::string unread;
+        for (const auto& each : mXML->FindUnread(written, 20, &kPassedOverAttributes).names) {
+            if (each.attribute) unread += " " + each.place.ToUTF8();
+        }
+        EXPECT_EQ(unread, "") << newTable;
         const std::unique_ptr<TFTranslationProfile> readProfile = copy.GetProfile(*mList);
         ASSERT_TRUE(readProfile);
         EXPECT_EQ(readProfile->GetFileType(), TFTranslationData::FTTabSep);
