@@ -452,7 +452,10 @@ private:
         unistring text;
         if (Attribute(remote, kTFXML_RelativeTo, text, true))
             ReadBaseDirectory(remote, static_cast<uint32_t>(text.StringToNum()));
-        if (FindChildNamed(remote, kTFXML_Secure)) {
+        // The kind of storage says again what the child element tells, and tells it alone where the child is missing.
+        unistring type;
+        const bool secure = Attribute(remote, sTypeAttr, type, false) && type == kTFXML_Secure;
+        if (FindChildNamed(remote, kTFXML_Secure) || (secure && !FindChildNamed(remote, kTFXML_Location))) {
             options |= Definition::kExternalStorage;
             options &= ~uint32_t{Definition::kOpenStorage};
             ReadFlag(remote, kTFXML_WithLessFolder, Definition::kFewerFolders, options, false);
@@ -469,14 +472,16 @@ private:
     /// catalog chooses the id of a new folder, which the field then keeps.
     void ReadBaseDirectory(const TF_XML_Result* remote, uint32_t id) {
         DBBaseDirectoryCatalog& directories = mFile.GetBaseDirectoryCatalog();
+        // The folder's path and whether it is absolute, which a folder that the file has under the id says again.
+        unistring path;
+        const bool named = Attribute(remote, kTFXML_RelativeToPath, path, false);
+        unistring absolute;
+        const bool relative =
+            !(Attribute(remote, kTFXML_RelativeToAbsolute, absolute, false) && absolute == kTFXML_True);
         if (id != DBBaseDirectoryEntry::kNoEntry && !directories.MemberExists(HBInt32Key(id))) {
-            unistring path;
             uint32_t created = DBBaseDirectoryEntry::kNoEntry;
-            unistring absolute;
-            const bool relative = !Attribute(remote, kTFXML_RelativeToAbsolute, absolute, false);
-            const Error error = Attribute(remote, kTFXML_RelativeToPath, path, false)
-                                    ? directories.CreateNewEntry(path, relative, created)
-                                    : directories.CreateDefaultEntry(created);
+            const Error error =
+                named ? directories.CreateNewEntry(path, relative, created) : directories.CreateDefaultEntry(created);
             if (!error) id = created;
         }
         mField.SetBaseDirectory(id);

@@ -1,5 +1,7 @@
 #include "engine/xml/classic/XMLValueList.h"
 
+#include <utility>
+
 #include "basekit/locale/Locale.h"
 #include "basekit/text/Text.h"
 #include "datacore/catalog/DBMemberIterator.h"
@@ -253,12 +255,22 @@ private:
 
     bool ReadFieldNode(const TF_XML_Result* fields, bool primary) {
         if (!fields) return false;
+        uint16_t options = mList.GetOptions();
         if (!primary) {
-            uint16_t options = mList.GetOptions();
             if (Attribute(fields, sSortAttr) == kTFXML_True) options |= DBValueList::kSortBySecondField;
             if (Attribute(fields, sShowAttr) == kTFXML_True) options |= DBValueList::kShowSecondField;
-            mList.SetOptions(options);
+        } else {
+            // The first field's words are those of the second one turned over, which say it again where both stand
+            // and alone where the list has no second field.
+            for (const auto& [attribute, bit] :
+                 {std::pair<XMLWord, uint16_t>{sSortAttr, DBValueList::kSortBySecondField},
+                  std::pair<XMLWord, uint16_t>{sShowAttr, DBValueList::kShowSecondField}}) {
+                const unistring word = Attribute(fields, attribute);
+                if (word.empty()) continue;
+                options = static_cast<uint16_t>(word == kTFXML_True ? options & ~bit : options | bit);
+            }
         }
+        mList.SetOptions(options);
         if (const unistring language = Attribute(fields, sResortLanguageAttr); !language.empty()) {
             DBSortSpec sort = mList.GetSortSpec();
             if (sort.empty()) sort.AddEntry({});
