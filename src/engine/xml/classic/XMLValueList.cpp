@@ -345,6 +345,8 @@ private:
         HBAbstractKey referenceKey;
         const M_DBNameList* names = references.GetNameList();
         if (names && !referenceName.empty() && names->GetKeyByName(referenceName, referenceKey)) {
+            // The paths that the copy gives beside the name say again where the file's own reference leads.
+            static_cast<void>(FindChildNamed(source, sUniversalPathList));
             StoreExternal(DBFileReference(references, referenceKey), referenceName, listName, listKey);
             return true;
         }

@@ -159,7 +159,11 @@ HBAbstractKey ObjectTransferUtility::ExtractDataSourceReference(IObjectTransfer*
     if (xml.GetAttribute(kXMLEngine_id_Attribute, reference).StringToNum() == 0) return KNull;
     const auto* application = dynamic_cast<const TFFileUser*>(&file);
     if (!application) return KUnknown;
-    return KeyByName(xml, reference, application->GetFileRefCatalog().GetNameList());
+    const HBAbstractKey source = KeyByName(xml, reference, application->GetFileRefCatalog().GetNameList());
+    // The paths that the writer gives beside the name say again where the file's own source leads.
+    if (source.IsRealSerialKey())
+        xml.MarkReadWhole(xml.GetNextChildByName(kXMLEngine_UniversalPathList_Tag, reference));
+    return source;
 }
 
 Node* ObjectTransferUtility::EmbedODBCReference(IObjectTransfer* transfer, TF_XML_Results& xml, Node* parent,
