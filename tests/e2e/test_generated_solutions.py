@@ -1,0 +1,394 @@
+"""Solutions made at random from seeds, with fields of every kind and option, value lists of every source, data sources
+and an occurrence of a file that is not at hand, layouts with objects of every kind anywhere on them, records entered
+before the rules that they break, and the hand edits that a save under version control gets. Each road gives the same
+document again, but for what each file gives its members of its own, and names nothing that a writer wrote as passed
+over: a save, a file made from it and its save; and a copy of each catalog pasted into a new file, and copied again."""
+import os
+import random
+import re
+
+import pytest
+
+from test_every_member_kind import without_identity
+
+# The other file that the data source leads to; it is never at hand.
+OTHER = "file:Other.tfp12"
+# Ids of the members that the documents bring, which the copies keep.
+SOURCE_ID = 6
+LAYOUT_IDS = {"T1": 41, "T2": 42}
+
+TYPES = ["Text", "Number", "Date", "Time", "TimeStamp", "Binary"]
+ENTRY_VARIABLES = ["CreationDate", "CreationTime", "CreationTimestamp", "CreationName", "CreationAccountName",
+                   "ModificationDate", "ModificationTime", "ModificationTimestamp", "ModificationName",
+                   "ModificationAccountName"]
+SUMMARIES = ["Total", "RunningTotal", "Average", "Count", "RunningCount", "Minimum", "Maximum", "StdDeviation",
+             "StdDeviationByPopulation", "List"]
+
+
+def reference(table, field):
+    return f'<FieldReference name="{field}"><TableOccurrenceReference name="{table}"/></FieldReference>'
+
+
+def calculation(text):
+    return f"<Calculation><Text><![CDATA[{text}]]></Text></Calculation>"
+
+
+class Generator:
+    def __init__(self, seed):
+        self.chance = random.Random(seed)
+        self.seed = seed
+        # The objects of each layout.
+        self.objects = {}
+
+    def pick(self, *choices):
+        return self.chance.choice(choices)
+
+    def maybe(self, probability=0.5):
+        return self.chance.random() < probability
+
+    def auto_enter(self, datatype):
+        """An auto-enter option of a normal field."""
+        prohibit = f' prohibitModification="{self.pick("True", "False")}"'
+        kind = self.pick("none", "serial", "constant", "calculated", "lookup", "variable")
+        if kind == "serial" and datatype in ("Text", "Number"):
+            generate = self.pick("OnCreation", "OnCommit")
+            return (f'<AutoEnter type="SerialNumber"{prohibit}><SerialNumber increment="{self.chance.randint(1, 3)}" '
+                    f'nextvalue="{self.chance.randint(1, 50)}" generate="{generate}"/></AutoEnter>')
+        if kind == "constant" and datatype in ("Text", "Number"):
+            return f'<AutoEnter type="ConstantData"{prohibit}><ConstantData>7</ConstantData></AutoEnter>'
+        if kind == "calculated":
+            overwrite = self.pick("True", "False")
+            return (f'<AutoEnter type="Calculated" overwriteExisting="{overwrite}" alwaysEvaluate="False"{prohibit}>'
+                    f'<Calculated>{calculation("Get ( RecordID )")}</Calculated></AutoEnter>')
+        if kind == "lookup" and datatype == "Text":
+            no_match = self.pick("DoNotCopy", "NextLower", "NextHigher", "ConstantData")
+            constant = "<ConstantData>none</ConstantData>" if no_match == "ConstantData" else ""
+            return (f'<AutoEnter type="Looked_up"{prohibit}><Looked_up noMatchCopyOption="{no_match}" '
+                    f'dontCopyIfEmpty="{self.pick("True", "False")}"><Context><TableOccurrenceReference name="T1"/>'
+                    f'</Context>{reference("T2", "Note")}{constant}'
+                    "</Looked_up></AutoEnter>")
+        if kind == "variable":
+            variable = self.pick(*ENTRY_VARIABLES)
+            return f'<AutoEnter type="{variable}"{prohibit}></AutoEnter>'
+        return f'<AutoEnter type=""{prohibit}></AutoEnter>'
+
+    def validation(self, datatype):
+        """Rules of a normal field; the records entered before them may break any of them."""
+        children = []
+        if self.maybe(0.3) and datatype in ("Number", "Date"):
+            children.append(f'<Strict>{"Numeric" if datatype == "Number" else "FourDigitYear"}</Strict>')
+        if self.maybe(0.3):
+            children.append(f'<ValueListReference name="{self.pick("Kinds", "Names")}"/>')
+        if self.maybe(0.3) and datatype == "Number":
+            children.append('<Range from="1" to="9"/>')
+        if self.maybe(0.3):
+            children.append(f'<Calculated enable="True">{calculation("not IsEmpty ( Self )")}</Calculated>')
+        if self.maybe(0.2):
+            children.append(f"<MaximumSize>{self.chance.randint(1, 20)}</MaximumSize>")
+        if self.maybe(0.2):
+            children.append("<Message>Try again</Message>")
+        words = {name: self.pick("True", "False") for name in ("notEmpty", "unique", "existing", "allowOverride")}
+        attributes = " ".join(f'{name}="{value}"' for name, value in words.items())
+        kind = self.pick("Always", "OnlyDuringDataEntry")
+        return f'<Validation type="{kind}" {attributes}>{"".join(children)}</Validation>'
+
+    def storage(self, datatype):
+        repetitions = self.pick(1, 1, 1, 3)
+        if datatype == "Binary":
+            remote = ""
+            if self.maybe(0.4):
+                remote = ('<Remote type="Secure" withFewerFolders="False"><BaseDirectoryReference name="Pictures/"/>'
+                          "</Remote>")
+            return f'<Storage global="False" maxRepetitions="{repetitions}">{remote}</Storage>'
+        if self.maybe(0.2):
+            return f'<Storage global="True" maxRepetitions="{repetitions}"/>'
+        index = self.pick("None", "Minimal", "All")
+        return f'<Storage global="False" index="{index}" maxRepetitions="{repetitions}"/>'
+
+    def normal_field(self, name):
+        datatype = self.pick(*TYPES)
+        return (f'<Field name="{name}" fieldtype="Normal" datatype="{datatype}">{self.auto_enter(datatype)}'
+                f"{self.validation(datatype)}{self.storage(datatype)}</Field>")
+
+    def calculated_field(self, name):
+        datatype = self.pick("Text", "Number", "Date")
+        formula = self.pick("Id * 2", 'Name & "!"', "Count ( T2::Id )", "Get ( CurrentDate )", "Sum ( T2::Ref )")
+        stored = self.pick("True", "False")
+        return (f'<Field name="{name}" fieldtype="Calculated" datatype="{datatype}"><AutoEnter alwaysEvaluate="'
+                f'{self.pick("True", "False")}"/><Storage storeCalculationResults="{stored}"/>'
+                f"{calculation(formula)}</Field>")
+
+    def summary_field(self, name):
+        operation = self.pick(*SUMMARIES)
+        return (f'<Field name="{name}" fieldtype="Summary" datatype="Number"><SummaryInfo operation="{operation}" '
+                f'summarizeRepetition="Together" restartEachGroup="False"><SummaryField>{reference("T1", "Amount")}'
+                "</SummaryField></SummaryInfo></Field>")
+
+    def fields(self):
+        made = []
+        for index in range(1, self.chance.randint(6, 12)):
+            kind = self.pick("normal", "normal", "calculated", "summary")
+            made.append(getattr(self, f"{kind}_field")(f"F{index}"))
+        return made
+
+    def value_lists(self):
+        custom = ('<ValueList id="1" name="Kinds"><Source value="Custom"/><CustomValues><Text>A&#13;B&#13;C</Text>'
+                  "</CustomValues></ValueList>")
+        shown = f'<ShowRelated value="False"/><PrimaryField>{reference("T1", "Name")}</PrimaryField>'
+        if self.maybe():
+            shown += f'<SecondaryField>{reference("T1", "Id")}</SecondaryField>'
+        by_field = f'<ValueList id="2" name="Names"><Source value="FromField"/><Field>{shown}</Field></ValueList>'
+        external = (f'<ValueList id="3" name="Theirs"><Source value="External"/><External><ValueListReference '
+                    f'name="Sizes"/><DataSourceReference id="{SOURCE_ID}" name="Other"/></External></ValueList>')
+        lists = [custom, by_field] + ([external] if self.maybe(0.7) else [])
+        return f'<TFObjectTransfer version="2"><ValueListCatalog>{"".join(lists)}</ValueListCatalog></TFObjectTransfer>'
+
+    def bounds(self, size):
+        """A place anywhere on a layout whose part has that height: within the part, before it or past its end."""
+        top = self.chance.randint(0, size + 200)
+        left = self.chance.randint(0, 600)
+        return (f'<Bounds top="{top}" left="{left}" bottom="{top + self.chance.randint(0, 40)}" '
+                f'right="{left + self.chance.randint(0, 200)}"/>')
+
+    def layout_object(self, table, fields, size):
+        # Panels stand only in their tab control, slide control or popover button.
+        kind = self.pick(*(kind for kind in range(1, 19) if kind not in (12, 15, 17)))
+        inside = ""
+        if kind == 1:
+            inside = f"<Field>{reference(table, self.pick(*fields))}</Field>"
+        elif kind == 2:
+            inside = "<Text><StyledText><Data><![CDATA[Label]]></Data></StyledText></Text>"
+        elif 4 <= kind <= 7:
+            inside = f"<{('Line', 'Rectangle', 'RoundedRectangle', 'Oval')[kind - 4]}/>"
+        elif kind == 9:
+            inside = f'<Portal><TableOccurrenceReference name="{"T2" if table == "T1" else "T1"}"/></Portal>'
+        elif kind == 13:
+            # A web viewer, a chart, or a kind that this version does not know.
+            inside = f'<External type="{self.pick("WEBV", "CHRT", "", "XTRA")}"/>'
+        return f'<LayoutObject kind="{kind}">{self.bounds(size)}{inside}</LayoutObject>'
+
+    def layout(self, table, fields):
+        """A layout of a few parts, each with objects anywhere; `self.objects` counts them by layout."""
+        parts = []
+        # In the order that a layout keeps its parts.
+        chosen = self.chance.sample(["Header", "Leading Grand Summary", "Body", "Footer"], self.chance.randint(1, 3))
+        for part in sorted(chosen, key=["Header", "Leading Grand Summary", "Body", "Footer"].index):
+            size = self.chance.randint(20, 300)
+            # A part without its size takes one that holds its objects.
+            sized = f'<Definition type="{part}" size="{size}"/>' if self.maybe(0.6) else ""
+            count = self.chance.randint(1, 5)
+            self.objects[f"All{table}"] = self.objects.get(f"All{table}", 0) + count
+            objects = "".join(self.layout_object(table, fields, size) for _ in range(count))
+            parts.append(f'<Part type="{part}">{sized}<ObjectList>{objects}</ObjectList></Part>')
+        return (f'<TFObjectTransfer version="1"><LayoutCatalog><Layout id="{LAYOUT_IDS[table]}" name="All{table}">'
+                f'<TableOccurrenceReference name="{table}"/><PartsList>{"".join(parts)}</PartsList></Layout>'
+                "</LayoutCatalog></TFObjectTransfer>")
+
+    def script(self):
+        steps = ['<Step enable="True" id="89" name="Comment"><Text>start</Text></Step>',
+                 f'<Step enable="True" id="6" name="Go to Layout"><LayoutDestination value="SelectedLayout"/>'
+                 f'<Layout id="{LAYOUT_IDS["T1"]}" name="AllT1"/></Step>',
+                 '<Step enable="True" id="141" name="Set Variable"><Value><Calculation>T1::Name</Calculation>'
+                 "</Value><Name>$name</Name></Step>",
+                 '<Step enable="True" id="103" name="Exit Script"><Calculation>$name</Calculation></Step>']
+        if self.maybe():
+            steps.insert(1, f'<Step enable="True" id="39" name="Sort Records"><NoInteract state="True"/>'
+                            f'<Restore state="True"/><SortList value="True"><Sort type="Ascending"><PrimaryField>'
+                            '<Field table="T1" id="2" name="Name"/></PrimaryField></Sort></SortList></Step>')
+        return f'<tfxmlsnippet type="TFObjectList"><Script name="Run">{"".join(steps)}</Script></tfxmlsnippet>'
+
+
+def fields_patch(table, elements):
+    return ('<DEVodovizIravPatch version="2.3.0.0"><Structure><AddAction><FieldsForTables><FieldCatalog>'
+            f'<BaseTableReference name="{table}"/><ObjectList>{"".join(elements)}</ObjectList></FieldCatalog>'
+            "</FieldsForTables></AddAction></Structure></DEVodovizIravPatch>")
+
+
+SOURCES = ('<TFObjectTransfer version="1"><ExternalDataSourceCatalog><ExternalDataSource name="Other" '
+           f'type="Tessaform" id="{SOURCE_ID}"><File><UniversalPathList>{OTHER}</UniversalPathList></File>'
+           "</ExternalDataSource></ExternalDataSourceCatalog></TFObjectTransfer>")
+OUTSIDE = ('<TFObjectTransfer version="1"><TableOccurrenceCatalog><TableOccurrence name="Outside" type="External">'
+           f'<BaseTableSourceReference type="ExternalDataSourceReference"><DataSourceReference id="{SOURCE_ID}" '
+           'name="Other"/><BaseTableReference id="130" name="People"/></BaseTableSourceReference></TableOccurrence>'
+           "</TableOccurrenceCatalog></TFObjectTransfer>")
+RELATIONSHIP = (
+    '<TFObjectTransfer version="1"><RelationshipCatalog><Relationship>'
+    '<LeftTable type="Local"><TableOccurrenceReference name="T1"/></LeftTable>'
+    '<RightTable type="Local"><TableOccurrenceReference name="T2"/></RightTable>'
+    '<JoinPredicateList><JoinPredicate type="Equal">'
+    f'<LeftField>{reference("T1", "Id")}</LeftField><RightField>{reference("T2", "Ref")}</RightField>'
+    "</JoinPredicate></JoinPredicateList></Relationship></RelationshipCatalog></TFObjectTransfer>")
+
+
+def build(tessaform, seed):
+    """The seed's solution in db.tfp12, whose records come in before the rules and fields that they may break."""
+    made = Generator(seed)
+    rows = {"T1": [["Id", "Name", "Amount"]] + [[str(id), made.pick("Ada", "Bo", ""), str(made.chance.randint(0, 99))]
+                                                 for id in range(1, made.chance.randint(2, 6))],
+            "T2": [["Id", "Ref", "Note"]] + [[str(id), str(made.chance.randint(1, 4)), made.pick("x", "")]
+                                             for id in range(1, made.chance.randint(2, 5))]}
+    for table, lines in rows.items():
+        types = [word for field in lines[0] if field in ("Id", "Ref", "Amount") for word in ("--type", f"{field}=number")]
+        tessaform.load(table, lines, *types)
+    # The documents go in whole, as written, but for the list that the other file would have, were it at hand.
+    for document in (RELATIONSHIP, SOURCES, OUTSIDE, made.value_lists()):
+        lacking = ['Skipped the element "ValueListReference" at /TFObjectTransfer/ValueListCatalog/ValueList[@name='
+                   '"Theirs"]/External/ValueListReference[@name="Sizes"]: the file lacks what it names']
+        assert skipped(tessaform("paste", "db.tfp12", stdin=document)) in ([], lacking), document
+    applied = tessaform("apply", "db.tfp12", stdin=fields_patch("T1", made.fields()))
+    assert skipped(applied) == [], applied.stderr
+    for table, fields in (("T1", ["Id", "Name", "Amount"]), ("T2", ["Id", "Ref", "Note"])):
+        pasted = tessaform("paste", "db.tfp12", stdin=made.layout(table, fields))
+        assert skipped(pasted) == [], pasted.stderr
+    pasted = tessaform("paste", "db.tfp12", stdin=made.script())
+    assert skipped(pasted) == [], pasted.stderr
+    return made
+
+
+def skipped(result):
+    return [line for line in result.stderr.splitlines() if line.startswith(("Skipped", "Read the attribute"))]
+
+
+def save(tessaform, file, folder):
+    os.makedirs(folder, exist_ok=True)
+    tessaform("save-xml", file, f"{folder}/saved.xml", "--records")
+    return [comparable(open(f"{folder}/{name}", encoding="utf-8").read()) for name in ("saved.xml", "records_en.xml")]
+
+
+# The catalogs that a copy carries, with the names of the members that the solution made.
+COPIED = [("tables", ["T1", "T2"]), ("ExternalDataSourceCatalog", []), ("TableOccurrenceCatalog", ["T1", "T2", "Outside"]),
+          ("RelationshipCatalog", []), ("value-lists", []), ("scripts", []), ("layouts", ["AllT1", "AllT2"])]
+
+
+CLASSIC = [("value-lists", []), ("tables", ["T1", "T2"]), ("scripts", [])]
+
+
+def copies(tessaform, file):
+    return {catalog: tessaform("copy", file, catalog, *names).stdout for catalog, names in COPIED}
+
+
+def one_document(copied):
+    """The catalogs of the copies, in one copy document."""
+    catalogs = "".join(re.search(r"<TFObjectTransfer[^>]*>(.*)</TFObjectTransfer>", copy, re.S)[1]
+                       for copy in copied.values())
+    return re.search(r"<TFObjectTransfer[^>]*>", copied["tables"])[0] + catalogs + "</TFObjectTransfer>"
+
+
+def comparable(copy):
+    """A document but for what each file gives its members of its own; a layout's objects are numbered anew in the
+    order of the document."""
+    copy = re.sub(r'(<LayoutObject) id="\d+"', r"\1", without_identity(copy))
+    # A base directory that a container field names goes in under the next id of the file, by its name.
+    copy = re.sub(r'(<BaseDirectoryReference) id="\d+"', r"\1", copy)
+    return re.sub(r' relativeTo="\d+"', "", copy)
+
+
+def assert_same(documents, expected, what=""):
+    """Documents that differ, shown from the first element in which they do."""
+    for document, wanted in zip(documents, expected):
+        if document == wanted:
+            continue
+        start = next(index for index, (one, other) in enumerate(zip(document, wanted)) if one != other)
+        start = document.rfind("<", 0, start)
+        assert document[start:start + 600] == wanted[start:start + 600], (what, document[start:start + 600],
+                                                                           wanted[start:start + 600])
+    assert len(documents) == len(expected)
+
+
+def objects_saved(document, layout):
+    """The objects of the layout in a saved document, but for the panels that their controls make."""
+    text = re.search(rf'<Layout id="\d+" name="{layout}".*?</Layout>', document, re.S)[0]
+    return len([kind for kind in re.findall(r'<LayoutObject [^>]*kind="(\d+)"', text) if kind not in ("12", "15", "17")])
+
+
+def check_roads(tessaform, seed):
+    made = build(tessaform, seed)
+    saved = save(tessaform, "db.tfp12", "first")
+    # Every object that the layouts hold, wherever it stands, is in the save.
+    kept = {layout: objects_saved(saved[0], layout) for layout in made.objects}
+    assert kept == made.objects, (kept, made.objects)
+    created = tessaform("create", "made.tfp12", "--from", "first/saved.xml")
+    assert skipped(created) == [], created.stderr
+    assert_same(save(tessaform, "made.tfp12", "second"), saved)
+
+    # A copy of each catalog, pasted into a new file in one document, is copied again the same.
+    copied = copies(tessaform, "db.tfp12")
+    tessaform("create", "pasted.tfp12")
+    pasted = tessaform("paste", "pasted.tfp12", stdin=one_document(copied))
+    assert skipped(pasted) == [], pasted.stderr
+    again = copies(tessaform, "pasted.tfp12")
+    for catalog, _ in COPIED:
+        assert_same([comparable(again[catalog])], [comparable(copied[catalog])], catalog)
+
+    # So does a copy in the first grammar, of the catalogs that it has.
+    classic = {catalog: tessaform("copy", "db.tfp12", catalog, *names, "--classic").stdout
+               for catalog, names in CLASSIC}
+    tessaform("create", "classic.tfp12")
+    # The data sources and the layouts, which the first grammar lacks, come first, for the lists and scripts to name.
+    for catalog in "ExternalDataSourceCatalog", "layouts":
+        tessaform("paste", "classic.tfp12", stdin=copied[catalog])
+    # In one snippet, whose items refer to one another.
+    items = "".join(re.search(r"<tfxmlsnippet[^>]*>(.*)</tfxmlsnippet>", copy, re.S)[1] for copy in classic.values())
+    pasted = tessaform("paste", "classic.tfp12", stdin=f'<tfxmlsnippet type="TFObjectList">{items}</tfxmlsnippet>')
+    # The other file's list has no name here, where the other file is not at hand.
+    assert pasted.stderr.splitlines()[1:] in ([], ['Theirs::Other: The value list "<unknown>" is missing.']), \
+        pasted.stderr
+    for catalog, names in CLASSIC:
+        again = tessaform("copy", "classic.tfp12", catalog, *names, "--classic").stdout
+        assert_same([comparable(again)], [comparable(classic[catalog])], catalog)
+
+
+@pytest.mark.parametrize("seed", range(3))
+def test_a_generated_solution_comes_back_the_same_from_every_road(tessaform, seed):
+    check_roads(tessaform, seed)
+
+
+def without_counts(document):
+    return re.sub(r' membercount="\d*"', "", document)
+
+
+@pytest.mark.parametrize("seed", range(2))
+def test_a_generated_solution_is_read_whole_whatever_its_counts_say(tessaform, seed):
+    """A save and a copy whose lists lost their counts, as a hand edit that adds a member leaves them, give what
+    they held; so does a member added by hand."""
+    build(tessaform, seed)
+    saved = save(tessaform, "db.tfp12", "first")
+    with open("first/saved.xml", encoding="utf-8") as text:
+        uncounted = without_counts(text.read())
+    with open("first/uncounted.xml", "w", encoding="utf-8") as text:
+        text.write(uncounted)
+    made = tessaform("create", "made.tfp12", "--from", "first/uncounted.xml")
+    assert skipped(made) == [], made.stderr
+    assert_same(save(tessaform, "made.tfp12", "second"), saved)
+
+    # A step added by hand at the end of a script whose list still gives its count.
+    step = ('<Step index="9" id="89" name="Comment" enable="True"><Options>0</Options><ParameterValues>'
+            '<Parameter type="Comment"><Comment value="by hand"></Comment></Parameter></ParameterValues></Step>')
+    with open("first/saved.xml", encoding="utf-8") as text:
+        counted = text.read()
+    end = counted.index("</ObjectList></Script>", counted.index("<StepsForScripts"))
+    with open("first/edited.xml", "w", encoding="utf-8") as text:
+        text.write(counted[:end] + step + counted[end:])
+    tessaform("create", "edited.tfp12", "--from", "first/edited.xml")
+    steps = [tessaform("scripts", file, "Run").stdout.splitlines() for file in ("db.tfp12", "edited.tfp12")]
+    assert steps[1] == steps[0] + [f"{len(steps[0]) + 1}. #by hand"]
+
+    copied = copies(tessaform, "db.tfp12")
+    tessaform("create", "pasted.tfp12")
+    pasted = tessaform("paste", "pasted.tfp12", stdin=without_counts(one_document(copied)))
+    assert skipped(pasted) == [], pasted.stderr
+    again = copies(tessaform, "pasted.tfp12")
+    for catalog, _ in COPIED:
+        assert_same([comparable(again[catalog])], [comparable(copied[catalog])], catalog)
+
+
+def test_a_lookup_that_names_no_occurrence_of_its_own_comes_back_from_its_save_without_a_word(tessaform):
+    build(tessaform, 0)
+    lookup = ('<Field name="Looked" fieldtype="Normal" datatype="Text"><AutoEnter type="Looked_up"><Looked_up '
+              f'noMatchCopyOption="DoNotCopy">{reference("T2", "Note")}</Looked_up></AutoEnter></Field>')
+    tessaform("apply", "db.tfp12", stdin=fields_patch("T1", [lookup]))
+    saved = save(tessaform, "db.tfp12", "first")
+    assert "<Context></Context>" in saved[0]
+    made = tessaform("create", "made.tfp12", "--from", "first/saved.xml")
+    assert skipped(made) == [], made.stderr
+    assert_same(save(tessaform, "made.tfp12", "second"), saved)
