@@ -392,3 +392,18 @@ def test_a_lookup_that_names_no_occurrence_of_its_own_comes_back_from_its_save_w
     made = tessaform("create", "made.tfp12", "--from", "first/saved.xml")
     assert skipped(made) == [], made.stderr
     assert_same(save(tessaform, "made.tfp12", "second"), saved)
+
+
+def test_the_popover_that_a_button_gets_on_paste_stands_in_its_button_alone(tessaform):
+    # A button pasted without its popover gets an empty one, which belongs to the button and to no part.
+    layout = ('<TFObjectTransfer version="1"><LayoutCatalog><Layout id="41" name="L"><TableOccurrenceReference '
+              'name="db"/><PartsList><Part type="Header"><Definition type="Header" size="50"/><ObjectList></ObjectList>'
+              '</Part><Part type="Body"><Definition type="Body" size="100"/><ObjectList><LayoutObject kind="14">'
+              '<Bounds top="60" left="5" bottom="80" right="50"/></LayoutObject></ObjectList></Part></PartsList>'
+              "</Layout></LayoutCatalog></TFObjectTransfer>")
+    tessaform("paste", "db.tfp12", stdin=layout)
+    tessaform("save-xml", "db.tfp12", "saved.xml")
+    tessaform("create", "made.tfp12", "--from", "saved.xml")
+    copied = [comparable(tessaform("copy", file, "layouts", "L").stdout) for file in ("db.tfp12", "made.tfp12")]
+    assert '<Definition type="Header" kind="1" size="50" absolute="0" Options="0"></Definition></Part>' in copied[0]
+    assert_same(copied[:1], copied[1:])

@@ -90,6 +90,7 @@ LayoutObject* ObjectTransferLayouts::XMLDeserialize_Object_PopoverButton(TF_XML_
     } else if (ContainerLayoutObject* parent = button->GetParent()) {
         // A button always opens a popover: one that the document does not give is an empty one.
         if (auto* popover = parent->Add(std::make_unique<PopoverLayoutObject>())) {
+            popover->SetButtonKey(button->GetKey());
             button->SetPopoverKey(popover->GetKey());
         }
     }
