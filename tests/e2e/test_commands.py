@@ -484,16 +484,25 @@ def test_a_script_whose_blocks_do_not_nest_is_refused_and_named(tessaform, steps
     assert pathlib.Path("db.tfp12").read_bytes() == before
 
 
-def test_a_save_whose_script_lost_a_step_of_its_blocks_makes_nothing(tessaform):
+def test_a_save_whose_script_lost_a_step_of_its_blocks_keeps_it_and_names_it(tessaform):
     tessaform("paste", "db.tfp12", stdin=classic_script("Walk", LOOP, LEAVE, END_LOOP))
     tessaform("save-xml", "db.tfp12", "saved.xml")
     document = ElementTree.parse("saved.xml")
     steps = document.getroot().find(".//StepsForScripts/Script/ObjectList")
     steps.remove(steps.find("Step"))
     document.write("saved.xml", encoding="utf-8", xml_declaration=True)
-    tessaform.fails("create", "new.tfp12", "--from", "saved.xml", code=3702,
-                    naming="Step 1, Exit Loop If, does not fit the blocks of the script")
-    assert not pathlib.Path("new.tfp12").exists()
+    made = tessaform("create", "new.tfp12", "--from", "saved.xml", status=3).stderr.splitlines()[-1]
+    assert made.endswith('Script "Walk" was kept as written and does not run: Step 1, Exit Loop If, does not fit the '
+                         'blocks of the script (error 3702). (error 813)'), made
+    assert tessaform("scripts", "new.tfp12", "Walk").stdout == "1. Exit Loop If [ 1 ]\n2. End Loop\n"
+    tessaform.fails("run", "new.tfp12", "Walk", code=3702, naming="Step 1, Exit Loop If, does not fit")
+    # A pasted copy document of it is refused, as a snippet is.
+    pasted = tessaform("copy", "new.tfp12", "scripts", "Walk").stdout
+    tessaform("create", "other.tfp12")
+    before = pathlib.Path("other.tfp12").read_bytes()
+    tessaform.fails("paste", "other.tfp12", stdin=pasted, code=3702,
+                    naming="Walk: Step 1, Exit Loop If, does not fit the blocks of the script")
+    assert pathlib.Path("other.tfp12").read_bytes() == before
 
 
 @pytest.mark.parametrize("step", [(39, "Sort Records"), (42, "Page Setup"), (35, "Import Records")])

@@ -8,6 +8,7 @@
 #include "engine/script/TFScript.h"
 #include "engine/script/TFScriptCatalog.h"
 #include "engine/template/DynTempXML_ProcessingInfo.h"
+#include "engine/xml/transfer/ObjectTransferProcessingMode.h"
 #include "engine/xml/transfer/steps/ScriptStepXML.h"
 #include "strings/logs.h"
 
@@ -73,14 +74,7 @@ bool ObjectTransferScriptSteps::CallDeserializeFromXML(TF_XML_Results& xml, TF_X
         }
         steps->DeserializeFromXML(tree, child, this);
     }
-    // A script whose blocks do not nest would jump anywhere.
-    if (const Error blocks = CheckScriptBlocks(steps)) {
-        ++mClashCount;
-        if (const std::shared_ptr<DBLogger>& logger = GetXMLDeserializeLogger()) {
-            logger->LogString(blocks.GetExtendedError()->GetText(), blocks.GetNumber());
-            logger->GetOStream().flush();
-        }
-    }
+    if (const Error blocks = CheckScriptBlocks(steps)) KeepTangled(script, blocks);
 
     if (script.Commit(true, nullptr)) {
         script.Abort();
@@ -88,6 +82,30 @@ bool ObjectTransferScriptSteps::CallDeserializeFromXML(TF_XML_Results& xml, TF_X
     }
     if (!script.Commit(true, nullptr) && GetKeys()) GetKeys()->push_back(script.GetKey());
     return true;
+}
+
+void ObjectTransferScriptSteps::KeepTangled(const TFScript& script, const Error& blocks) {
+    const std::shared_ptr<DBLogger>& logger = GetXMLDeserializeLogger();
+    // A pasted snippet is refused whole: its writer still has it to mend.
+    if (GetProcessingMode() == ObjectTransferProcessingMode::kCopyPaste) {
+        ++mClashCount;
+        if (logger) {
+            logger->LogString(script.GetName() + u": " + blocks.GetExtendedError()->GetText(), blocks.GetNumber());
+            logger->GetOStream().flush();
+        }
+        return;
+    }
+    // A solution or an add-on keeps the script as written, so that nothing of it is lost; the runtime refuses to run
+    // it, and the script is named with the members that did not go in whole.
+    const std::vector<unistring> parameters = {script.GetName(), blocks.GetExtendedError()->GetText(),
+                                               unistring::NumToString(blocks.GetNumber())};
+    if (DynTempXML_ProcessingInfo* info = GetProcessingInfo()) {
+        info->leftOut.push_back(FormatLocalized(StringId::kTransferScriptTangled, parameters));
+    }
+    if (logger) {
+        logger->LogMessageEntry(StringId::kTransferScriptTangled, Error(Error::kTakenInPart).GetNumber(), parameters);
+        logger->GetOStream().flush();
+    }
 }
 
 void ObjectTransferScriptSteps::LeaveOut(const TFScript& script, uint64_t steps) {

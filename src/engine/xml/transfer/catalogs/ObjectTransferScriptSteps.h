@@ -22,13 +22,15 @@ public:
     /// in the open catalog, and commits it. In template mode a script that has steps takes none. The key is listed
     /// when the commit succeeds. A list of more steps than a script keeps adds none: the script is named in the
     /// processing info's members left out and in the log, and `LeftOutScript` tells the caller, which removes it.
-    /// False only without an element.
+    /// A script whose blocks do not nest fails a paste; elsewhere it is kept as written, which does not run, and
+    /// named in the members left out. False only without an element.
     bool CallDeserializeFromXML(TF_XML_Results& xml, TF_XML_Result* element, IObjectTransfer* caller) override;
     /// Whether the last list read was left out, being longer than a script keeps.
     bool LeftOutScript() const { return mLeftOut; }
 
 private:
     void LeaveOut(const TFScript& script, uint64_t steps);
+    void KeepTangled(const TFScript& script, const Error& blocks);
 
     bool mLeftOut = false;
 };
