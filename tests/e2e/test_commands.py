@@ -415,18 +415,37 @@ WHERE_THEN = '<Step enable="True" id="103" name="Exit Script"><Calculation>$n &a
              '</Calculation></Step>'
 
 
-@pytest.mark.parametrize("steps, printed", [
-    ([go_to("First"), DELETE, DELETE], "1 3/1"),
-    ([go_to("Last"), DELETE], "2 2/2"),
-    ([DELETE_ALL], "0 /0"),
+SHOW_ALL = '<Step enable="True" id="23" name="Show All Records"></Step>'
+SHOW_OMITTED = '<Step enable="True" id="27" name="Show Omitted Only"></Step>'
+
+
+@pytest.mark.parametrize("steps, printed, left", [
+    ([go_to("First"), DELETE, DELETE], "1 3/1", 1),
+    ([go_to("Last"), DELETE], "2 2/2", 2),
+    ([DELETE_ALL], "0 /0", 0),
+    # What the table still holds until the commit does not come back.
+    ([go_to("First"), DELETE, SHOW_ALL], "2 2/2", 2),
+    ([go_to("First"), DELETE, SHOW_OMITTED], "0 /0", 2),
 ])
 @pytest.mark.parametrize("within", [False, True])
-def test_deletions_move_the_found_set_alike_within_a_transaction_and_without(tessaform, steps, printed, within):
+def test_deletions_move_the_found_set_alike_within_a_transaction_and_without(tessaform, steps, printed, left, within):
     tessaform.load("db", [["Id"], [1], [2], [3]])
     steps = [OPEN, *steps, WHERE, COMMIT] if within else [*steps, WHERE]
     tessaform("paste", "db.tfp12", stdin=classic_script("Delete", *steps, WHERE_THEN))
     assert tessaform("run", "db.tfp12", "Delete").stdout == printed + "\n"
-    assert tessaform("eval", "db.tfp12", "Get(FoundCount)").stdout == printed.split("/")[1] + "\n"
+    assert tessaform("eval", "db.tfp12", "Get(FoundCount)").stdout == f"{left}\n"
+
+
+def test_what_a_transaction_deleted_is_left_out_of_its_own_table_alone(tessaform):
+    tessaform.load("db", [["Id"], [1], [2], [3]])
+    tessaform.load("other", [["Id"], [1], [2], [3]])
+    other = ('<Step enable="True" id="6" name="Go to Layout"><LayoutDestination value="SelectedLayout">'
+             '</LayoutDestination><Layout id="2" name="other"></Layout></Step>')
+    counted = ('<Step enable="True" id="103" name="Exit Script"><Calculation>Get(FoundCount) &amp; " " &amp; other::Id'
+               '</Calculation></Step>')
+    tessaform("paste", "db.tfp12", stdin=classic_script("Both", OPEN, go_to("First"), DELETE, other, SHOW_ALL, COMMIT,
+                                                         counted))
+    assert tessaform("run", "db.tfp12", "Both").stdout == "3 1\n"
 
 
 def test_a_reverted_transaction_gives_back_the_records_that_it_deleted(tessaform):

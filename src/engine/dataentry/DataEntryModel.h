@@ -9,6 +9,7 @@
 #include "engine/style/vocabulary/State.h"
 
 #include <memory>
+#include <vector>
 
 namespace Zelto {
 
@@ -216,6 +217,11 @@ private:
     /// A record that a script transaction deletes stays in its table until the commit; the found set leaves it out at
     /// once, as it does outside a transaction.
     void LeaveOutOfFoundSet(const DBRidList& deleted);
+    /// Leaves out of a found set just filled from its table what the script transaction has deleted, which stays in
+    /// the table until the commit. Finds leave them out already.
+    void LeaveOutDeleted();
+    /// What LeaveOutOfFoundSet has left out of the found set's table, if anything.
+    DBRidList* DeletedOf(const DBResultSet& found);
 
     TFWindowModel& mWindow;
     TFLayout& mLayout;
@@ -223,8 +229,14 @@ private:
     mutable DBRequestCursor mRequestCursor;
     DBCursor* mCursor = &mRecordCursor;
     mutable bool mAskBeforeNewRequest = true;
-    /// What LeaveOutOfFoundSet left out, until the transaction ends.
-    DBRidList mDeletedInTransaction;
+    /// What LeaveOutOfFoundSet left out of one table, until the transaction ends.
+    struct DeletedRecords {
+        const DBFileUser* file;
+        HBAbstractKey table;
+        DBRidList records;
+    };
+    /// The window may go from table to table within one transaction.
+    std::vector<DeletedRecords> mDeletedInTransaction;
 };
 
 }  // namespace Zelto

@@ -229,6 +229,7 @@ DBError DataEntryModel::FindAllRecords() {
     if (!GetResultSet(found)) return Error::kCommandUnavailable;
 
     const DBError error = found->IncludeAll();
+    LeaveOutDeleted();
     StayOrGotoFirst(mWindow);
     ShowRecords(mWindow);
     AnnounceFoundSet(mWindow, true);
@@ -241,6 +242,7 @@ DBError DataEntryModel::FindOmittedRecords() {
     if (!GetResultSet(found)) return Error::kCommandUnavailable;
 
     const DBError error = found->Inverse();
+    LeaveOutDeleted();
     SetupFoundSet(true);
     ShowRecords(mWindow);
     return error;

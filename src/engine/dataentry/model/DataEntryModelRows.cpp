@@ -345,17 +345,39 @@ DBError DataEntryModel::DeleteAllRows(bool confirm) {
     return *error;
 }
 
+DBRidList* DataEntryModel::DeletedOf(const DBResultSet& found) {
+    const DBTableProxy& table = found.GetTableProxy();
+    const auto of = [&](const DeletedRecords& deleted) {
+        return deleted.file == &table.GetFileUser() && deleted.table == table.GetTableKey();
+    };
+    const auto it = std::ranges::find_if(mDeletedInTransaction, of);
+    return it == mDeletedInTransaction.end() ? nullptr : &it->records;
+}
+
 void DataEntryModel::LeaveOutOfFoundSet(const DBRidList& deleted) {
     std::shared_ptr<DBResultSet> found;
     if (deleted.IsClear() || !GetResultSet(found)) return;
     found->Exclude(deleted);
-    mDeletedInTransaction |= deleted;
+    if (DBRidList* kept = DeletedOf(*found)) {
+        *kept |= deleted;
+        return;
+    }
+    const DBTableProxy& table = found->GetTableProxy();
+    mDeletedInTransaction.push_back({&table.GetFileUser(), table.GetTableKey(), deleted});
+}
+
+void DataEntryModel::LeaveOutDeleted() {
+    std::shared_ptr<DBResultSet> found;
+    if (mDeletedInTransaction.empty() || !GetResultSet(found)) return;
+    if (const DBRidList* deleted = DeletedOf(*found)) found->Exclude(*deleted);
 }
 
 void DataEntryModel::EndScriptTransaction() {
-    const DBRidList deleted = std::exchange(mDeletedInTransaction, {});
     std::shared_ptr<DBResultSet> found;
-    if (!deleted.IsClear() && GetResultSet(found)) found->Include(deleted);
+    if (const DBRidList* deleted = GetResultSet(found) ? DeletedOf(*found) : nullptr) {
+        static_cast<void>(found->Include(*deleted));
+    }
+    mDeletedInTransaction.clear();
 }
 
 DBError DataEntryModel::TruncateTable(const HBAbstractKey& table, bool confirm) {
