@@ -503,18 +503,38 @@ def test_a_script_whose_blocks_do_not_nest_is_refused_and_named(tessaform, steps
     assert pathlib.Path("db.tfp12").read_bytes() == before
 
 
-def test_a_save_whose_script_lost_a_step_of_its_blocks_keeps_it_and_names_it(tessaform):
-    tessaform("paste", "db.tfp12", stdin=classic_script("Walk", LOOP, LEAVE, END_LOOP))
-    tessaform("save-xml", "db.tfp12", "saved.xml")
-    document = ElementTree.parse("saved.xml")
+def lose_first_step(saved, changed):
+    """Writes the save without the first step of its script."""
+    document = ElementTree.parse(saved)
     steps = document.getroot().find(".//StepsForScripts/Script/ObjectList")
     steps.remove(steps.find("Step"))
-    document.write("saved.xml", encoding="utf-8", xml_declaration=True)
-    made = tessaform("create", "new.tfp12", "--from", "saved.xml", status=3).stderr.splitlines()[-1]
-    assert made.endswith('Script "Walk" was kept as written and does not run: Step 1, Exit Loop If, does not fit the '
-                         'blocks of the script (error 3702). (error 813)'), made
+    steps.set("membercount", str(len(steps.findall("Step"))))
+    document.write(changed, encoding="utf-8", xml_declaration=True)
+
+
+@pytest.mark.parametrize("how", ["create", "patch", "addon"])
+def test_a_save_whose_script_lost_a_step_of_its_blocks_keeps_it_and_names_it(tessaform, how):
+    tessaform("paste", "db.tfp12", stdin=classic_script("Walk", LOOP, LEAVE, END_LOOP))
+    tessaform("save-xml", "db.tfp12", "saved.xml")
+    lose_first_step("saved.xml", "changed.xml")
+    if how == "create":
+        made = tessaform("create", "new.tfp12", "--from", "changed.xml", status=3)
+    elif how == "patch":
+        tessaform("patch", "saved.xml", "changed.xml", "patch.xml")
+        shutil.copy("db.tfp12", "new.tfp12")
+        made = tessaform("apply", "new.tfp12", "patch.xml", status=3)
+    else:
+        tessaform("addon", "pack", "db.tfp12", "packed", "--title", "Walker")
+        lose_first_step("packed/Walker/template.xml", "packed/Walker/template.xml")
+        tessaform("create", "new.tfp12")
+        made = tessaform("addon", "install", "new.tfp12", "packed/Walker", status=3)
+    assert made.stderr.splitlines()[-1].endswith(
+        'Script "Walk" was kept as written and does not run: Step 1, Exit Loop If, does not fit the blocks of the '
+        'script (error 3702). (error 813)'), made.stderr
     assert tessaform("scripts", "new.tfp12", "Walk").stdout == "1. Exit Loop If [ 1 ]\n2. End Loop\n"
     tessaform.fails("run", "new.tfp12", "Walk", code=3702, naming="Step 1, Exit Loop If, does not fit")
+    if how != "create":
+        return
     # A pasted copy document of it is refused, as a snippet is.
     pasted = tessaform("copy", "new.tfp12", "scripts", "Walk").stdout
     tessaform("create", "other.tfp12")

@@ -28,6 +28,7 @@ class DBTableCatalog;
 class Image2D;
 class TFFileUser;
 class TFLayout;
+class TFScript;
 class TFScriptCatalog;
 class DBLogger;
 class DataTransferRecords;
@@ -583,6 +584,9 @@ protected:
     /// it added to the transfer's counts goes to the tallies.
     void TallyMemberElement(const ObjectTransferBase& transfer, bool memberElement, uint32_t createdBefore,
                             uint32_t errorsBefore);
+    /// A script whose steps a patch changed so that its blocks no longer nest is kept as written, and named with the
+    /// members that did not go in whole: it does not run.
+    void NameIfTangled(TFScript& script);
     /// Tells the task, when there is one, that one more step is done. False once the task is stopped: the loops over
     /// members end there, so that a cancelled run ends after the member in hand.
     bool ContinueTask();

@@ -288,6 +288,7 @@ bool DynamicTemplateXML_Director::DeleteReferencedItem_INTERNAL(DBFileUser& file
             return index >= 0;
         }
         steps->Delete(index);
+        NameIfTangled(script);
         if (script.Commit(true)) return false;
         ++mProcessingInfo.deletedCounts[Kind::kScriptSteps];
         return true;

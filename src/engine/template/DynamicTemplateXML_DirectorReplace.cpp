@@ -449,6 +449,7 @@ bool DynamicTemplateXML_Director::ProcessReplaceItem_INTERNAL(const ReplaceKindE
                 return index >= 0;
             }
             (void)steps->ReplaceFromXML(index, document, member, &transfer);
+            NameIfTangled(script);
             return !script.Commit(true);
         }
         case Handling::kScript: {
@@ -478,6 +479,7 @@ bool DynamicTemplateXML_Director::ProcessReplaceItem_INTERNAL(const ReplaceKindE
                     const int16_t index = steps->DeserializeFromXML(document, step, &transfer);
                     if (index >= 0) KeepStepIdentity(*steps, index, &transfer, xml, step, before);
                 }
+                NameIfTangled(script);
             } else if (TF_XML_Result* options = xml.GetNextChildByName(kXMLEngine_Options_Tag, member)) {
                 (void)script.SetName(xml.GetAttribute(kXMLEngine_name_Attribute, member));
                 ObjectTransferScripts::Replace_Options(xml, options, script);

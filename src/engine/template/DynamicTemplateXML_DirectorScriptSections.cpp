@@ -6,6 +6,7 @@
 #include "datacore/catalog/DBCatalogMember.h"
 #include "datacore/catalog/DBMemberIterator.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
+#include "engine/script/ScanScript.h"
 #include "engine/script/ScriptStepListIter.h"
 #include "engine/script/TFScript.h"
 #include "engine/script/TFScriptCatalog.h"
@@ -116,6 +117,12 @@ uint32_t DynamicTemplateXML_Director::ProcessScriptsXML(DBFileUser* file, Docume
                        {kObjectTransferType_Scripts, kXMLEngine_Script_Tag, /*memberElementsOnly*/ false,
                         MemberEnd::kCommit, /*sortOrder*/ false, /*customOrder*/ false});
     return 0;
+}
+
+void DynamicTemplateXML_Director::NameIfTangled(TFScript& script) {
+    if (const Error blocks = CheckScriptBlocks(script.GetStepList())) {
+        ObjectTransferScriptSteps::NameTangled(script, blocks, &mProcessingInfo, mDeserializeLogger.get());
+    }
 }
 
 uint32_t DynamicTemplateXML_Director::ProcessScriptStepsXML(DBFileUser* file, Document& document,

@@ -97,11 +97,14 @@ void ObjectTransferScriptSteps::KeepTangled(const TFScript& script, const Error&
     }
     // A solution or an add-on keeps the script as written, so that nothing of it is lost; the runtime refuses to run
     // it, and the script is named with the members that did not go in whole.
+    NameTangled(script, blocks, GetProcessingInfo(), logger.get());
+}
+
+void ObjectTransferScriptSteps::NameTangled(const TFScript& script, const Error& blocks,
+                                            DynTempXML_ProcessingInfo* info, DBLogger* logger) {
     const std::vector<unistring> parameters = {script.GetName(), blocks.GetExtendedError()->GetText(),
                                                unistring::NumToString(blocks.GetNumber())};
-    if (DynTempXML_ProcessingInfo* info = GetProcessingInfo()) {
-        info->leftOut.push_back(FormatLocalized(StringId::kTransferScriptTangled, parameters));
-    }
+    if (info) info->leftOut.push_back(FormatLocalized(StringId::kTransferScriptTangled, parameters));
     if (logger) {
         logger->LogMessageEntry(StringId::kTransferScriptTangled, Error(Error::kTakenInPart).GetNumber(), parameters);
         logger->GetOStream().flush();

@@ -5,6 +5,8 @@
 
 namespace Zelto {
 
+class DBLogger;
+struct DynTempXML_ProcessingInfo;
 class TFScript;
 
 /// The transfer of the steps of one script, the one of the catalog member key, as the "Step" children of an
@@ -27,6 +29,10 @@ public:
     bool CallDeserializeFromXML(TF_XML_Results& xml, TF_XML_Result* element, IObjectTransfer* caller) override;
     /// Whether the last list read was left out, being longer than a script keeps.
     bool LeftOutScript() const { return mLeftOut; }
+    /// Names a script whose blocks do not nest, which is kept as written and does not run, in the members left out
+    /// and in the log; either may be null. Whatever changes a script's steps in a solution or an add-on calls it.
+    static void NameTangled(const TFScript& script, const Error& blocks, DynTempXML_ProcessingInfo* info,
+                            DBLogger* logger);
 
 private:
     void LeaveOut(const TFScript& script, uint64_t steps);
