@@ -94,43 +94,53 @@ def test_a_value_kept_as_text_is_counted_only_where_its_record_is_stored(tessafo
                          "2 values do not read as their field's type, and are kept as text"], lines
 
 
-PAYMENTS = ["1.234,50", "12,5", "1,234.50", "303.60"]
+# Per kind of field: a value that fits it, texts that an import reads into it, and those that it names as no such
+# value, for they read only by passing over some of their characters.
+PASSED_OVER = {
+    # "1.234,50" would read as 1.2345 and "12,5" as 125 where the decimal separator is a point.
+    "number": ("1", ["1.234,50", "12,5", "1,234.50", "303.60"], ["1.234,50", "12,5"]),
+    # A timestamp would lose its time of day in a date field, and its day in a time field.
+    "date": ("3/1/2023", ["3/4/2023 10:30:00 AM", "3/4/2023"], ["3/4/2023 10:30:00 AM"]),
+    "time": ("9:00:00", ["3/4/2023 10:30:00 AM", "10:30:00 AM"], ["3/4/2023 10:30:00 AM"]),
+}
 
 
-def write_payments(road, tmp_path):
-    """PAYMENTS as text in a source of the road, in a column N; the words that import it."""
+def write_values(road, tmp_path, values):
+    """The values as text in a source of the road, in a column N; the words that import it."""
     if road == "csv":
-        pathlib.Path("pay.csv").write_text("N\n" + "".join(f'"{value}"\n' for value in PAYMENTS))
+        pathlib.Path("pay.csv").write_text("N\n" + "".join(f'"{value}"\n' for value in values))
     elif road == "tab":
-        pathlib.Path("pay.tab").write_text("N\n" + "".join(f"{value}\n" for value in PAYMENTS))
+        pathlib.Path("pay.tab").write_text("N\n" + "".join(f"{value}\n" for value in values))
     elif road == "xlsx":
         book = openpyxl.Workbook()
-        for row in [["N"]] + [[value] for value in PAYMENTS]:
+        for row in [["N"]] + [[value] for value in values]:
             book.active.append(row)
         book.save("pay.xlsx")
     elif road == "xml":
-        pathlib.Path("pay.xml").write_text(result_document(PAYMENTS, "TEXT"))
+        pathlib.Path("pay.xml").write_text(result_document(values, "TEXT"))
     elif road == "dbf":
-        write_dbase("pay.dbf", [(b"N", b"C", 10)], [[value.encode()] for value in PAYMENTS])
+        write_dbase("pay.dbf", [(b"N", b"C", 24)], [[value.encode()] for value in values])
     else:
         sqlite3.connect("peer.db").executescript(
-            "create table t(N text);" + "".join(f"insert into t values ('{value}');" for value in PAYMENTS))
+            "create table t(N text);" + "".join(f"insert into t values ('{value}');" for value in values))
         pathlib.Path("odbc.ini").write_text(f"[peer]\nDriver=SQLite3\nDatabase={tmp_path}/peer.db\n")
         return ["--odbc", "peer", "--query", "select N from t"]
     return [f"pay.{road}"]
 
 
+@pytest.mark.parametrize("kind", PASSED_OVER)
 @pytest.mark.parametrize("road", ["csv", "tab", "xlsx", "xml", "dbf", "odbc"])
-def test_a_number_that_reads_only_by_passing_over_characters_is_named_as_no_number_on_every_road(tessaform, tmp_path,
-                                                                                                road):
-    # "1.234,50" would read as 1.2345 and "12,5" as 125 where the decimal separator is a point.
-    tessaform.load("pay", [["N"], ["1"]], "--type", "N=number")
+def test_a_value_that_reads_only_by_passing_over_characters_is_named_as_no_such_value_on_every_road(tessaform, tmp_path,
+                                                                                                    road, kind):
+    fits, values, passed_over = PASSED_OVER[kind]
+    tessaform.load("pay", [["N"], [fits]], "--type", f"N={kind}")
     tessaform.environment["ODBCINI"] = str(tmp_path / "odbc.ini")
-    lines = tessaform("import", "db.tfp12", *write_payments(road, tmp_path), "--table", "pay").stderr.splitlines()
-    named = [line.split('": "', 1)[1].rsplit('" is no number', 1)[0] for line in lines if "is no number" in line]
-    assert named == ["1.234,50", "12,5"] and lines[-1] == "2 values do not read as their field's type, and are kept as " \
-        "text", lines
-    assert tessaform.rows("db.tfp12", "pay")[1:] == [["1"]] + [[value] for value in PAYMENTS]
+    lines = tessaform("import", "db.tfp12", *write_values(road, tmp_path, values), "--table", "pay").stderr.splitlines()
+    named = [line.split('": "', 1)[1].rsplit(f'" is no {kind}', 1)[0] for line in lines if f"is no {kind}" in line]
+    count = f"{len(passed_over)} value{'s' * (len(passed_over) > 1)} "
+    assert named == passed_over and lines[-1].startswith(count), lines
+    if kind == "number":
+        assert tessaform.rows("db.tfp12", "pay")[1:] == [[fits]] + [[value] for value in values]
 
 
 @pytest.mark.parametrize("good_rows", [0, 20000])

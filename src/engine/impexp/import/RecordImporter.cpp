@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "basekit/thread/Task.h"
+#include "basekit/time/DateTime.h"
 #include "datacore/records/find/DBFind.h"
 #include "datacore/records/sets/DBResultSet.h"
 #include "datacore/records/table/DBTableProxy.h"
@@ -379,6 +380,15 @@ bool RecordImporter::ReadsAsType(const Column& column) {
     if (column.type == DBDataType::kNumber && !mValue.GetHeldNumber() &&
         (given == DBDataType::kText || given == DBDataType::kNumber)) {
         return FixPt::IsWholeNumber(mValue.GetAsView(), mValue.GetLocale());
+    }
+    // Nor is a text a date that reads as one only by passing over its time of day, or a time by passing over its day:
+    // "3/4/2023 10:30:00 AM" would lose a part.
+    if (given == DBDataType::kText && (column.type == DBDataType::kDate || column.type == DBDataType::kTime)) {
+        DateTime alone;
+        const std::u16string_view text = mValue.GetAsView();
+        if (!(column.type == DBDataType::kDate ? alone.SetDateFromText(text, mValue.GetLocale())
+                                               : alone.SetTimeFromText(text, mValue.GetLocale())))
+            return false;
     }
     if (given == column.type) return mValue.IsValid();
     mTypedValue = mValue;
