@@ -36,8 +36,20 @@ Logger::Logger(const UniversalPath& path, bool replace)
 Logger::~Logger() = default;
 
 void Logger::WriteLine(const unistring& text) {
-    unistring line = text;
-    line.ReplaceAllNewLines(u' ');
+    unistring blanked = text;
+    blanked.ReplaceAllNewLines(u' ');
+    // The tabs part the columns; any other control character of what a column quotes (a document's item name, a
+    // script's value) is shown as an escape, so that reading the log writes no control sequence to the terminal.
+    unistring line;
+    line.reserve(blanked.size());
+    const unistring::View view(blanked);
+    for (size_t start = 0;;) {
+        const size_t tab = view.find(u'\t', start);
+        line += unistring::ShowingControls(view.substr(start, tab == unistring::View::npos ? tab : tab - start));
+        if (tab == unistring::View::npos) break;
+        line += u'\t';
+        start = tab + 1;
+    }
     const std::scoped_lock lock(mMutex);
     if (!OpenLocked()) return;
     if (mTimeStamps) *mStream << TimeStamp();

@@ -36,7 +36,8 @@ public:
     /// to the process's umask.
     void LimitPermissions(uint32_t permissions) { mPermissions = permissions; }
 
-    /// Writes `text` right after the time stamp, with blanks for its line breaks.
+    /// Writes `text` right after the time stamp, with blanks for its line breaks and its other control characters
+    /// but the tab shown as escapes.
     void WriteLine(const unistring& text);
 
     /// Opens the file ahead of the first line, to learn whether that is possible.
