@@ -249,10 +249,12 @@ TEST_F(PatchTest, WholeCatalogsComeAndGo) {
               "</CatalogReference></DeleteAction></Structure>");
     EXPECT_EQ(Patch(Save(""), Save(values)), "<Structure><AddAction>" + values + "</AddAction></Structure>");
 
-    // A new list that does not count more members than are matched adds none.
+    // A member that stands in the new list is added, whatever the list's count says.
     const std::string uncounted = "<ValueListCatalog><UUID>VL</UUID>" + Member("ValueList", "V1") +
                                   Member("ValueList", "V2") + "</ValueListCatalog>";
-    EXPECT_EQ(Patch(Save(values), Save(uncounted)), "");
+    EXPECT_EQ(Patch(Save(values), Save(uncounted)),
+              "<Structure><AddAction><ValueListCatalog membercount=\"1\"><UUID>VL</UUID>" + Member("ValueList", "V2") +
+                  "</ValueListCatalog></AddAction></Structure>");
 
     // The file-access entries are compared whatever the list of catalogs says.
     const std::string access =

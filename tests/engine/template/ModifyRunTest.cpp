@@ -96,7 +96,8 @@ TEST_F(ModifyRunTest, EachActionAndSectionGoesToItsReader) {
         "<Data><AddAction><Records/><Other/></AddAction></Data>"
         "<Metadata><AddAction><Text/></AddAction><ModifyAction/></Metadata>"
         "<Directives/><Elsewhere/>";
-    EXPECT_EQ(Run(body), (Heard{"delete:DeleteAction", "add:Layout", "add:BaseTableCatalog", "modify:LayoutCatalog",
+    // An add action's catalogs are read in the order of a saved file's document, whatever their order here.
+    EXPECT_EQ(Run(body), (Heard{"delete:DeleteAction", "add:BaseTableCatalog", "add:Layout", "modify:LayoutCatalog",
                                 "modify:FieldsForTables", "replaceAction:ReplaceAction", "records:Records",
                                 "metadata:AddAction"}));
     // Without their bits: layouts, records and metadata; the modify actions take no mask.

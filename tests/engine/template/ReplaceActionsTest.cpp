@@ -100,7 +100,7 @@ TEST_F(ReplaceScriptTest, AScriptReferenceRenamesTheScriptAndReadsItsSteps) {
     const std::string replace = "<replace type=\"Script\" UUID=\"" + ScriptUUID() + "\" id=\"" +
                                 std::to_string(script.GetSerialKeyValue()) +
                                 "\" name=\"Greet\"><Script><ScriptReference name=\"Welcome\"/>"
-                                "<ObjectList membercount=\"0\"><Step/></ObjectList></Script></replace>";
+                                "<ObjectList membercount=\"0\"></ObjectList></Script></replace>";
     EXPECT_EQ(Apply(replace, DynTempXML_ProcessingInfo::kScripts), 1U);
     TFScript replaced(Reopen().GetScriptCatalog(), script);
     EXPECT_EQ(replaced.GetName(), u"Welcome");
