@@ -17,7 +17,8 @@ void CopySchema(CatalogTransferFixture& fixture) {
         const std::string document = fixture.WriteMembers(*writer, from, from.GetMemberKeys(), u"FieldCatalog");
         const auto reader = fixture.MakeTransfer(kObjectTransferType_Fields, to, &destination.GetTableCatalog());
         Must(to.Open());
-        CatalogTransferFixture::ReadMembers(*reader, to, document);
+        // The replay names its places in the document, which is kept until it has run, as a paste keeps it.
+        const auto read = CatalogTransferFixture::ReadMembers(*reader, to, document);
         reader->Replay_ProcessList();
         Must(to.Commit());
     }
