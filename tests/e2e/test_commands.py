@@ -136,6 +136,18 @@ def test_a_request_that_names_a_missing_field_names_it(tessaform, shop, request_
     assert json.loads(tessaform("request", shop, count).stdout)["response"]["dataInfo"]["foundCount"] == before
 
 
+# The line quotes a long name by its first 200 characters, as the answer quotes a key that it does not know.
+@pytest.mark.parametrize("request_, said", [
+    ({"layouts": "é" * 100_000}, 'Layout "' + "é" * 200 + '…": The layout is missing (error 105)'),
+    ({"layouts": "Customers", "layout.response": "L" * 100_000}, 'Layout "' + "L" * 200 + '…": The layout is'),
+    ({"layouts": "Customers", "query": [{"F" * 100_000: "x"}]}, 'Field "' + "F" * 200 + '…": The field is'),
+    ({"layouts": "Customers", "sort": [{"fieldName": "Q" * 300}]}, 'Field "' + "Q" * 200 + '…": The field is'),
+], ids=["layout", "layout.response", "query", "sort"])
+def test_a_long_name_that_a_request_names_is_quoted_in_part(tessaform, shop, request_, said):
+    missing = tessaform("request", shop, "-", stdin=json.dumps({"action": "read", **request_}), status=1)
+    assert missing.stderr.startswith("tessaform: " + said) and len(missing.stderr) < 400, missing.stderr[:400]
+
+
 def test_a_request_whose_bytes_are_not_utf8_is_refused_as_a_word_as_on_standard_input(tessaform, shop):
     count = json.dumps({"action": "read", "layouts": "Customers"})
     before = json.loads(tessaform("request", shop, count).stdout)["response"]["dataInfo"]["foundCount"]

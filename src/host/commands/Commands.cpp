@@ -87,12 +87,12 @@ Error PerformRequest(TFFileUser& file, DAPIRequest&& request, unistring& answer)
         HBAbstractKey key;
         for (const unistring& layout : names.layouts) {
             if (!file.GetLayoutCatalog().GetKeyByName(layout, key)) {
-                return HostError(code.GetCode(), kHostLayoutSubject, layout, reason);
+                return HostError(code.GetCode(), kHostLayoutSubject, HostError::QuotedInPart(layout), reason);
             }
         }
     }
     if (code == Error::kFieldMissing && !names.missingField.empty()) {
-        return HostError(code.GetCode(), kHostFieldSubject, names.missingField, reason);
+        return HostError(code.GetCode(), kHostFieldSubject, HostError::QuotedInPart(names.missingField), reason);
     }
     return HostError(code.GetCode(), kHostRequestSubject, {}, reason);
 }

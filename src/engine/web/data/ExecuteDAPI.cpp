@@ -108,9 +108,6 @@ constexpr ActionEntry kActions[] = {
 /// The highest value of "dateformats".
 constexpr uint32_t kLastDateFormat = 2;
 
-/// How many characters of a key or an action that the request does not know its message quotes.
-constexpr size_t kMostQuotedCharacters = 200;
-
 /// The style of the hidden window in which a request runs; what its bits select lies with the host.
 constexpr DocWndAdvancedStyle kRequestWindowStyle = WindowStyle::kDefault;
 
