@@ -74,6 +74,15 @@ def test_values_that_do_not_read_as_their_type_are_kept_as_text_counted_and_the_
     assert len(tessaform.load("texts", rows).stderr.splitlines()) == 1
 
 
+def test_a_notice_quotes_a_long_value_or_column_name_by_its_first_200_characters(tessaform):
+    # As a stray quote makes the rest of a file one value.
+    long = "é" * 100_000
+    said = tessaform.load("t", [[long + "+", "N"], ["a", long]], "--type", "N=number").stderr.splitlines()
+    assert said[0].startswith('Column "' + "é" * 200 + '…" goes into the field "' + "é" * 100 + '", as'), said[0][:300]
+    assert said[2] == 'Row 2, field "N": "' + "é" * 200 + '…" is no number, and is kept as text', said[2][:300]
+    assert all(len(line) < 500 for line in said)
+
+
 def test_a_value_kept_as_text_is_counted_only_where_its_record_is_stored(tessaform):
     # Values of a number field that must be unique: the record of the second "two" is refused, and its value with it.
     tessaform.load("v", [["N"], ["1"]], "--type", "N=number")

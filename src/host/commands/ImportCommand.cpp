@@ -198,8 +198,8 @@ protected:
         for (const ValueKeptAsText& value : GetTextValues()) {
             const auto* word = std::ranges::find(kTypeWords, value.type, &std::pair<DBDataType, ResourceId>::first);
             const unistring type = word == std::end(kTypeWords) ? unistring() : Localized(word->second);
-            mSummary.push_back(FormatLocalized(kHostValueKeptAsText,
-                                               {unistring::NumToString(value.row), value.field, value.text, type}));
+            mSummary.push_back(FormatLocalized(kHostValueKeptAsText, {unistring::NumToString(value.row), value.field,
+                                                                      HostError::QuotedInPart(value.text), type}));
         }
         mSummary.push_back(FormatCount(kHostValuesKeptAsText, static_cast<uint64_t>(GetKeptAsTextCount())));
     }
@@ -224,7 +224,8 @@ private:
     void TellRenamedColumns(const std::vector<Column>& columns) const {
         for (const Column& column : columns) {
             if (!IsRenamed(column)) continue;
-            mSession.Notify(FormatLocalized(StringId::kHostColumnRenamed, {column.heading.Trimmed(), column.name}));
+            mSession.Notify(FormatLocalized(StringId::kHostColumnRenamed,
+                                            {HostError::QuotedInPart(column.heading.Trimmed()), column.name}));
         }
     }
 
