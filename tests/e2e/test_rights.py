@@ -629,8 +629,8 @@ GIFTS_SCRIPT = """<tfxmlsnippet type="TFObjectList"><Script name="Gifts">
 <Step enable="True" id="16" name="Go to Record"><NoInteract state="True"/><RowPageLocation value="First"/></Step>
 <Step enable="True" id="71" name="Loop"/>
 <Step enable="True" id="141" name="Set Variable"><Name>$lines</Name><Value><Calculation><![CDATA[
-List ( $lines ; Donations::Amount & "/" & Sum ( Donations::Amount ) & "/" & Donations::All gifts & "/"
-& Count ( Donations::DonorId ) )]]></Calculation>
+List ( $lines ; If ( IsValid ( Donations::Amount ) ; Donations::Amount & "/" & Sum ( Donations::Amount ) & "/"
+& Donations::All gifts & "/" & Count ( Donations::DonorId ) ; "?" ) )]]></Calculation>
 </Value></Step>
 <Step enable="True" id="16" name="Go to Record"><NoInteract state="True"/><Exit state="True"/>
 <RowPageLocation value="Next"/></Step>
@@ -678,8 +678,9 @@ def test_a_record_that_the_account_may_not_view_shows_nothing_through_its_row(te
                                  "Donations::All gifts": 75, "Total": 75}
     assert [row["Donations::Amount"] for row in oslo["portalData"]["gifts"]] == [50, 25]
 
-    # A formula on the hidden row reads nothing through it, and says why; one on a field that the account may not read
-    # says so of the field.
+    # A formula on the hidden row reads nothing through it (the script writes "?" for that row, since the failure itself
+    # would make its whole list a failure), and says why; one on a field that the account may not read says so of the
+    # field.
     assert tessaform(*olga, "run", charity, "Gifts").stdout.splitlines() == ["?", "50/75/75/2"]
     for formula, code, message in (("Donations::Amount", 200, "Access to the record is denied"),
                                    ("Donors::Total", 200, "Access to the record is denied"),

@@ -86,6 +86,11 @@ Error DBPluginFunction::Evaluate(DBCalcSolver& solver, DBData& result) const {
     DBDataVect arguments(count);
     for (size_t i = 0; i < arguments.size(); ++i) {
         if (Error error = solver.Evaluate(*GetOperands()[i], arguments[i])) return error;
+        // What is worked out from a failure fails too; the function is not asked.
+        if (arguments[i].IsFailure()) {
+            result.SetInvalid();
+            return {};
+        }
     }
     result.Clear(DBDataType::kText);
     const Error error = function->call(mFunction.functionId, solver.GetEnv(), arguments, result);

@@ -39,7 +39,8 @@ public:
         std::vector<DBFunctionSignature> mFunctions;
     };
 
-    /// A registered function. `result` arrives as an empty text in the file's locale; an error makes it invalid.
+    /// A registered function. `result` arrives as an empty text in the file's locale; an error makes it invalid. It is
+    /// not called when an argument is `?`, which is then the result.
     using ExternalFunction =
         std::function<Error(int16_t id, const DBExpressionEnv& env, const DBDataVect& arguments, DBData& result)>;
 

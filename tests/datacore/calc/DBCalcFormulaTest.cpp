@@ -310,6 +310,12 @@ TEST_F(DBCalcFormulaTest, SelfAndTheRepetitionComeFromTheCaller) {
     EXPECT_EQ(value.GetAsUnistring(), u"own");
 }
 
+// A field stands for all its repetitions in an aggregate; a repetition that fails names none of them.
+TEST_F(DBCalcFormulaTest, RepetitionsOfAField) {
+    EXPECT_EQ(Solve(u"List(Net Price; Net Price[2]; Net Price[0] & Net Price[\"x\"])"), u"11\r12\r12");
+    EXPECT_EQ(Solve(u"IsValid(Net Price[1 / 0]) & IsValid(Count(Net Price; 1 / 0))"), u"00");
+}
+
 TEST_F(DBCalcFormulaTest, CustomFunctionsRecurseWithinLimits) {
     Define(u"Factorial", u"n", u"Let(m = n - 1; If(n < 2; 1; Factorial(m) * (m + 1)))");
     Define(u"Depth", u"n", u"If(n; Depth(n - 1) + 1; 0)");

@@ -69,10 +69,11 @@ TEST_F(LanguageTest, SumsAndComparisonsAreExactAtEveryEdge) {
         {"List(-5 + 3; 3 - 5; -3 > -5; -5 < -3; 0 - 0 = -0)", "-2|-2|1|1|1"},
         {"List(0.5 + 0.5; 1.25 - 0.25; 2.5 > 2; 2 > 2.5; 1 = 1.0; 1 / 3 + 1; 2 / 3 > 0.6666666666666667)",
          "1|1|1|0|1|1.3333333333333333|0"},
-        {"List(10 ^ 799 + 1 - 10 ^ 799; 10 ^ 799 * 9 + 10 ^ 799; 0.1 ^ 400 * 10 ^ 400 + 1)", "1|?|2"},
+        {"List(10 ^ 799 + 1 - 10 ^ 799; 0.1 ^ 400 * 10 ^ 400 + 1)", "1|2"},
+        {"IsValid(10 ^ 799 * 9 + 10 ^ 799)", "0"},
         {R"(List("12 kg" + 1; "abc" + 1; "1,5" - 5; "7" > 10; "7 kg" > 10; "7" - "2"))", "13|1|10|0|1|5"},
         {R"(List("" + 1; 1 + ""; "" - 1; "" > -1; "" < 1; $none + 1; $none < 1))", "1|1|-1|0|1|1|1"},
-        {"List(1 / 0 + 1; 1 / 0 > 1; 1 - 1 / 0; (1 / 0) = (1 / 0))", "?|?|?|?"},
+        {"IsValid(1 / 0 + 1) or IsValid(1 / 0 > 1) or IsValid(1 - 1 / 0) or IsValid((1 / 0) = (1 / 0))", "0"},
         {"List((1 < 2) + (2 < 1) + True; Date(1; 1; 2024) + 1 > Date(1; 1; 2024); Time(1; 0; 0) + 1)", "2|1|1:00:01"},
     });
 }
@@ -134,6 +135,13 @@ TEST_F(LanguageTest, AFailureStaysAFailure) {
                                "Case(0; 1; 1 / 0)",    R"(Length(1 / 0 & "abc"))"}) {
         EXPECT_EQ(Solve(std::string("IsValid(") + failed + ")"), "0") << failed;
     }
+    for (const char* failed : {"List(1 / 0)", "List(1; 1 / 0; 2)", "Count(1 / 0)", R"(Count(""; 1 / 0))",
+                               "Max(1; 1 / 0; 2)", "Sum(1; 1 / 0)", "Let($v = 1; $v[1 / 0])", "Let($v[1 / 0] = 2; 1)",
+                               R"(JSONSetElement("{}"; "a"; 1; 1 / 0))"}) {
+        EXPECT_EQ(Solve(std::string("IsValid(") + failed + ")"), "0") << failed;
+    }
+    // A repetition that is a failure names no variable to set.
+    EXPECT_EQ(mDatabase->GetScopedVars().GetCount(), 1u);
     Expect({
         {"0 and 1 / 0", "0"},
         {"1 or 1 / 0", "1"},
@@ -242,7 +250,8 @@ TEST_F(LanguageTest, TextsAreSearchedACharacterAtATime) {
 TEST_F(LanguageTest, NumbersDatesAndTimes) {
     Expect({
         {"List(Round(2.345; 2); Round(-2.5); Round(1250; -2); Truncate(-2.99; 1))", "2.35|-3|1300|-2.9"},
-        {"List(Mod(-7; 3); Mod(1; 0); Abs(-2); Sqrt(2.25); Sqrt(-1); Round(1; 1e30))", "2|?|2|1.5|?|1"},
+        {"List(Mod(-7; 3); Abs(-2); Sqrt(2.25); Round(1; 1e30))", "2|2|1.5|1"},
+        {"IsValid(Mod(1; 0)) or IsValid(Sqrt(-1))", "0"},
         {"Date(3; 0; 2024) + 366", "3/1/2025"},
         {"Date(3; 1; 2024) - Date(3; 1; 2023)", "366"},
         {"Date(12; 31; 2024) + Time(36; 0; 0.5)", "1/1/2025 12:00:00.5 PM"},
@@ -251,11 +260,11 @@ TEST_F(LanguageTest, NumbersDatesAndTimes) {
         {R"(Let(d = "2/29/2024"; List(Year(d); Month(d); Day(d); DayOfWeek(d))))", "2024|2|29|5"},
         {"Let(t = Time(0; 0; 3723.25); List(Hour(t); Minute(t); Seconds(t)))", "1|2|3.25"},
         {R"(Date(1; 2; 2020) < "10/1/2020")", "1"},
-        {R"(List(Date(1; 1; 10000); Year("soon"); ToDate("") + 1; Year(""); ToNumber("x"); Date(1; 1; 1) - 1))",
-         "?|?|?"},
+        {R"(IsValid(Date(1; 1; 10000)) or IsValid(Year("soon")) or IsValid(Date(1; 1; 1) - 1))", "0"},
+        {R"(List(ToDate("") + 1; Year(""); ToNumber("x")))", ""},
         {R"(List(Sum(1; ""; "2"); Count(0; ""; "a"); Average(1; 2; ""); Min(10; 9); Max("a"; "B"); Sum("")))",
          "3|2|1.5|9|B"},
-        {"List(Sum(Time(20; 0; 0); Time(6; 0; 0)); Max(1; 1 / 0; 2))", "26:00:00|?"},
+        {"Sum(Time(20; 0; 0); Time(6; 0; 0))", "26:00:00"},
     });
 }
 
@@ -275,8 +284,9 @@ TEST_F(LanguageTest, Json) {
         {"JSONSetElement ( \"{}\" ;\n[ \"k\" ; JSONMakeArray ( \"a\n  b\" ; \" \" ; JSONString ) ; JSONArray ] ;\n"
          "[ \"f\" ; false ; JSONBoolean ] ; [ \"k[+]\" ; \"[1]\" ; JSONRaw ] )",
          R"({"f":false,"k":["a","b",[1]]})"},
-        {R"(List(JSONGetElement("{"; "a"); JSONSetElement("[]"; "[4000000000]"; 1); JSONSetElement("[1]"; "a"; 1)))",
-         "?|?|?"},
+        {R"(IsValid(JSONGetElement("{"; "a")) or IsValid(JSONSetElement("[]"; "[4000000000]"; 1)) or
+            IsValid(JSONSetElement("[1]"; "a"; 1)))",
+         "0"},
     });
     EXPECT_EQ(Solve("JSONGetElement(\"" + std::string(100'000, '[') + "\"; 0)"), "?");
 }
@@ -358,6 +368,18 @@ TEST_F(LanguageTest, RegisteredFunctionsAreCalledByEitherName) {
     EXPECT_EQ(formula.Solve(result), Error::kCalcFunctionNotFound);
     EXPECT_EQ(result.GetAsUnistring(), u"?");
     Expect({{"Zweimal(1)", "error 1208"}});
+}
+
+TEST_F(LanguageTest, ARegisteredFunctionIsNotAskedAboutAFailure) {
+    int calls = 0;
+    const auto echo = [&calls](int16_t, const DBExpressionEnv&, const DBDataVect& arguments, DBData& result) {
+        ++calls;
+        return result.SetAsText(arguments.back().GetAsView(), result.GetLocale());
+    };
+    ASSERT_FALSE(DBCalcScan::RegisterExternalFunction("Test", 4, u"Echo", {}, {}, 1, 2, 0, echo));
+    Expect({{R"(IsValid(Echo(1 / 0)) & IsValid(Echo(1 / 0; "a")) & Echo("a"; "b"))", "00b"}});
+    DBCalcScan::UnRegisterExternalFunction("Test", 4);
+    EXPECT_EQ(calls, 1);
 }
 
 TEST_F(LanguageTest, GetAsksTheFileUser) {

@@ -16,10 +16,13 @@ using Type = DBDataType;
 /// The summary level of a whole set, below the levels of its sort's fields.
 constexpr uint16_t kWholeSetLevel = 0;
 
-/// Visits the values that are not empty.
-Error ForEachValue(Call call, const std::function<void(const DBData&)>& visit) {
-    const std::function<void(const DBData&)> visitFilled = [&visit](const DBData& value) {
-        if (!value.IsEmpty()) visit(value);
+/// Visits the values that are not empty, up to the first that is `?`, which sets `failed`: a value worked out from
+/// them all would be worked out from it.
+Error ForEachValue(Call call, bool& failed, const std::function<void(const DBData&)>& visit) {
+    failed = false;
+    const std::function<void(const DBData&)> visitFilled = [&visit, &failed](const DBData& value) {
+        failed |= value.IsFailure();
+        if (!failed && !value.IsEmpty()) visit(value);
     };
     const DBData::Temp value = DBData::GetTempDBData();
     for (const DBCalcPtr& operand : call.operands) {
@@ -29,20 +32,26 @@ Error ForEachValue(Call call, const std::function<void(const DBData&)>& visit) {
             if (Error error = call.solver.Evaluate(*operand, *value)) return error;
             visitFilled(*value);
         }
+        if (failed) return {};
     }
     return {};
 }
+
+/// The end of an aggregate whose visits stopped: at an error, which it returns, or at a `?`, which is its result.
+Error Stopped(Call call, Error error, Type type = Type::kText) { return error ? error : call.ReturnInvalid(type); }
 
 Error Total(Call call, bool average) {
     FixPt sum;
     int64_t count = 0;
     Type common = Type::kNumber;
-    Error error = ForEachValue(call, [&](const DBData& value) {
+    bool failed = false;
+    Error error = ForEachValue(call, failed, [&](const DBData& value) {
         const FixPt number = value.GetAsNumber();
         if (number.GetState() == FixPt::State::kNoNumber) return;
         common = count++ == 0 || common == value.GetDataType() ? value.GetDataType() : Type::kNumber;
         sum += number;
     });
+    if (error || failed) return Stopped(call, error, Type::kNumber);
     if (average && count != 0) sum /= count;
 
     if (count == 0) {
@@ -54,17 +63,19 @@ Error Total(Call call, bool average) {
     } else {
         call.result.SetAsNumber(sum, average && IsDateOrTimeType(common) ? common : Type::kNumber);
     }
-    return error;
+    return {};
 }
 
 /// Returns the value that lies furthest in the direction of `sign`.
 Error Extreme(Call call, int sign) {
     DBData& best = call.result;
     best.Clear();
-    return ForEachValue(call, [&best, sign](const DBData& value) {
-        if (best.IsFailure() || (!value.IsValid() && !value.IsFailure())) return;
-        if (best.IsEmpty() || value.IsFailure() || value.Compare(best) * sign > 0) best = value;
+    bool failed = false;
+    Error error = ForEachValue(call, failed, [&best, sign](const DBData& value) {
+        if (!value.IsValid()) return;
+        if (best.IsEmpty() || value.Compare(best) * sign > 0) best = value;
     });
+    return error || failed ? Stopped(call, error) : Error();
 }
 
 }  // namespace
@@ -79,22 +90,25 @@ Error Max(Call call) { return Extreme(call, 1); }
 
 Error Count(Call call) {
     int64_t count = 0;
-    Error error = ForEachValue(call, [&count](const DBData&) { ++count; });
-    call.Return(count);
-    return error;
+    bool failed = false;
+    Error error = ForEachValue(call, failed, [&count](const DBData&) { ++count; });
+    if (error || failed) return Stopped(call, error, Type::kNumber);
+    return call.Return(count);
 }
 
 Error List(Call call) {
     call.ReturnText({});
     Text& list = call.result.GetWritableText();
     bool tooLong = false;
-    Error error = ForEachValue(call, [&](const DBData& value) {
+    bool failed = false;
+    Error error = ForEachValue(call, failed, [&](const DBData& value) {
         tooLong |= list.size() + value.GetAsView().size() >= DBCalcSolver::kMaxTextLength;
         if (tooLong) return;
         if (!list.empty()) list.Append(Unicode::kReturn);
         list.Append(value.GetAsText());
     });
-    return tooLong ? Error::kOutOfMemory : error;
+    if (error || failed) return Stopped(call, error);
+    return tooLong ? Error::kOutOfMemory : Error();
 }
 
 Error GetSummary(Call call) {

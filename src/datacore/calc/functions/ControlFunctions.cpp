@@ -5,8 +5,9 @@ namespace Zelto::Builtins {
 
 namespace {
 
-/// Gives `value` to a local name, to a variable, or to one repetition of a variable.
-Error Bind(DBCalcSolver& solver, const DBCalc& target, DBData::Temp value) {
+/// Gives `value` to a local name, to a variable, or to one repetition of a variable. A repetition that is `?` names
+/// none: nothing is bound, and `failed` is set.
+Error Bind(DBCalcSolver& solver, const DBCalc& target, DBData::Temp value, bool& failed) {
     if (target.GetOpcode() == DBOpcode::kScopedVariable) {
         solver.BindLocal(static_cast<const DBScopedVar&>(target).GetSlot(), std::move(value));
         return {};
@@ -16,6 +17,8 @@ Error Bind(DBCalcSolver& solver, const DBCalc& target, DBData::Temp value) {
     if (repeats) {
         DBData repetition;
         if (Error error = solver.Evaluate(*target.GetOperands()[1], repetition)) return error;
+        failed = repetition.IsFailure();
+        if (failed) return {};
         key = DBVarMap::Key(key.GetName(), repetition.GetAsNumber().AsLongLong());
     }
     solver.GetVariables(key).SetVariableValue(key, std::move(*value));
@@ -40,7 +43,9 @@ Error Let(Call call) {
     for (size_t i = 0; i + 1 < call.Count(); i += 2) {
         DBData::Temp value = DBData::GetTempDBData();
         if (Error error = call.Evaluate(i + 1, *value)) return error;
-        if (Error error = Bind(call.solver, *call.operands[i], std::move(value))) return error;
+        bool failed = false;
+        if (Error error = Bind(call.solver, *call.operands[i], std::move(value), failed)) return error;
+        if (failed) return call.ReturnInvalid();
     }
     return call.Evaluate(call.Count() - 1, call.result);
 }

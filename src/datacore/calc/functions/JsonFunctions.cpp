@@ -207,13 +207,17 @@ Error ListMembers(Call call, Describe describe) {
     });
 }
 
-/// Applies one path, value and optional type. `document` is emptied when they do not fit it.
+/// Applies one path, value and optional type. `document` is emptied when they do not fit it or one of them is `?`.
 Error SetElement(Call call, std::span<const DBCalcPtr> operands, std::optional<Json::Value>& document) {
     DBData values[3];
     if (operands.size() < 2) return Error::kCalcTooFewParameters;
     if (operands.size() > std::size(values)) return Error::kCalcTooManyParameters;
     for (size_t i = 0; i < operands.size(); ++i) {
         if (Error error = call.solver.Evaluate(*operands[i], values[i])) return error;
+        if (values[i].IsFailure()) {
+            document.reset();
+            return {};
+        }
     }
     const auto& [pathText, value, type] = values;
     const auto path = ParsePath(pathText);

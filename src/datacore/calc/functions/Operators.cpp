@@ -164,6 +164,8 @@ Error Not(Call call) {
 
 Error FieldRepetition(Call call) {
     if (Error error = call.Evaluate(1, call.result)) return error;
+    // A repetition that failed names none.
+    if (call.result.IsFailure()) return call.ReturnInvalid();
     const int64_t repetition = call.result.GetAsNumber().AsLongLong();
     call.result.Clear();
     if (repetition < 1) return {};
@@ -173,6 +175,7 @@ Error FieldRepetition(Call call) {
 
 Error VariableRepetition(Call call) {
     if (Error error = call.Evaluate(1, call.result)) return error;
+    if (call.result.IsFailure()) return call.ReturnInvalid();
     const DBVarMap::Key key(static_cast<const DBSymbolArg&>(*call.operands[0]).GetName(),
                             call.result.GetAsNumber().AsLongLong());
     call.solver.GetVariables(key).GetVariableValue(key, call.result);
