@@ -1,5 +1,7 @@
 #include "basekit/text/Unicode.h"
 
+#include <unicode/casemap.h>
+#include <unicode/stringoptions.h>
 #include <unicode/uchar.h>
 #include <unicode/unorm2.h>
 #include <unicode/utf16.h>
@@ -114,6 +116,17 @@ unichar ToLower(unichar c) {
     return static_cast<unichar>(u_tolower(c));
 }
 
+unistring ToTitle(char32_t c) {
+    const unistring character = unistring::FromCodePoint(c);
+    // A full mapping is at most three code points.
+    char16_t mapped[8];
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length = icu::CaseMap::toTitle("", U_TITLECASE_WHOLE_STRING | U_TITLECASE_NO_BREAK_ADJUSTMENT,
+                                                 nullptr, character.data(), static_cast<int32_t>(character.size()),
+                                                 mapped, static_cast<int32_t>(std::size(mapped)), nullptr, status);
+    return U_SUCCESS(status) ? unistring(View(mapped, length)) : character;
+}
+
 unichar GetAsKanjiNumeral(unichar digit) { return IsASCIIDigit(digit) ? u"〇一二三四五六七八九"[digit - u'0'] : digit; }
 
 unichar GetAsOldKanjiNumeral(unichar digit) {
@@ -143,6 +156,23 @@ int CaseInsensitiveCompare(View a, View b) {
         if (const int difference = FoldCase(*x) - FoldCase(*y)) return difference < 0 ? -1 : 1;
     }
     return (a.size() > b.size()) - (a.size() < b.size());
+}
+
+unistring FoldCodePoints(View text) {
+    unistring folded(text);
+    for (size_t position = 0; position < text.size();) {
+        const size_t start = position;
+        const char32_t c = NextCodePoint(text, position);
+        if (position - start == 1) {
+            folded[start] = FoldCase(static_cast<unichar>(c));
+            continue;
+        }
+        // Simple folding never leaves the planes beyond the first.
+        const char32_t fold = static_cast<char32_t>(u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT));
+        folded[start] = U16_LEAD(fold);
+        folded[start + 1] = U16_TRAIL(fold);
+    }
+    return folded;
 }
 
 View Trim(View text) {

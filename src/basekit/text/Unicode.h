@@ -65,6 +65,8 @@ constexpr unichar NybbleToHex(unsigned value) { return u"0123456789ABCDEF"[value
 unichar FoldCase(unichar c);
 unichar ToUpper(unichar c);
 unichar ToLower(unichar c);
+/// The full title-case mapping of one code point, which may be longer: "ǆ" gives "ǅ", and "ß" gives "Ss".
+unistring ToTitle(char32_t c);
 /// The plain or the formal Kanji numeral of an ASCII digit; any other character is returned as it is.
 unichar GetAsKanjiNumeral(unichar digit);
 unichar GetAsOldKanjiNumeral(unichar digit);
@@ -77,6 +79,9 @@ size_t CountCodePoints(View text);
 
 bool CaseInsensitiveEqual(View a, View b);
 int CaseInsensitiveCompare(View a, View b);
+/// The simple case folding of each code point, those outside the Basic Multilingual Plane too, which keeps the
+/// length. The comparisons above and `unistring::Folded` fold unit by unit, as the keys that files hold were made.
+unistring FoldCodePoints(View text);
 /// The text without the white space around it.
 View Trim(View text);
 /// Canonically composed (NFC) or decomposed (NFD).

@@ -247,6 +247,19 @@ TEST_F(LanguageTest, TextsAreSearchedACharacterAtATime) {
     });
 }
 
+// 𐐨 (U+10428) is the small form of 𐐀 (U+10400), and 𞤢 (U+1E922) that of 𞤀 (U+1E900): each is two code units
+// and one character.
+TEST_F(LanguageTest, CasesAreThoseOfWholeCharacters) {
+    Expect({
+        {R"(TitleCase("𐐨𐐨 𐐀𐐀 😀𞤢𞤢x"))", "𐐀𐐨 𐐀𐐨 😀𞤀𞤢x"},
+        {R"(TitleCase("ǆemal ǈ ßa"))", "ǅemal ǈ Ssa"},
+        {R"(Position("a𐐀"; "𐐨") & Occurrences("𐐀𐐨𞤀"; "𐐀"))", "22"},
+        {R"(Position("𐐨 𐐀"; "𐐨"; 9; -1) & ValuePosition("x¶𞤀"; "𞤢"))", "32"},
+        {R"(Replace("𐐀"; "𐐨"; "x") & Upper("𐐨") & Lower("𞤀"))", "𐐀𐐀𞤢"},
+        {R"(WordCount("𐐨𐐨 𞤀𞤢") & LeftWords("😀𐐨𐐨 𞤀𞤢"; 1) & Length("𐐨𞤀"))", "2𐐨𐐨2"},
+    });
+}
+
 TEST_F(LanguageTest, NumbersDatesAndTimes) {
     Expect({
         {"List(Round(2.345; 2); Round(-2.5); Round(1250; -2); Truncate(-2.99; 1))", "2.35|-3|1300|-2.9"},

@@ -59,14 +59,14 @@ class SearchedText {
 public:
     SearchedText(View text, bool folds) : mText(text), mKey(text) {
         if (Unicode::HasSimpleGraphemes(text) || Unicode::IsComposed(text)) {
-            if (folds) mKey = mOwnKey = unistring(text).Folded();
+            if (folds) mKey = mOwnKey = Unicode::FoldCodePoints(text);
             return;
         }
         for (size_t start = 0, end; start < text.size(); start = end) {
             end = Unicode::NextGrapheme(text, start);
             mStarts.push_back({mOwnKey.size(), start});
             const unistring character = Unicode::Compose(text.substr(start, end - start));
-            mOwnKey += folds ? character.Folded() : character;
+            mOwnKey += folds ? Unicode::FoldCodePoints(character) : character;
         }
         mStarts.push_back({mOwnKey.size(), text.size()});
         mKey = mOwnKey;
@@ -113,7 +113,7 @@ private:
 /// The pattern as a search of `text` looks for it.
 unistring PatternKey(View pattern, bool folds) {
     unistring key = Unicode::HasSimpleGraphemes(pattern) ? unistring(pattern) : Unicode::Compose(pattern);
-    return folds ? key.Folded() : key;
+    return folds ? Unicode::FoldCodePoints(key) : key;
 }
 
 bool MatchesAt(const SearchedText& text, size_t at, size_t length) {
@@ -220,9 +220,15 @@ Error Lower(Call call) { return ReturnRecased(call, unistring(call.View(0)).Lowe
 
 Error TitleCase(Call call) {
     const unistring lower = unistring(call.View(0)).Lowercased();
-    unistring text = lower;
+    unistring text;
+    size_t done = 0;
     TextIterator words(lower);
-    for (View word; words.GetNextWord(word);) text[words.GetStart()] = Unicode::ToUpper(word.front());
+    for (View word; words.GetNextWord(word);) {
+        text += lower.view().substr(done, words.GetStart() - done);
+        done = words.GetStart();
+        text += Unicode::ToTitle(Unicode::NextCodePoint(lower, done));
+    }
+    text += lower.view().substr(done);
     return ReturnRecased(call, text);
 }
 
@@ -240,13 +246,13 @@ Error ValueAt(Call call) {
 
 Error ValuePosition(Call call) {
     TextIterator values(call.View(0));
-    const unistring wanted = PatternKey(call.View(1), false);
+    const unistring wanted = PatternKey(call.View(1), true);
     int64_t index = 1;
     for (View value; values.GetNextValue(value); ++index) {
-        if (Unicode::CaseInsensitiveEqual(Unicode::HasSimpleGraphemes(value) ? value : View(PatternKey(value, false)),
-                                          wanted)) {
-            return call.Return(index);
-        }
+        // Where every unit is a character, the units fold as the characters do.
+        const bool equal = Unicode::HasSimpleGraphemes(value) ? Unicode::CaseInsensitiveEqual(value, wanted)
+                                                              : PatternKey(value, true) == wanted;
+        if (equal) return call.Return(index);
     }
     return call.Return(0);
 }
