@@ -244,6 +244,8 @@ TEST_F(LanguageTest, TextsAreSearchedACharacterAtATime) {
          "102"},
         {"Length(\"e\u0301\") & Left(\"e\u0301x\"; 1) & LeftWords(\"e\u0301t\u00e9 x\"; 1)", "1e\u0301e\u0301t\u00e9"},
         {"Trim(\"  \u0301x \") & Trim(\" e\u0301 \")", " \u0301xe\u0301"},
+        {"JSONMakeArray(\"cafe\u0301xey\"; \"e\"; JSONString) & JSONMakeArray(\"caf\u00e9!\"; \"e\u0301\"; JSONString)",
+         "[\"cafe\u0301x\",\"y\"][\"caf\",\"!\"]"},
     });
 }
 

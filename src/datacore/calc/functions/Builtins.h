@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "datacore/calc/functions/DBCalcOperation.h"
 
 /// The implementations behind the function table, by source file. docs/formulas.md says what each does.
@@ -23,6 +25,8 @@ enum class Unit { kCharacter, kWord, kValue };
 enum class Side { kLeft, kMiddle, kRight };
 Error CountUnits(Call call, Unit unit);
 Error Slice(Call call, Unit unit, Side side);
+/// The pieces of `text` between the places where `separator` stands, found as Replace finds it.
+std::vector<std::u16string_view> SplitAtEach(std::u16string_view text, std::u16string_view separator);
 
 // NumberFunctions.cpp
 Function Round, Truncate, Mod, Abs, Sqrt;

@@ -290,8 +290,7 @@ Error JSONMakeArray(Call call) {
     Json::Value array(Json::arrayValue);
     DBData item;
     for (const View line : TextIterator::GetValues(call.View(0))) {
-        const unistring text = line;
-        for (const unistring& piece : call.View(1).empty() ? std::vector{text} : text.Split(call.View(1))) {
+        for (const View piece : call.View(1).empty() ? std::vector{line} : SplitAtEach(line, call.View(1))) {
             if (piece.empty()) continue;
             item.SetAsText(piece, call.solver.GetLocale());
             auto element = ToJson(item, TypeFor(item, call.Value(2)));

@@ -146,6 +146,19 @@ Error ReturnRecased(Call call, const unistring& recased) {
 
 }  // namespace
 
+std::vector<View> SplitAtEach(View text, View separator) {
+    const SearchedText searched(text, false);
+    const unistring pattern = PatternKey(separator, false);
+    std::vector<View> pieces;
+    size_t done = 0;
+    for (const size_t start : FindAll(searched, pattern)) {
+        pieces.push_back(text.substr(done, searched.ToText(start) - done));
+        done = searched.ToText(start + pattern.size());
+    }
+    pieces.push_back(text.substr(done));
+    return pieces;
+}
+
 Error CountUnits(Call call, Unit unit) { return call.Return(CountOf(call.View(0), unit)); }
 
 Error Slice(Call call, Unit unit, Side side) {
