@@ -135,9 +135,10 @@ TEST_F(LanguageTest, AFailureStaysAFailure) {
                                "Case(0; 1; 1 / 0)",    R"(Length(1 / 0 & "abc"))"}) {
         EXPECT_EQ(Solve(std::string("IsValid(") + failed + ")"), "0") << failed;
     }
-    for (const char* failed : {"List(1 / 0)", "List(1; 1 / 0; 2)", "Count(1 / 0)", R"(Count(""; 1 / 0))",
-                               "Max(1; 1 / 0; 2)", "Sum(1; 1 / 0)", "Let($v = 1; $v[1 / 0])", "Let($v[1 / 0] = 2; 1)",
-                               R"(JSONSetElement("{}"; "a"; 1; 1 / 0))"}) {
+    for (const char* failed :
+         {"List(1 / 0)", "List(1; 1 / 0; 2)", "Count(1 / 0)", R"(Count(""; 1 / 0))", "Max(1; 1 / 0; 2)",
+          "Sum(1; 1 / 0)", "Let($v = 1; $v[1 / 0])", "Let($v[1 / 0] = 2; 1)", R"(JSONSetElement("{}"; "a"; 1; 1 / 0))",
+          R"(ToDate("") + 1 / 0)", R"(1 / 0 - ToTimeStamp(""))"}) {
         EXPECT_EQ(Solve(std::string("IsValid(") + failed + ")"), "0") << failed;
     }
     // A repetition that is a failure names no variable to set.

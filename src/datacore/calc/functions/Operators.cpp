@@ -32,6 +32,7 @@ void AddDatesOrTimes(DBData& left, const DBData& right, bool subtracts) {
     const Type leftType = left.GetDataType();
     const Type rightType = right.GetDataType();
     const Type type = TypeOfSum(leftType, rightType, subtracts);
+    if (left.IsFailure() || right.IsFailure()) return left.SetInvalid(type);
     // Without a date there is nothing to count from.
     if ((HasDate(leftType) && left.IsEmpty()) || (HasDate(rightType) && right.IsEmpty())) return left.Clear(type);
 
