@@ -2,14 +2,12 @@
 
 #include "datacore/records/cursor/DBRecordCursor.h"
 #include "datacore/records/cursor/DBRequestCursor.h"
-#include "datacore/records/table/DBRidList.h"
 #include "datacore/security/Privilege.h"
 #include "datacore/store/DBError.h"
 #include "engine/layout/objects/kinds/FieldLayoutObject.h"
 #include "engine/style/vocabulary/State.h"
 
 #include <memory>
-#include <vector>
 
 namespace Zelto {
 
@@ -157,9 +155,6 @@ public:
     DBError DeletePortalRowInternal(bool confirm);
     /// Those of the found set. After an error, some may be gone.
     DBError DeleteAllRows(bool confirm);
-    /// When a script transaction has ended: the records that it deleted and did not keep deleted come back into the
-    /// found set.
-    void EndScriptTransaction();
     /// A base table; KUnknown for the layout's.
     DBError TruncateTable(const HBAbstractKey& table, bool confirm);
     DBError OpenRow();
@@ -214,14 +209,6 @@ public:
 private:
     ActiveObjectBase& GetActive() const;
     ScriptRuntimeBase& GetRuntime() const;
-    /// A record that a script transaction deletes stays in its table until the commit; the found set leaves it out at
-    /// once, as it does outside a transaction.
-    void LeaveOutOfFoundSet(const DBRidList& deleted);
-    /// Leaves out of a found set just filled from its table what the script transaction has deleted, which stays in
-    /// the table until the commit. Finds leave them out already.
-    void LeaveOutDeleted();
-    /// What LeaveOutOfFoundSet has left out of the found set's table, if anything.
-    DBRidList* DeletedOf(const DBResultSet& found);
 
     TFWindowModel& mWindow;
     TFLayout& mLayout;
@@ -229,14 +216,6 @@ private:
     mutable DBRequestCursor mRequestCursor;
     DBCursor* mCursor = &mRecordCursor;
     mutable bool mAskBeforeNewRequest = true;
-    /// What LeaveOutOfFoundSet left out of one table, until the transaction ends.
-    struct DeletedRecords {
-        const DBFileUser* file;
-        HBAbstractKey table;
-        DBRidList records;
-    };
-    /// The window may go from table to table within one transaction.
-    std::vector<DeletedRecords> mDeletedInTransaction;
 };
 
 }  // namespace Zelto

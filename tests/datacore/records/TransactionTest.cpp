@@ -23,6 +23,9 @@ TEST_F(TransactionTest, PendingRowsShowOnlyToTheirUserUntilTheyAreCommitted) {
     const auto theirs = DBResultSet::Create(other, people);
     const auto theirFound = DBResultSet::Create(other, people);
     ASSERT_FALSE(theirFound->SetRecords({1, 2}));
+    // A pending deletion takes its record out of its user's sets at once, and an abort gives it back.
+    const auto myFound = DBResultSet::Create(File(), people);
+    ASSERT_FALSE(myFound->SetRecords({1, 2}));
     const auto change = [&] {
         DBRecordCursor cursor(mine, Key(1));
         ASSERT_FALSE(PutText(transaction, cursor, name, "Anna"));
@@ -33,12 +36,14 @@ TEST_F(TransactionTest, PendingRowsShowOnlyToTheirUserUntilTheyAreCommitted) {
         EXPECT_EQ(transaction.GetRowState(On(1)), RowState::kOpen);
         EXPECT_EQ(transaction.GetRowState(On(2)), RowState::kDeleted);
         EXPECT_EQ(transaction.GetRowState(cursor), RowState::kNew);
-        EXPECT_EQ(GetColumn(mine, name), (Texts{"Anna", "error 101", "Cy"}));
+        EXPECT_EQ(GetColumn(mine, name), (Texts{"Anna", "Cy"}));
+        EXPECT_EQ(GetColumn(myFound, name), Texts{"Anna"});
         EXPECT_EQ(GetColumn(theirs, name), (Texts{"Ann", "Bob"}));
     };
     change();
     transaction.Abort();
     EXPECT_EQ(GetColumn(mine, name), (Texts{"Ann", "Bob"}));
+    EXPECT_EQ(GetColumn(myFound, name), (Texts{"Ann", "Bob"}));
     change();
     std::vector<DBFieldSpec> modified;
     transaction.ModifiedFields(On(1), modified);
@@ -48,6 +53,7 @@ TEST_F(TransactionTest, PendingRowsShowOnlyToTheirUserUntilTheyAreCommitted) {
     EXPECT_FALSE(transaction.IsOpen());
     EXPECT_EQ(GetColumn(theirs, name), (Texts{"Anna", "Cy"}));
     EXPECT_EQ(GetColumn(theirFound, name), Texts{"Anna"});
+    EXPECT_EQ(GetColumn(myFound, name), Texts{"Anna"});
     db.Reopen();
     EXPECT_EQ(GetColumn(File(), name), (Texts{"Anna", "Cy"}));
     EXPECT_EQ(On(1).GetModCount(), Key(2));

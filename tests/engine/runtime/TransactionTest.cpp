@@ -153,5 +153,43 @@ TEST_F(ScriptTransactionTest, ARevertTakesAwayTheTableOfAnImport) {
     EXPECT_EQ(File().GetTableProxy(imported).GetStatus(), Error::kTableMissing);
 }
 
+/// A way to delete records, and what is seen after it inside the transaction: Ada's related invoices, the invoices'
+/// found set and Show All Records; then, after the commit, the invoices' found set and the customers'. Ada has the
+/// invoices Tea and Jam, which her relationship deletes with her.
+struct Deletion {
+    const char* way;
+    StepId step;
+    const char* seen;
+    const char* committed;
+};
+
+void PrintTo(const Deletion& deletion, std::ostream* out) { *out << deletion.way; }
+
+class ScriptDeletionTest : public ScriptTransactionTest, public testing::WithParamInterface<Deletion> {};
+
+TEST_P(ScriptDeletionTest, WhatItDeletesIsLeftOutAtOnceAndARevertGivesItBack) {
+    const auto& [way, step, seen, committed] = GetParam();
+    for (const bool revert : {true, false}) {
+        ScriptWriter script = Script();
+        // Each layout has a found set of its own before the transaction.
+        script.Add(kGoToLayout).Layout(invoices.layout).Add(kGoToLayout).Layout(customers.layout);
+        script.Add(kGoToRecord).Choice(StepChoice::Record::kFirst).Add(kOpenTransaction);
+        if (step == kDeletePortalRow) script.Add(kGoToPortalRow).Choice(StepChoice::Record::kFirst);
+        script.Add(step).Flag(StepFlag::kNoInteract).Note(u"Count(Invoices::Item)");
+        script.Add(kGoToLayout).Layout(invoices.layout).Note(u"Get(FoundCount)");
+        script.Add(kShowAllRecords).Note(u"Get(FoundCount)");
+        if (revert) script.Add(kAbortTransaction);
+        script.Add(kCommitTransaction).Note(u"Get(FoundCount)");
+        script.Add(kGoToLayout).Layout(customers.layout).Note(u"Get(FoundCount)");
+        EXPECT_EQ(Run(script), std::string(seen) + " " + (revert ? "2 3" : committed)) << (revert ? "reverted" : "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ScriptDeletionTest,
+                         testing::Values(Deletion{"portal row", kDeletePortalRow, "1 1 1", "1 3"},
+                                         Deletion{"cascade", kDeleteRecord, "0 0 0", "0 2"},
+                                         Deletion{"found set with related records", kDeleteAllRecords, "0 0 0",
+                                                  "0 0"}));
+
 }  // namespace
 }  // namespace Zelto::Test

@@ -4,6 +4,7 @@
 #include "datacore/records/sets/DBResultSet.h"
 #include "datacore/records/sets/RecordSorter.h"
 #include "datacore/records/sets/RowSequence.h"
+#include "datacore/records/table/TableView.h"
 
 namespace Zelto {
 
@@ -20,7 +21,7 @@ bool DBRecordSet::IsWholeTable() const {
     return mWholeTable;
 }
 
-DBRidList DBRecordSet::GetLiveRecords() const { return GetTableProxy().GetMasterRecList(); }
+DBRidList DBRecordSet::GetLiveRecords() const { return GetTableProxy().GetView().GetLiveIds(); }
 
 void DBRecordSet::CatchUp() const {
     const uint64_t version = GetTableProxy().GetView().GetMembershipVersion();
@@ -28,8 +29,19 @@ void DBRecordSet::CatchUp() const {
     mSeenVersion = version;
     const DBRidList live = GetLiveRecords();
     if (mWholeTable && !Rows().GetOrder()) return Rows().Assign(live);
+    if (!mWholeTable) KeepWhilePending(live);
     Rows().KeepOnly(live);
     if (mWholeTable) Rows().Add(live);
+}
+
+void DBRecordSet::KeepWhilePending(const DBRidList& live) const {
+    // Pending deletions keep their records in the table until the commit. They are few, and only they are looked at.
+    const DBRidList pending = GetTableProxy().GetView().GetDeletedIds();
+    if (pending.IsClear() && mLeftWhilePending.IsClear()) return;
+    const DBRidList back = mLeftWhilePending & live;
+    mLeftWhilePending &= pending;
+    mLeftWhilePending |= Rows().GetIds() & pending;
+    if (!back.IsClear()) Rows().Add(back);
 }
 
 void DBRecordSet::AddCreated(DBRecordId id) {
@@ -69,6 +81,7 @@ Error DBRecordSet::Replace(const DBRidList& records, bool wholeTable) {
         Rows().Assign(records);
     }
     mWholeTable = wholeTable;
+    mLeftWhilePending.ClearAll();
     Invalidate();
     return NoteError({});
 }

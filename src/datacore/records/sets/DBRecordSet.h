@@ -4,8 +4,9 @@
 
 namespace Zelto {
 
-/// A set of records. One that is deleted leaves every set when the deletion is committed, and one whose creation is
-/// aborted leaves it then.
+/// A set of records. One that is deleted leaves the sets of its file user at once, even while the deletion is pending,
+/// and every other set when the deletion is committed; the sets that it left take it back if the deletion is aborted.
+/// One whose creation is aborted leaves every set then.
 class DBRecordSet : public DBRowSet {
 public:
     /// All records of a base table or an occurrence. Never null: `error` receives the set's status.
@@ -24,8 +25,8 @@ protected:
     DBRecordSet(DBFileUser& file, const HBAbstractKey& table) : DBRowSet(file, table) {}
 
     void CatchUp() const override;
-    /// The records that may stay in the set.
-    virtual DBRidList GetLiveRecords() const;
+    /// The records that may stay in the set: those of the table that no pending deletion has taken away.
+    DBRidList GetLiveRecords() const;
     /// Replaces the records, sorting them when the set's order is maintained.
     Error Replace(const DBRidList& records, bool wholeTable);
     /// Makes `records` the set's, in the order of `spec`.
@@ -40,8 +41,14 @@ private:
     friend class DBResultSet;
 
     void AddCreated(DBRecordId id);
+    /// Notes the records that leave the set while their deletion is pending, and takes back those whose deletion was
+    /// aborted. The set is locked.
+    void KeepWhilePending(const DBRidList& live) const;
 
     mutable uint64_t mSeenVersion = 0;
+    /// Records that left the set while their deletion was pending, to come back if it is aborted. A set that stands for
+    /// the whole table needs none.
+    mutable DBRidList mLeftWhilePending;
 };
 
 }  // namespace Zelto

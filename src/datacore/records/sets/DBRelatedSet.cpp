@@ -124,6 +124,4 @@ bool DBRelatedSet::CanCreateRelated() const {
 
 const DBRecordCursor& DBRelatedSet::GetParent() const { return mSource->parent; }
 
-DBRidList DBRelatedSet::GetLiveRecords() const { return GetTableProxy().GetView().GetLiveIds(); }
-
 }  // namespace Zelto

@@ -44,9 +44,6 @@ public:
     /// With `notify`, the file user hears of it through OnRelationChange when the rows differ.
     Error Refresh(bool force = true, bool notify = false);
 
-protected:
-    DBRidList GetLiveRecords() const override;
-
 private:
     struct Source;
 

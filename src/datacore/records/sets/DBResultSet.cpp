@@ -38,6 +38,7 @@ Error DBResultSet::Copy(const std::shared_ptr<DBRecordSet>& source) {
     Rows().CopyFrom(source->Rows());
     mWholeTable = source->mWholeTable;
     mSeenVersion = source->mSeenVersion;
+    mLeftWhilePending = source->mLeftWhilePending;
     if (source->GetTableKey() == GetTableKey()) return NoteError({});
 
     // The order goes on under this set's name for the table.
@@ -76,6 +77,7 @@ void DBResultSet::ExcludeAll() {
     // What fills the set next does not have to take on an order that was made for other records.
     Rows().Assign({});
     mWholeTable = false;
+    mLeftWhilePending.ClearAll();
 }
 
 void DBResultSet::Exclude(const DBRecordCursor& from, int64_t count) {
@@ -85,21 +87,6 @@ void DBResultSet::Exclude(const DBRecordCursor& from, int64_t count) {
     if (first == 0 || count < 1) return;
     DBRidList kept = Rows().GetIds();
     KeepOnly(kept -= DBRidList(Rows().GetIds(first, first + std::min(count, Rows().GetCount()) - 1)));
-}
-
-void DBResultSet::Exclude(const DBRidList& records) {
-    const Guard guard = Access();
-    if (!Rows().GetIds().Intersects(records)) return;
-    DBRidList kept = Rows().GetIds();
-    KeepOnly(kept -= records);
-}
-
-Error DBResultSet::Include(const DBRidList& records) {
-    DBRidList live = GetLiveRecords();
-    live &= records;
-    if (live.IsClear()) return {};
-    DBRidList present = GetRidList();
-    return Replace(present |= live, mWholeTable);
 }
 
 Error DBResultSet::Inverse() {
@@ -174,6 +161,7 @@ Error DBResultSet::SemanticFind(DBSemanticFind& find) {
     const Guard guard(mMutex);
     Rows().Assign(found, std::move(best), RowOrder::kUnsorted);
     mWholeTable = false;
+    mLeftWhilePending.ClearAll();
     Invalidate();
     return found.IsClear() ? Error::kNoRecordsMatch : Error::kNone;
 }
@@ -224,6 +212,7 @@ void DBResultSet::ReadList(const HBPosition& list) {
     }
     if (!in.IsGood()) return;
     mWholeTable = wholeTable;
+    mLeftWhilePending.ClearAll();
     ordered ? Rows().Assign(ids, std::move(order), state) : Rows().Assign(ids);
     Rows().SetSpec(spec);
     Invalidate();

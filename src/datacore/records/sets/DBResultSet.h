@@ -30,10 +30,6 @@ public:
     void ExcludeAll();
     /// Leaves out up to `count` records, from the cursor's on.
     void Exclude(const DBRecordCursor& from, int64_t count = 1);
-    /// Leaves out those of the records that it has.
-    void Exclude(const DBRidList& records);
-    /// Takes in those of the records that the table has.
-    Error Include(const DBRidList& records);
     Error Inverse();
     /// Ids that the table lacks are left out.
     Error SetRecords(const DBRidList& records);

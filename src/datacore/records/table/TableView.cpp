@@ -176,6 +176,11 @@ DBRidList TableView::GetLiveIds() const {
     return GetAllIds() -= mDeletedIds;
 }
 
+DBRidList TableView::GetDeletedIds() const {
+    const Guard guard = Lock();
+    return mDeletedIds;
+}
+
 bool TableView::Exists(DBRecordId id) const {
     const Guard guard = Lock();
     return !mClosed && !mDeletedIds.IsSet(id) && (mStore->GetIds().IsSet(id) || IsNew(id));

@@ -116,6 +116,8 @@ public:
     /// With the records that are created or deleted but not committed; and without the latter.
     DBRidList GetAllIds() const;
     DBRidList GetLiveIds() const;
+    /// The records that are deleted but not committed.
+    DBRidList GetDeletedIds() const;
     bool Exists(DBRecordId id) const;
     /// Whether the record was created here and is not committed.
     bool IsNew(DBRecordId id) const;

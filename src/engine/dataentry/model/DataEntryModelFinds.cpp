@@ -229,7 +229,6 @@ DBError DataEntryModel::FindAllRecords() {
     if (!GetResultSet(found)) return Error::kCommandUnavailable;
 
     const DBError error = found->IncludeAll();
-    LeaveOutDeleted();
     StayOrGotoFirst(mWindow);
     ShowRecords(mWindow);
     AnnounceFoundSet(mWindow, true);
@@ -242,7 +241,6 @@ DBError DataEntryModel::FindOmittedRecords() {
     if (!GetResultSet(found)) return Error::kCommandUnavailable;
 
     const DBError error = found->Inverse();
-    LeaveOutDeleted();
     SetupFoundSet(true);
     ShowRecords(mWindow);
     return error;

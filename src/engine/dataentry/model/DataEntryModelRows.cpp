@@ -7,7 +7,6 @@
 #include "datacore/records/cursor/DBRowDataIterator.h"
 #include "datacore/records/edit/DBTransaction.h"
 #include "datacore/records/sets/DBRecordSet.h"
-#include "datacore/records/sets/DBResultSet.h"
 #include "datacore/records/table/DBQueryProgramRunner.h"
 #include "datacore/records/table/DBTableMgr.h"
 #include "datacore/records/table/DBTableProxy.h"
@@ -29,7 +28,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <utility>
 
 namespace Zelto {
 
@@ -176,22 +174,13 @@ std::optional<DBError> DeleteAsWholeTable(const DBRecordSet& records) {
     return error;
 }
 
-/// The records of the found set that the window's transaction has deleted.
-DBRidList DeletedInTransaction(DataEntryModel& model) {
-    DBRecordCursor cursor = model.GetRecordCursor();
-    const DBTransaction& transaction = model.GetTransaction();
-    DBRidList deleted;
-    for (cursor.Set(KBegin); cursor.GetNext();) {
-        if (transaction.GetRowState(cursor) == DBTransaction::RowState::kDeleted) deleted.Set(cursor.GetRecordId());
-    }
-    return deleted;
-}
-
-/// What a pending transaction has deleted stays in the set, so one pass visits each record.
+/// What the transaction deletes leaves the set at once, so each batch begins with the first record.
 DBError DeleteWithinTransaction(DBRecordCursor& cursor, DBTransaction& transaction, Task& task) {
-    for (cursor.Set(KBegin); cursor.GetNext(); task.Continue(task.GetCurrent() - 1)) {
-        if (transaction.GetRowState(cursor) == DBTransaction::RowState::kDeleted) continue;
-        if (Error error = cursor.Delete(transaction)) return error;
+    for (int64_t left = cursor.GetRowCount(); left > 0 && cursor.Get(1);) {
+        if (Error error = cursor.Delete(transaction, kDeleteBatchSize)) return error;
+        task.Continue(task.GetCurrent() - kDeleteBatchSize);
+        // Records that it cannot delete would otherwise come first again.
+        left = std::min(left - 1, cursor.GetRowCount());
     }
     return {};
 }
@@ -294,7 +283,6 @@ DBError DataEntryModel::DeleteRow(bool confirm) {
     if (mCursor->GetRowKey() != row) return {};
 
     const DBError error = DeleteCurrentRow(*this);
-    if (!error && !IsInFindMode() && script.InTransaction()) LeaveOutOfFoundSet({ToRecordId(row)});
     GotoNearestRow(IsInFindMode());
     if (IsInFindMode() && mCursor->GetRowCount() == 0) SetupRequestSet(true, false);
     if (!error && !active.IsActive() && listPortal != LayoutObject::kNoObjectKey) {
@@ -339,45 +327,9 @@ DBError DataEntryModel::DeleteAllRows(bool confirm) {
     if (!error.has_value()) {
         error = DeleteOneByOne(*this);
         if (error->IsOK()) FindAllRecords();
-        if (error->IsOK() && script.InTransaction()) LeaveOutOfFoundSet(DeletedInTransaction(*this));
     }
     SetupFoundSet(true);
     return *error;
-}
-
-DBRidList* DataEntryModel::DeletedOf(const DBResultSet& found) {
-    const DBTableProxy& table = found.GetTableProxy();
-    const auto of = [&](const DeletedRecords& deleted) {
-        return deleted.file == &table.GetFileUser() && deleted.table == table.GetTableKey();
-    };
-    const auto it = std::ranges::find_if(mDeletedInTransaction, of);
-    return it == mDeletedInTransaction.end() ? nullptr : &it->records;
-}
-
-void DataEntryModel::LeaveOutOfFoundSet(const DBRidList& deleted) {
-    std::shared_ptr<DBResultSet> found;
-    if (deleted.IsClear() || !GetResultSet(found)) return;
-    found->Exclude(deleted);
-    if (DBRidList* kept = DeletedOf(*found)) {
-        *kept |= deleted;
-        return;
-    }
-    const DBTableProxy& table = found->GetTableProxy();
-    mDeletedInTransaction.push_back({&table.GetFileUser(), table.GetTableKey(), deleted});
-}
-
-void DataEntryModel::LeaveOutDeleted() {
-    std::shared_ptr<DBResultSet> found;
-    if (mDeletedInTransaction.empty() || !GetResultSet(found)) return;
-    if (const DBRidList* deleted = DeletedOf(*found)) found->Exclude(*deleted);
-}
-
-void DataEntryModel::EndScriptTransaction() {
-    std::shared_ptr<DBResultSet> found;
-    if (const DBRidList* deleted = GetResultSet(found) ? DeletedOf(*found) : nullptr) {
-        static_cast<void>(found->Include(*deleted));
-    }
-    mDeletedInTransaction.clear();
 }
 
 DBError DataEntryModel::TruncateTable(const HBAbstractKey& table, bool confirm) {

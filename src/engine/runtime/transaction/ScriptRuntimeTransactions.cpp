@@ -44,11 +44,8 @@ DBError LeaveActiveObject(ActiveObjectBase& active, bool save) {
     return inPortal ? active.ExitPortal(true) : Error();
 }
 
-/// Once the transaction has ended, what it deleted and did not keep deleted comes back into the found set, and the
-/// window goes to the nearest record.
-void SettleFoundSet(TFWindowModel& window) {
+void GotoNearestRow(TFWindowModel& window) {
     DataEntryModel& model = window.GetDataEntryModel();
-    model.EndScriptTransaction();
     model.GotoNearestRow(model.IsInFindMode());
 }
 
@@ -194,7 +191,7 @@ DBError ScriptRuntimeBase::FinishTransaction(TFWindowModel& window, bool commit)
     }
     if (inPortal || active.HasObject()) active.ResetState(ActiveObjectBase::Kind::kNone);
     ExplainTransactionEnd(commit, result);
-    SettleFoundSet(window);
+    GotoNearestRow(window);
     SettleImports(window, commit && !result);
     return result;
 }
@@ -206,7 +203,7 @@ void ScriptRuntimeBase::RevertAndCloseTransaction() {
     mTransaction->AbortTransaction();
     mTransaction->ClearOpenAndError();
     if (!window) return;
-    SettleFoundSet(*window);
+    GotoNearestRow(*window);
     SettleImports(*window, false);
 }
 
