@@ -180,11 +180,10 @@ DBError HostScriptRuntime::ExecuteScript(TFFileUser& file, const unistring& scri
     mUncaptured = {};
     DBError error = SMScriptRuntime::ExecuteScript(file, scriptName, parameter, result);
     mExecutedFailures = std::exchange(mUncaptured, {});
-    // The last error that the script left is the run's failure only where the script did not deal with it. The run
-    // answers a cancelled step as an unknown command.
-    const bool leftByScript =
-        error == GetLastError() || (error == Error::kCommandUnknown && GetLastError() == Error::kUserCanceled);
-    if (error && leftByScript && mLastErrorLeftToScript) error.Clear();
+    // The run answers a cancelled last step as an unknown command, where the failure is the step's own.
+    if (error == Error::kCommandUnknown && GetLastError() == Error::kUserCanceled) error = GetLastError();
+    // The last error that the script left is the run's failure only where the script did not deal with it.
+    if (error && error == GetLastError() && mLastErrorLeftToScript) error.Clear();
     return error;
 }
 
@@ -200,6 +199,11 @@ void HostScriptRuntime::CheckError(const DBError& error) {
     // Counted as they are logged, with the codes that scripts see.
     if (!error || !IsScriptVisibleError(error) || GetErrorCapture()) return;
     if (mUncaptured.count++ == 0) mUncaptured.first = MapError(error);
+}
+
+void HostScriptRuntime::OnLastStepCanceled(const DBError& error) {
+    // Nothing is left to ask about, but the run still has a line for the step, as for every step that fails.
+    CheckError(error);
 }
 
 DBError HostScriptRuntime::PDFMergerSetPDFSettings(const ByteBuffer& finished, PDFSettings& settings, ByteBuffer& pdf) {

@@ -33,6 +33,7 @@ public:
 protected:
     DBError DispatchStep(bool& errorReported) override;
     void CheckError(const DBError& error) override;
+    void OnLastStepCanceled(const DBError& error) override;
     void OnLastErrorChange() override;
 
 private:

@@ -327,6 +327,11 @@ def test_a_run_fails_when_a_step_failed_that_the_script_did_not_capture(tessafor
     # A failure of the last step stays the run's own.
     tessaform("paste", "db.tfp12", stdin=classic_script("Last", BOOK, PRINT))
     tessaform.fails("run", "db.tfp12", "Last", code=3, naming='Script "Last": The command is not available here')
+    # So does a cancel, which has its line too.
+    tessaform("paste", "db.tfp12", stdin=classic_script("Gave up", BOOK, EXPORT))
+    assert tessaform("run", "db.tfp12", "Gave up", status=1).stderr.splitlines() == [
+        "db : Gave up : 2 : Export Records: The action was canceled (error 1)",
+        'tessaform: Script "Gave up": The action was canceled (error 1)']
 
 
 def scripts_that_perform(**calls):
@@ -404,10 +409,11 @@ def walk(step=RECORD):
     ("Out", [go_to("Last"), go_to("Next", True), EXIT], "", []),
     # A captured failure of the last step has its line, and leaves the run to the script.
     ("Careful", [CAPTURE, BOOK, PRINT], "", ["db : Careful : 3 : Print: The command is not available here (error 3)"]),
-    # So does a cancelled dialog before the script's exit, and as its last step, where a cancel has no line.
+    # So does a cancelled dialog before the script's exit, and as its last step.
     ("Cancelled", [CAPTURE, BOOK, EXPORT, EXIT], "Booked 10\n",
      ["db : Cancelled : 3 : Export Records: The action was canceled (error 1)"]),
-    ("Cancelled last", [CAPTURE, EXPORT], "", []),
+    ("Cancelled last", [CAPTURE, EXPORT], "", ["db : Cancelled last : 2 : Export Records: The action was canceled "
+                                               "(error 1)"]),
 ])
 def test_a_run_succeeds_where_the_script_dealt_with_its_errors(tessaform, name, steps, printed, lines):
     tessaform.load("db", [["Id"], [1], [2], [3]])

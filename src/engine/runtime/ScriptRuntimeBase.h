@@ -698,8 +698,11 @@ protected:
     /// Not after the steps that only steer the script.
     virtual void OnPostExecute() {}
     virtual void OnAfterStep() {}
-    /// With the outcome of every ordinary step.
+    /// With the outcome of every ordinary step, but a cancel of the run's last step, after which nothing is left to
+    /// ask about.
     virtual void CheckError(const DBError&) {}
+    /// With the cancel of the run's last step.
+    virtual void OnLastStepCanceled(const DBError&) {}
     virtual void OnLastErrorChange() {}
     virtual void OnRunStateChange(bool /*pauseEnded*/) {}
     virtual void OnDebugStateChange();

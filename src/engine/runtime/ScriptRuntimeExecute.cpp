@@ -169,7 +169,11 @@ void ScriptRuntimeBase::PostStepCleanup(DBError& error, bool errorReported, bool
         if (!errorReported) ReportStepError(error);
         if (!mModel.mStack.empty()) {
             const DBError outcome = errorReported || mErrorCapture ? GetLastError() : error;
-            if (outcome != Error::kUserCanceled || IsMoreToExecute()) CheckError(outcome);
+            if (outcome != Error::kUserCanceled || IsMoreToExecute()) {
+                CheckError(outcome);
+            } else {
+                OnLastStepCanceled(outcome);
+            }
             // Any step that fails counts against the open transaction, so that it is kept whole or not at all.
             SetTransactionError(outcome);
         }
