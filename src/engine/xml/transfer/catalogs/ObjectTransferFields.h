@@ -159,10 +159,11 @@ private:
     void NoteLookup(const TF_XML_Results& xml, const TF_XML_Result& lookedUp, const DBField& field);
     /// Sets the occurrence and the field of a lookup kept by NoteLookup, or names its element as passed over.
     void Replay_Lookup(DBFieldCatalog& fields, const OTF_REPLAY_ENTRY& entry);
-    /// Keeps a copy of a summary's element whose fields the file lacks, for the replay, which reads it again once the
-    /// document's occurrences are in, as a copy document names the fields through them.
-    void NoteSummary(const TF_XML_Results& xml, const TF_XML_Result& summaryInfo, const DBField& field);
-    /// Sets the fields of a summary kept by NoteSummary, or names its element as passed over.
+    /// Keeps a copy of the element for the replay of that kind, which reads it again once the rest of the document is
+    /// in: a lookup's (NoteLookup), or a summary's whose fields the file lacks, as a copy document names the fields
+    /// through the occurrences that it may bring later.
+    void KeepForReplay(const TF_XML_Results& xml, const TF_XML_Result& element, const DBField& field, uint64_t kind);
+    /// Sets the fields of a summary kept by KeepForReplay, or names its element as passed over.
     void Replay_Summary(DBFieldCatalog& fields, const OTF_REPLAY_ENTRY& entry);
     void ClearReplayKind() { mReplayKind = kReplayNone; }
 

@@ -605,7 +605,7 @@ void ObjectTransferFields::XMLDeserialize_SummaryOptions(TF_XML_Results& xml, TF
     field.SetSummaryDef(summary);
     field.SetDataType(dataType);
     // A copy document names the fields through its occurrences, which may come after its tables: the summary waits.
-    if (unresolved) NoteSummary(xml, *summaryInfo, field);
+    if (unresolved) KeepForReplay(xml, *summaryInfo, field, kReplaySummary);
 }
 
 // Furigana, display names and annotation

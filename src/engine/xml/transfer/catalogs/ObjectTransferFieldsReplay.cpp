@@ -114,10 +114,15 @@ void ObjectTransferFields::NoteLookup(const TF_XML_Results& xml, const TF_XML_Re
                     xml.GetAttribute(kXMLEngine_UUID_Tag, source).empty())) {
         return;
     }
+    KeepForReplay(xml, lookedUp, field, kReplayLookup);
+}
+
+void ObjectTransferFields::KeepForReplay(const TF_XML_Results& xml, const TF_XML_Result& element, const DBField& field,
+                                         uint64_t kind) {
     if (!mKept) mKept = std::make_unique<TF_XML_Results>();
-    OTF_REPLAY_ENTRY entry{field.GetTableKey(), field.GetKey(), kReplayLookup, {}, xml.PlaceOf(lookedUp)};
+    OTF_REPLAY_ENTRY entry{field.GetTableKey(), field.GetKey(), kind, {}, xml.PlaceOf(element)};
     entry.document = &xml;
-    entry.kept = mKept->DuplicateNode(&lookedUp, nullptr);
+    entry.kept = mKept->DuplicateNode(&element, nullptr);
     mReplayList.push_back(std::move(entry));
     mReplayTookLast = false;
 }
@@ -155,16 +160,6 @@ bool NamesField(const TF_XML_Results& xml, const TF_XML_Result* holder) {
 }
 
 }  // namespace
-
-void ObjectTransferFields::NoteSummary(const TF_XML_Results& xml, const TF_XML_Result& summaryInfo,
-                                       const DBField& field) {
-    if (!mKept) mKept = std::make_unique<TF_XML_Results>();
-    OTF_REPLAY_ENTRY entry{field.GetTableKey(), field.GetKey(), kReplaySummary, {}, xml.PlaceOf(summaryInfo)};
-    entry.document = &xml;
-    entry.kept = mKept->DuplicateNode(&summaryInfo, nullptr);
-    mReplayList.push_back(std::move(entry));
-    mReplayTookLast = false;
-}
 
 void ObjectTransferFields::Replay_Summary(DBFieldCatalog& fields, const OTF_REPLAY_ENTRY& entry) {
     DBField field(fields, entry.fieldKey);
