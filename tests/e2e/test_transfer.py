@@ -1354,14 +1354,26 @@ def test_a_fields_value_list_is_found_where_its_document_brings_it_after_the_tab
 FIELDS = '/DEVodovizIravPatch/Structure/AddAction/FieldsForTables/FieldCatalog/ObjectList/Field[@name="Total"]'
 
 
-@pytest.mark.parametrize("edit, attribute, place", [
-    ('fieldtype="Calculatd"', "fieldtype", ""),
-    ('fieldtype="Calculated" datatype="Nmber"', "datatype", ""),
-    ('fieldtype="Summary" datatype="Number"><SummaryInfo operation="Totl"></SummaryInfo', "operation", "/SummaryInfo"),
-    ('fieldtype="Normal" datatype="Text"><Validation type="Allways"></Validation', "type", "/Validation"),
-    ('fieldtype="Normal" datatype="Text"><Storage index="Full"></Storage', "index", "/Storage"),
+BOOLEAN = "True or False"
+
+
+@pytest.mark.parametrize("edit, attribute, place, words", [
+    ('fieldtype="Calculatd"', "fieldtype", "", "Normal, Calculated or Summary"),
+    ('fieldtype="Calculated" datatype="Nmber"', "datatype", "", "Text, Number, Date, Time, Timestamp, Binary or Boolean"),
+    ('fieldtype="Summary" datatype="Number"><SummaryInfo operation="Totl"></SummaryInfo', "operation", "/SummaryInfo",
+     "RunningTotal, Total, WeightedAverage, Average, RunningCount, Count, Minimum, Maximum, StdDeviationByPopulation, "
+     "StdDeviation, FractionalSubtotal, Fractional or List"),
+    ('fieldtype="Normal" datatype="Text"><Validation type="Allways"></Validation', "type", "/Validation",
+     "Always or OnlyDuringDataEntry"),
+    ('fieldtype="Normal" datatype="Text"><Storage index="Full"></Storage', "index", "/Storage", "None, Minimal or All"),
+    # A boolean reads as if the word were not there, not as False.
+    ('fieldtype="Normal" datatype="Text"><Validation notEmpty="Ture"></Validation', "notEmpty", "/Validation", BOOLEAN),
+    ('fieldtype="Normal" datatype="Text"><Validation allowOverride="Flase"></Validation', "allowOverride",
+     "/Validation", BOOLEAN),
+    ('fieldtype="Normal" datatype="Text"><Storage global="yes"></Storage', "global", "/Storage", BOOLEAN),
 ])
-def test_a_word_that_its_attribute_does_not_take_is_named_as_the_word_it_is(tessaform, shop, edit, attribute, place):
+def test_a_word_that_its_attribute_does_not_take_is_named_as_the_word_it_is(tessaform, shop, edit, attribute, place,
+                                                                             words):
     word = re.findall(r'"([^"]*)"', edit)[-1]
     field = f'<Field name="Total" {edit}><Calculation><Text>1</Text></Calculation></Field>'
     patch = ('<DEVodovizIravPatch version="2.3.0.0"><Structure><AddAction><FieldsForTables><FieldCatalog>'
@@ -1369,7 +1381,25 @@ def test_a_word_that_its_attribute_does_not_take_is_named_as_the_word_it_is(tess
              "</AddAction></Structure></DEVodovizIravPatch>")
     lines = tessaform("apply", shop, stdin=patch).stderr.splitlines()
     assert (f'Read the attribute "{attribute}" at {FIELDS}{place}/@{attribute} as if it were not there: "{word}" is '
-            "not a word that it takes") in lines, lines
+            f"not a word that it takes; it takes {words}") in lines, lines
+
+
+@pytest.mark.parametrize("words, written, place", [
+    (["tables", "Customers"], 'notEmpty="False"',
+     'BaseTableCatalog/BaseTable[@name="Customers"]/FieldCatalog/ObjectList/Field[@name="ID"]/Validation/@notEmpty'),
+    (["scripts", "Greet"], 'runwithfullaccess="False"',
+     'ScriptCatalog/Script[@name="Greet"]/Options/@runwithfullaccess'),
+    (["scripts", "Fail"], 'type="With dialog" position="159" value="True"',
+     'ScriptCatalog/Script[@name="Fail"]/ObjectList/Step[@name="Print"]/ParameterValues/Boolean/@value'),
+])
+def test_a_boolean_that_is_neither_of_its_words_is_named_on_a_paste(tessaform, shop, words, written, place):
+    copied = tessaform("copy", shop, *words).stdout
+    assert written in copied
+    attribute = re.findall(r"(\w+)=", written)[-1]
+    misspelt = written.rsplit("=", 1)[0] + '="Ture"'
+    lines = tessaform("paste", "db.tfp12", stdin=copied.replace(written, misspelt, 1)).stderr.splitlines()
+    assert (f'Read the attribute "{attribute}" at /TFObjectTransfer/{place} as if it were not there: "Ture" is not a '
+            f"word that it takes; it takes {BOOLEAN}") in lines, lines
 
 
 @pytest.mark.parametrize("snippet, line", [

@@ -66,7 +66,6 @@ constexpr int32_t kOrientationCount = 4;
 /// The size of the icon preview that a small request makes from the default image.
 constexpr CoordSize kSmallPreviewSize{96, 96};
 
-bool IsTrue(const unistring& value) { return value.CaseInsensitiveEqual(kXMLEngine_True_Value); }
 std::u16string_view BoolText(bool on) { return on ? kXMLEngine_True_Value : kXMLEngine_False_Value; }
 
 const TFFileUser* AsEngineFile(const DBFileUser* file) { return dynamic_cast<const TFFileUser*>(file); }
@@ -557,10 +556,11 @@ void DynamicTemplateXML_Director::ProcessMetaDataXML_SavePassword(DBFileUser* fi
     DBUserAccountCatalog& accounts = file->GetUserAccountCatalog();
     // Only the two password options are the element's; the others, the sign-in fields among them, stay as stored.
     uint32_t options = accounts.GetLoginOptions() & ~kPasswordOptions;
-    const unistring keychain = xml.GetAttribute(kXMLEngine_keychain_Attribute, element);
-    if (!keychain.empty() && !IsTrue(keychain)) options |= DBUserAccountCatalog::kNoKeychain;
-    const unistring mobile = xml.GetAttribute(kXMLEngine_requireMobile_Attribute, element);
-    if (!mobile.empty() && IsTrue(mobile)) options |= DBUserAccountCatalog::kRequireMobilePassword;
+    const std::optional<bool> keychain =
+        ObjectTransferUtility::ReadBoolean(xml, element, kXMLEngine_keychain_Attribute);
+    if (keychain && !*keychain) options |= DBUserAccountCatalog::kNoKeychain;
+    if (ObjectTransferUtility::IsTrue(xml, element, kXMLEngine_requireMobile_Attribute))
+        options |= DBUserAccountCatalog::kRequireMobilePassword;
     (void)accounts.SetLoginOptions(options);
 }
 
@@ -569,20 +569,21 @@ void DynamicTemplateXML_Director::ProcessMetaDataXML_ShowSignInFields(DBFileUser
     if (mDocumentVersion < kVelmarXMLVersion) return;
     DBUserAccountCatalog& accounts = file->GetUserAccountCatalog();
     uint32_t options = accounts.GetLoginOptions();
-    const unistring enable = document->GetAttribute(kXMLEngine_enable_Attribute, element);
-    if (!enable.empty()) {
-        options = IsTrue(enable) ? options | DBUserAccountCatalog::kShowSignInFields
-                                 : options & ~DBUserAccountCatalog::kShowSignInFields;
+    if (const std::optional<bool> enable =
+            ObjectTransferUtility::ReadBoolean(*document, element, kXMLEngine_enable_Attribute)) {
+        options = *enable ? options | DBUserAccountCatalog::kShowSignInFields
+                          : options & ~DBUserAccountCatalog::kShowSignInFields;
     }
     (void)accounts.SetLoginOptions(options);
 }
 
 namespace {
 
-/// Sets the flag to the truth of a non-empty "enable", and clears it for any other text.
+/// Sets the flag as "enable" says; the flag stays as it is where it says neither "True" nor "False".
 void ReadEnableFlag(DBFileUser& file, const TF_XML_Results& xml, const TF_XML_Result* element, Flag flag) {
-    const unistring enable = xml.GetAttribute(kXMLEngine_enable_Attribute, element);
-    if (!enable.empty()) file.GetPreferences().Set(flag, IsTrue(enable));
+    if (const std::optional<bool> enable =
+            ObjectTransferUtility::ReadBoolean(xml, element, kXMLEngine_enable_Attribute))
+        file.GetPreferences().Set(flag, *enable);
 }
 
 }  // namespace
@@ -610,9 +611,9 @@ void DynamicTemplateXML_Director::ProcessMetaDataXML_Text(DBFileUser* file, Docu
     const TF_XML_Results& xml = *document;
     DocumentPrefs& prefs = file->GetPreferences();
     if (const TF_XML_Result* handle = xml.GetNextChildByName(kXMLEngine_Handle_Tag, element)) {
-        prefs.Set(Flag::kAsianLineBreaking, IsTrue(xml.GetAttribute(kXMLEngine_asian_Attribute, handle)));
-        prefs.Set(Flag::kRomanLineBreaking, IsTrue(xml.GetAttribute(kXMLEngine_roman_Attribute, handle)));
-        prefs.Set(Flag::kSmartQuotes, IsTrue(xml.GetAttribute(kXMLEngine_smartQuotes_Attribute, handle)));
+        prefs.Set(Flag::kAsianLineBreaking, ObjectTransferUtility::IsTrue(xml, handle, kXMLEngine_asian_Attribute));
+        prefs.Set(Flag::kRomanLineBreaking, ObjectTransferUtility::IsTrue(xml, handle, kXMLEngine_roman_Attribute));
+        prefs.Set(Flag::kSmartQuotes, ObjectTransferUtility::IsTrue(xml, handle, kXMLEngine_smartQuotes_Attribute));
     }
     if (const TF_XML_Result* entry = xml.GetNextChildByName(kXMLEngine_DataEntry_Tag, element)) {
         prefs.Set(Flag::kAskForFormats, false);

@@ -76,8 +76,6 @@ constexpr std::u16string_view kSolutionFileExtension = u".tfp12";
 /// The numbered template folders of one file are looked for up to this number.
 constexpr uint32_t kMostSolutionFolders = 100;
 
-bool IsTrueText(const unistring& text) { return text.CaseInsensitiveEqual(kXMLEngine_True_Value); }
-
 }  // namespace
 
 // Base directories, the library and persistent stores
@@ -122,8 +120,8 @@ uint32_t DynamicTemplateXML_Director::ProcessBaseDirectoriesXML(DBFileUser* file
     DBBaseDirectoryCatalog& catalog = file->GetBaseDirectoryCatalog();
     LogReadingCatalog(catalog);
     if (catalog.Open(false)) return 0;
-    const bool temporary = IsTrueText(document->GetAttribute(kXMLEngine_temporary_Attribute, element));
-    const bool generate = IsTrueText(document->GetAttribute(kXMLEngine_generate_Attribute, element));
+    const bool temporary = ObjectTransferUtility::IsTrue(*document, element, kXMLEngine_temporary_Attribute);
+    const bool generate = ObjectTransferUtility::IsTrue(*document, element, kXMLEngine_generate_Attribute);
     (void)catalog.SetThumbnailOptions(generate, temporary);
     if (const std::unique_ptr<ObjectTransferBase> transfer =
             MakeReadingTransfer(kObjectTransferType_BaseDirectories, &catalog, nullptr)) {

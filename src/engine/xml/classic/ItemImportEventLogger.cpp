@@ -3,6 +3,7 @@
 #include "basekit/text/Unicode.h"
 #include "datacore/calc/DBCalcParse.h"
 #include "datacore/resource/ErrorMessages.h"
+#include "engine/xml/transfer/ObjectTransferUtility.h"
 #include "strings/common.h"
 #include "strings/logs.h"
 #include "strings/transfer.h"
@@ -103,14 +104,9 @@ void ItemImportEventLogger::LogError(const unistring& itemName, const DBError& e
 
 void ItemImportEventLogger::LogWordNotTaken(const unistring& itemName, const DBError& error, const unistring& word,
                                             std::span<const std::u16string_view> words) {
-    unistring list;
-    for (size_t index = 0; index < words.size(); ++index) {
-        if (index > 0)
-            list += Localized(index + 1 == words.size() ? StringId::kImportWordsLast : StringId::kImportWords);
-        list += words[index];
-    }
     SetItemName(itemName, true);
-    Log(StringId::kImportWordNotTaken, static_cast<int16_t>(error.GetNumber()), word, list);
+    Log(StringId::kImportWordNotTaken, static_cast<int16_t>(error.GetNumber()), word,
+        ObjectTransferUtility::ListWords(words));
     ++mErrorCount;
     PopItemName();
 }

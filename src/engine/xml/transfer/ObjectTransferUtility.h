@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -165,8 +167,17 @@ TF_XML_Result* EmbedCalculation(IObjectTransfer* transfer, TF_XML_Results& xml, 
                                 const Text& calculation, const HBAbstractKey& context, const DBFileUser& file,
                                 std::u16string_view elementName, const unistring& designReportItemName = {});
 /// Notes, for the summary of what was passed over, that the attribute of `element` gives a word that it does not take,
-/// so that the reader took the element as if the attribute were not there. Nothing for an empty or missing attribute.
-void NoteUnknownWord(const TF_XML_Results& xml, const TF_XML_Result* element, std::u16string_view attribute);
+/// so that the reader took the element as if the attribute were not there, and names the `words` that it takes.
+/// Nothing for an empty or missing attribute.
+void NoteUnknownWord(const TF_XML_Results& xml, const TF_XML_Result* element, std::u16string_view attribute,
+                     std::span<const std::u16string_view> words);
+/// The words as a list in running text: `Text, Number or Date`.
+unistring ListWords(std::span<const std::u16string_view> words);
+/// What a boolean attribute of `element` says: "True" or "False", in any case. None where it is missing or empty, and
+/// none for any other word, which is noted (NoteUnknownWord), so that the reader takes its default for both.
+std::optional<bool> ReadBoolean(const TF_XML_Results& xml, const TF_XML_Result* element, std::u16string_view attribute);
+/// ReadBoolean, false where it gives none.
+bool IsTrue(const TF_XML_Results& xml, const TF_XML_Result* element, std::u16string_view attribute);
 /// Where an element stands in a document, by the named elements that hold it, outermost first: `Script "Greet", Step
 /// "Exit Script"`.
 unistring DescribePlace(const TF_XML_Results& xml, const TF_XML_Result* element);

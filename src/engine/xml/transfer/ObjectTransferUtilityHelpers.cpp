@@ -9,15 +9,43 @@
 #include "engine/xml/transfer/ObjectTransferUtility.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
 #include "strings/logs.h"
+#include "strings/transfer.h"
 
 namespace Zelto::ObjectTransferUtility {
 
-void NoteUnknownWord(const TF_XML_Results& xml, const TF_XML_Result* element, std::u16string_view attribute) {
+void NoteUnknownWord(const TF_XML_Results& xml, const TF_XML_Result* element, std::u16string_view attribute,
+                     std::span<const std::u16string_view> words) {
     if (!element) return;
     const unistring word = xml.GetAttribute(attribute, element);
     if (word.empty()) return;
     const unistring place = TF_XML_Results::PlaceOf(*element) + u"/@" + unistring(attribute);
-    xml.NoteTakenAs(element, FormatLocalized(StringId::kTransferUnknownWord, {unistring(attribute), place, word}));
+    xml.NoteTakenAs(element, FormatLocalized(StringId::kTransferUnknownWord,
+                                             {unistring(attribute), place, word, ListWords(words)}));
+}
+
+unistring ListWords(std::span<const std::u16string_view> words) {
+    unistring list;
+    for (size_t index = 0; index < words.size(); ++index) {
+        if (index > 0)
+            list += Localized(index + 1 == words.size() ? StringId::kImportWordsLast : StringId::kImportWords);
+        list += words[index];
+    }
+    return list;
+}
+
+std::optional<bool> ReadBoolean(const TF_XML_Results& xml, const TF_XML_Result* element,
+                                std::u16string_view attribute) {
+    static constexpr std::u16string_view kBooleanWords[] = {kXMLEngine_True_Value, kXMLEngine_False_Value};
+    if (!element) return std::nullopt;
+    const unistring word = xml.GetAttribute(attribute, element);
+    if (word.CaseInsensitiveEqual(kXMLEngine_True_Value)) return true;
+    if (word.CaseInsensitiveEqual(kXMLEngine_False_Value)) return false;
+    NoteUnknownWord(xml, element, attribute, kBooleanWords);
+    return std::nullopt;
+}
+
+bool IsTrue(const TF_XML_Results& xml, const TF_XML_Result* element, std::u16string_view attribute) {
+    return ReadBoolean(xml, element, attribute).value_or(false);
 }
 
 void RemoveInternalFlags(uint32_t& flags) { flags &= ~ObjectFlag::InternalFlagSet; }

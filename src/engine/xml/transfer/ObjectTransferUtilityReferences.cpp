@@ -186,7 +186,7 @@ uint32_t ObjectTransferUtility::ExtractBaseDirectoryReference(IObjectTransfer*, 
     name = xml.GetAttribute(kXMLEngine_name_Attribute, reference);
     if (name.empty()) return 0;
     // The flag is the element's also when this file lacks the directory: the entry made for it must keep it.
-    relative = xml.GetAttribute(kXMLEngine_absolute_Attribute, reference).CaseInsensitiveEqual(kXMLEngine_False_Value);
+    relative = !ReadBoolean(xml, reference, kXMLEngine_absolute_Attribute).value_or(true);
     // The id of another file means nothing here: the match is by name and UUID.
     const HBAbstractKey key = ObjectTransfer_FindMatchingCatalogMemberUUID(
         &directories, u"-1", name, xml.GetAttribute(kXMLEngine_UUID_Tag, reference), ownerID, nullptr);

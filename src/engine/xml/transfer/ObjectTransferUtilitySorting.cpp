@@ -37,8 +37,6 @@ constexpr uint32_t kDefaultOrdering = 1;
 
 std::u16string_view TrueOrFalse(bool value) { return value ? kXMLEngine_True_Value : kXMLEngine_False_Value; }
 
-bool IsTrue(const unistring& text) { return text.CaseInsensitiveEqual(kXMLEngine_True_Value); }
-
 /// A field of a sort entry, in an element of its own.
 void EmbedSortField(IObjectTransfer* transfer, TF_XML_Results& xml, Node* sort, std::u16string_view tag,
                     const DBFieldSpec& field, const DBFileUser& file) {
@@ -85,9 +83,9 @@ DBSortSpec ObjectTransferUtility::ExtractSortSpecification(IObjectTransfer* tran
     DBSortSpec sort;
     const Node* specification = element ? xml.GetNextChildByName(kXMLEngine_SortSpecification_Tag, element) : nullptr;
     if (!specification) return sort;
-    sort.SetMaintain(IsTrue(xml.GetAttribute(kXMLEngine_maintain_Attribute, specification)));
-    sort.SetBlanksLast(IsTrue(xml.GetAttribute(kXMLEngine_blanksLast_Attribute, specification)));
-    if (!IsTrue(xml.GetAttribute(kXMLEngine_value_Attribute, specification))) return sort;
+    sort.SetMaintain(IsTrue(xml, specification, kXMLEngine_maintain_Attribute));
+    sort.SetBlanksLast(IsTrue(xml, specification, kXMLEngine_blanksLast_Attribute));
+    if (!IsTrue(xml, specification, kXMLEngine_value_Attribute)) return sort;
 
     const Node* list = xml.GetNextChildByName(kXMLEngine_SortList_Tag, specification);
     // Every entry that stands in the list is read, whatever its count says.

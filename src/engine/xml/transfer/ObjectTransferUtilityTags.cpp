@@ -49,12 +49,8 @@ bool ObjectTransferUtility::ExtractTagList(IObjectTransfer*, TF_XML_Results& xml
     const TF_XML_Result* list = xml.GetNextChildByName(kXMLEngine_TagList_Tag, element);
     if (!list) return false;
     tags.clear();
-    if (xml.GetAttribute(kXMLEngine_primary_Attribute, list).CaseInsensitiveEqual(kXMLEngine_True_Value)) {
-        tags.emplace_back(DBObjectTags::kPrimaryTag);
-    }
-    if (xml.GetAttribute(kXMLEngine_secondary_Attribute, list).CaseInsensitiveEqual(kXMLEngine_True_Value)) {
-        tags.emplace_back(DBObjectTags::kPossibleSecondaryTag);
-    }
+    if (IsTrue(xml, list, kXMLEngine_primary_Attribute)) tags.emplace_back(DBObjectTags::kPrimaryTag);
+    if (IsTrue(xml, list, kXMLEngine_secondary_Attribute)) tags.emplace_back(DBObjectTags::kPossibleSecondaryTag);
     const DBObjectTags written(xml.GetNodeValueWithoutCDATAIfPresent(list));
     tags.insert(tags.end(), written.GetValues().begin(), written.GetValues().end());
     return true;

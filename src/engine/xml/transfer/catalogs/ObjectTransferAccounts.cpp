@@ -124,7 +124,7 @@ bool ObjectTransferAccounts::ReadAccount(TF_XML_Results& xml, TF_XML_Result* ele
         return false;
     }
 
-    account.SetEnabled(IsTrueText(xml.GetAttribute(kXMLEngine_enable_Attribute, element)));
+    account.SetEnabled(IsTrue(xml, element, kXMLEngine_enable_Attribute));
     // The guest's kind is its own, whatever the document says.
     const unistring typeName = AccountTypeName(xml, element);
     if (!guestElement) {

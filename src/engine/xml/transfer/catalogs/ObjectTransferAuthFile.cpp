@@ -79,7 +79,7 @@ bool ObjectTransferAuthFile::CallDeserializeFromXML(TF_XML_Results& xml, TF_XML_
     BeginMemberRead();
     DBAuthFileCatalog* catalog = AsAuthCatalog(GetCatalog());
     if (!catalog || !IsNamed(element, kXMLEngine_Authorization_Tag)) return false;
-    if (IsTrueText(xml.GetAttribute(kSelfAttribute, element)) &&
+    if (IsTrue(xml, element, kSelfAttribute) &&
         GetProcessingMode() != ObjectTransferProcessingMode::kSaveAsXMLForTools) {
         return false;
     }
@@ -148,8 +148,8 @@ bool ObjectTransferAuthFile::DeserializeFromXML(TF_XML_Results& xml, TF_XML_Resu
     // Both are read, so that the host of a file that requires no authorization, which a save writes too, is not
     // named as passed over.
     const bool required =
-        !xml.GetAttribute(kXMLEngine_required_Attribute, element).CaseInsensitiveEqual(kXMLEngine_False_Value);
-    const bool sameHost = !xml.GetAttribute(kSameHostAttribute, element).CaseInsensitiveEqual(kXMLEngine_False_Value);
+        ObjectTransferUtility::ReadBoolean(xml, element, kXMLEngine_required_Attribute).value_or(true);
+    const bool sameHost = ObjectTransferUtility::ReadBoolean(xml, element, kSameHostAttribute).value_or(true);
     AuthLevel level = AuthLevel::kRequiredOnSameHost;
     if (!required) {
         level = AuthLevel::kNotRequired;

@@ -65,7 +65,7 @@ void ObjectTransferBaseDirectory::ReadMember(TF_XML_Results& xml, TF_XML_Result*
                                              DBBaseDirectoryCatalog& catalog) {
     DBBaseDirectoryEntry entry(catalog, KUnknown);
     if (ObtainMember(xml, element, entry, DocumentEntryKey(xml, element))) return;
-    entry.SetRelative(IsTrueText(xml.GetAttribute(kXMLEngine_relativeTo_Attribute, element)));
+    entry.SetRelative(IsTrue(xml, element, kXMLEngine_relativeTo_Attribute));
     const unistring name = xml.GetAttribute(kXMLEngine_name_Attribute, element);
     if (Error error = NameMember(entry, name, TransferNaming::kAsGiven)) {
         AbandonNamedMember(entry, name, error);

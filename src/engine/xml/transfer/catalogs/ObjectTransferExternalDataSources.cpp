@@ -214,9 +214,7 @@ void ObjectTransferExternalDataSources::DeserializeODBC(TF_XML_Results& xml, con
 
     const TF_XML_Result* filterElement = xml.GetNextChildByName(kXMLEngine_Filter_Tag, odbc);
     if (!filterElement) return;
-    const auto flag = [&](std::u16string_view attribute) {
-        return IsTrueText(xml.GetAttribute(attribute, filterElement));
-    };
+    const auto flag = [&](std::u16string_view attribute) { return IsTrue(xml, filterElement, attribute); };
     DBFileReference::OdbcFilterProperties filter;
     filter.catalogName = xml.GetAttribute(kXMLEngine_catalogName_Attribute, filterElement);
     filter.schemaName = xml.GetAttribute(kXMLEngine_schemaName_Attribute, filterElement);

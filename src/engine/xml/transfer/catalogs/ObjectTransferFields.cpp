@@ -48,6 +48,15 @@ constexpr DataTypeName kDataTypeNames[] = {
     {DBDataType::kContainer, kXMLEngine_Binary_Value}, {DBDataType::kBoolean, kXMLEngine_Boolean_Value},
 };
 
+/// The words that the attributes take, as a note names them: "Invalid", which the writer gives a field of no type, is
+/// none that a document should give.
+constexpr std::u16string_view kOfferedFieldTypes[] = {kXMLEngine_Normal_Value, kXMLEngine_Calculated_Value,
+                                                      kXMLEngine_Summary_Value};
+constexpr std::u16string_view kOfferedDataTypes[] = {
+    kXMLEngine_Text_Value,      kXMLEngine_Number_Value, kXMLEngine_Date_Value,    kXMLEngine_Time_Value,
+    kXMLEngine_Timestamp_Value, kXMLEngine_Binary_Value, kXMLEngine_Boolean_Value,
+};
+
 DBFieldCatalog* AsFieldCatalog(DBCatalog* catalog) { return dynamic_cast<DBFieldCatalog*>(catalog); }
 
 uint32_t CallerMode(IObjectTransfer* caller) {
@@ -275,13 +284,13 @@ void ObjectTransferFields::XMLDeserialize_BasicProperties(TF_XML_Results& xml, T
     field.SetFieldType(GetFieldType(fieldType));
     if (std::ranges::none_of(kFieldTypeNames,
                              [&](const FieldTypeName& each) { return fieldType.CaseInsensitiveEqual(each.text); })) {
-        ObjectTransferUtility::NoteUnknownWord(xml, element, kXMLEngine_fieldtype_Attribute);
+        ObjectTransferUtility::NoteUnknownWord(xml, element, kXMLEngine_fieldtype_Attribute, kOfferedFieldTypes);
     }
     const unistring dataType = xml.GetAttribute(kXMLEngine_datatype_Attribute, element);
     field.SetDataType(GetDataType(dataType));
     if (std::ranges::none_of(kDataTypeNames,
                              [&](const DataTypeName& each) { return dataType.CaseInsensitiveEqual(each.text); })) {
-        ObjectTransferUtility::NoteUnknownWord(xml, element, kXMLEngine_datatype_Attribute);
+        ObjectTransferUtility::NoteUnknownWord(xml, element, kXMLEngine_datatype_Attribute, kOfferedDataTypes);
     }
     if (xml.GetAttribute(kXMLEngine_shadowtype_Attribute, element)
             .CaseInsensitiveEqual(kXMLEngine_Supplemental_Value)) {

@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <array>
 #include <initializer_list>
 #include <optional>
+#include <span>
 
 #include "basekit/text/Text.h"
 #include "datacore/file/DBFileUser.h"
@@ -116,13 +118,21 @@ constexpr Named<uint32_t> kStrictNames[] = {
 constexpr uint32_t kAnyStrict =
     Definition::kStrictNumber | Definition::kStrictFourDigitYear | Definition::kStrictTimeOfDay;
 
+/// The words of a table, in its order.
+template <class Entry, size_t N>
+std::array<std::u16string_view, N> WordsOf(const Entry (&table)[N]) {
+    std::array<std::u16string_view, N> words;
+    for (size_t index = 0; index < N; ++index) words[index] = table[index].text;
+    return words;
+}
+
 /// The word of the element's attribute by the table, noting a word that the table lacks (ObjectTransferUtility::
 /// NoteUnknownWord); none for that or a missing attribute.
 template <class Value, size_t N>
 std::optional<Value> WordOf(const TF_XML_Results& xml, const TF_XML_Result* element, std::u16string_view attribute,
                             const Named<Value> (&table)[N]) {
     const std::optional<Value> value = ValueOf(table, xml.GetAttribute(attribute, element));
-    if (!value) OTU::NoteUnknownWord(xml, element, attribute);
+    if (!value) OTU::NoteUnknownWord(xml, element, attribute, WordsOf(table));
     return value;
 }
 
@@ -131,17 +141,19 @@ void CheckWord(const TF_XML_Results& xml, const TF_XML_Result* element, std::u16
                std::initializer_list<std::u16string_view> words) {
     const unistring value = xml.GetAttribute(attribute, element);
     if (std::ranges::none_of(words, [&](std::u16string_view word) { return value.CaseInsensitiveEqual(word); })) {
-        OTU::NoteUnknownWord(xml, element, attribute);
+        OTU::NoteUnknownWord(xml, element, attribute, std::span(words.begin(), words.size()));
     }
 }
-
-bool IsTrueOrEmpty(const unistring& text) { return text.empty() || text.CaseInsensitiveEqual(kXMLEngine_True_Value); }
 
 void SetBits(uint32_t& word, uint32_t bits, bool on) { word = on ? word | bits : word & ~bits; }
 
 std::u16string_view Bool(bool value) { return ObjectTransferMemberBase::BoolText(value); }
 
-bool IsTrue(const unistring& text) { return ObjectTransferMemberBase::IsTrueText(text); }
+/// The boolean attribute of the element, as ObjectTransferMemberBase::IsTrue reads it, for one that is true where it is
+/// missing, as the "enable" of a calculation.
+bool IsTrueOrMissing(const TF_XML_Results& xml, const TF_XML_Result* element, std::u16string_view attribute) {
+    return OTU::ReadBoolean(xml, element, attribute).value_or(true);
+}
 
 /// The field's own table stands for the table KUnknown of a summary's fields.
 DBFieldSpec InTable(const DBFieldSpec& spec, const HBAbstractKey& table) {
@@ -251,12 +263,12 @@ void ObjectTransferFields::XMLDeserialize_AutoEnterOptions(TF_XML_Results& xml, 
                    kXMLEngine_Calculated_Value, kXMLEngine_Looked_up_Value});
     }
     uint32_t options = field.GetOptions();
-    const unistring alwaysEvaluate = xml.GetAttribute(kXMLEngine_alwaysEvaluate_Attribute, autoEnter);
-    if (!alwaysEvaluate.empty()) SetBits(options, DBField::kAlwaysEvaluate, IsTrue(alwaysEvaluate));
-    const unistring overwrite = xml.GetAttribute(kXMLEngine_overwriteExisting_Attribute, autoEnter);
-    if (!overwrite.empty()) SetBits(options, DBField::kOverwriteExisting, IsTrue(overwrite));
-    SetBits(options, DBField::kProhibitModification,
-            IsTrue(xml.GetAttribute(kXMLEngine_prohibitModification_Attribute, autoEnter)));
+    // Without these two, the field keeps what it had.
+    if (const auto always = OTU::ReadBoolean(xml, autoEnter, kXMLEngine_alwaysEvaluate_Attribute))
+        SetBits(options, DBField::kAlwaysEvaluate, *always);
+    if (const auto overwrite = OTU::ReadBoolean(xml, autoEnter, kXMLEngine_overwriteExisting_Attribute))
+        SetBits(options, DBField::kOverwriteExisting, *overwrite);
+    SetBits(options, DBField::kProhibitModification, IsTrue(xml, autoEnter, kXMLEngine_prohibitModification_Attribute));
 
     for (TF_XML_Result* child = xml.GetFirstChild(autoEnter); child; child = child->next) {
         if (IsNamed(child, kXMLEngine_SerialNumber_Value)) {
@@ -273,16 +285,14 @@ void ObjectTransferFields::XMLDeserialize_AutoEnterOptions(TF_XML_Results& xml, 
             static_cast<void>(field.SetMemberData(KAutoValue, child->value));
             options |= DBField::kEnterConstant;
         } else if (IsNamed(child, kXMLEngine_Calculated_Value)) {
-            if (IsTrueOrEmpty(xml.GetAttribute(kXMLEngine_enable_Attribute, child)))
-                options |= DBField::kEnterCalculation;
+            if (IsTrueOrMissing(xml, child, kXMLEngine_enable_Attribute)) options |= DBField::kEnterCalculation;
             SetReplayKind(kReplayAutoEnter);
             XMLDeserialize_CalcFormula_Internal(xml, child, field, Selector::kAutoEnter);
         } else if (IsNamed(child, kXMLEngine_Looked_up_Value)) {
-            if (IsTrueOrEmpty(xml.GetAttribute(kXMLEngine_enable_Attribute, child))) options |= DBField::kEnterLookup;
+            if (IsTrueOrMissing(xml, child, kXMLEngine_enable_Attribute)) options |= DBField::kEnterLookup;
             DBTableAliasCatalog& occurrences = field.GetCatalog().GetTableAliasCatalog();
             DBField::LookupDef lookup;
-            lookup.copyEmpty = xml.GetAttribute(kXMLEngine_dontCopyIfEmpty_Attribute, child)
-                                   .CaseInsensitiveEqual(kXMLEngine_False_Value);
+            lookup.copyEmpty = !IsTrueOrMissing(xml, child, kXMLEngine_dontCopyIfEmpty_Attribute);
             const std::optional<NoMatch> noMatch =
                 WordOf(xml, child, kXMLEngine_noMatchCopyOption_Attribute, kNoMatchNames);
             lookup.noMatch = noMatch.value_or(NoMatch::kDoNotCopy);
@@ -365,14 +375,12 @@ void ObjectTransferFields::XMLDeserialize_ValidationOptions(TF_XML_Results& xml,
     if (!validation) return;
 
     uint32_t rules = field.GetValidationOptions();
-    const auto attribute = [&](std::u16string_view name) { return xml.GetAttribute(name, validation); };
-    SetBits(rules, DBField::kNoOverride,
-            attribute(kXMLEngine_allowOverride_Attribute).CaseInsensitiveEqual(kXMLEngine_False_Value));
-    SetBits(rules, DBField::kNotEmpty, IsTrue(attribute(kXMLEngine_notEmpty_Attribute)));
-    SetBits(rules, DBField::kUnique, IsTrue(attribute(kXMLEngine_unique_Attribute)));
-    SetBits(rules, DBField::kExisting, IsTrue(attribute(kXMLEngine_existing_Attribute)));
+    SetBits(rules, DBField::kNoOverride, !IsTrueOrMissing(xml, validation, kXMLEngine_allowOverride_Attribute));
+    SetBits(rules, DBField::kNotEmpty, IsTrue(xml, validation, kXMLEngine_notEmpty_Attribute));
+    SetBits(rules, DBField::kUnique, IsTrue(xml, validation, kXMLEngine_unique_Attribute));
+    SetBits(rules, DBField::kExisting, IsTrue(xml, validation, kXMLEngine_existing_Attribute));
     SetBits(rules, DBField::kValidateAlways,
-            attribute(kXMLEngine_type_Attribute).CaseInsensitiveEqual(kXMLEngine_Always_Value));
+            xml.GetAttribute(kXMLEngine_type_Attribute, validation).CaseInsensitiveEqual(kXMLEngine_Always_Value));
     CheckWord(xml, validation, kXMLEngine_type_Attribute,
               {kXMLEngine_Always_Value, kXMLEngine_OnlyDuringDataEntry_Value});
 
@@ -399,18 +407,17 @@ void ObjectTransferFields::XMLDeserialize_ValidationOptions(TF_XML_Results& xml,
         rules |= DBField::kMaxLength;
     }
     if (TF_XML_Result* calculated = xml.GetNextChildByName(kXMLEngine_Calculated_Value, validation)) {
-        if (IsTrueOrEmpty(xml.GetAttribute(kXMLEngine_enable_Attribute, calculated)))
-            rules |= DBField::kValidateByCalculation;
+        if (IsTrueOrMissing(xml, calculated, kXMLEngine_enable_Attribute)) rules |= DBField::kValidateByCalculation;
         SetReplayKind(kReplayValidation);
         XMLDeserialize_CalcFormula_Internal(xml, calculated, field, Selector::kValidation);
-        if (IsTrue(attribute(kXMLEngine_alwaysValidate_Attribute))) rules |= DBField::kValidateCalculationAlways;
+        if (IsTrue(xml, validation, kXMLEngine_alwaysValidate_Attribute)) rules |= DBField::kValidateCalculationAlways;
     }
     if (const TF_XML_Result* message = xml.GetNextChildByName(kXMLEngine_Message_Tag, validation)) {
         static_cast<void>(field.SetMemberData(KMessage, message->value));
         rules |= DBField::kCustomMessage;
     }
     if (TF_XML_Result* messageCalc = xml.GetNextChildByName(kXMLEngine_Message_Calc_Tag, validation)) {
-        if (IsTrueOrEmpty(xml.GetAttribute(kXMLEngine_enable_Attribute, messageCalc))) {
+        if (IsTrueOrMissing(xml, messageCalc, kXMLEngine_enable_Attribute)) {
             rules |= DBField::kCustomMessage | DBField::kCalculatedMessage;
         }
         ClearReplayKind();
@@ -473,12 +480,9 @@ void ObjectTransferFields::XMLDeserialize_StorageOptions(TF_XML_Results& xml, TF
     if (language != LocaleType::kNone) field.SetIndexLanguage(language);
 
     uint32_t options = field.GetOptions();
-    SetBits(options, DBField::kGlobal, IsTrue(xml.GetAttribute(kXMLEngine_global_Attribute, storage)));
-    SetBits(options, DBField::kUnstored,
-            xml.GetAttribute(kXMLEngine_storeCalculationResults_Attribute, storage)
-                .CaseInsensitiveEqual(kXMLEngine_False_Value));
-    SetBits(options, DBField::kNoAutoIndex,
-            xml.GetAttribute(kXMLEngine_autoIndex_Attribute, storage).CaseInsensitiveEqual(kXMLEngine_False_Value));
+    SetBits(options, DBField::kGlobal, IsTrue(xml, storage, kXMLEngine_global_Attribute));
+    SetBits(options, DBField::kUnstored, !IsTrueOrMissing(xml, storage, kXMLEngine_storeCalculationResults_Attribute));
+    SetBits(options, DBField::kNoAutoIndex, !IsTrueOrMissing(xml, storage, kXMLEngine_autoIndex_Attribute));
 
     if (TF_XML_Result* remote = xml.GetNextChildByName(kXMLEngine_Remote_Tag, storage)) {
         DBBaseDirectoryCatalog& directories = field.GetFileUser().GetBaseDirectoryCatalog();
@@ -510,7 +514,7 @@ void ObjectTransferFields::XMLDeserialize_StorageOptions(TF_XML_Results& xml, TF
                                                 Selector::kStorageLocation);
             options |= DBField::kExternalStorage | DBField::kOpenStorage;
         } else {
-            if (IsTrue(xml.GetAttribute(kXMLEngine_securefolder_Attribute, remote))) options |= DBField::kFewerFolders;
+            if (IsTrue(xml, remote, kXMLEngine_securefolder_Attribute)) options |= DBField::kFewerFolders;
             options = (options & ~DBField::kOpenStorage) | DBField::kExternalStorage;
         }
     }
@@ -562,7 +566,7 @@ void ObjectTransferFields::XMLDeserialize_SummaryOptions_Flags(TF_XML_Results& x
     const unistring operation = xml.GetAttribute(kXMLEngine_operation_Attribute, summaryInfo);
     if (std::ranges::none_of(kSummaryNames,
                              [&](const SummaryName& name) { return operation.CaseInsensitiveEqual(name.text); })) {
-        OTU::NoteUnknownWord(xml, summaryInfo, kXMLEngine_operation_Attribute);
+        OTU::NoteUnknownWord(xml, summaryInfo, kXMLEngine_operation_Attribute, WordsOf(kSummaryNames));
     }
     summary.operation = Operation::kTotal;
     for (const SummaryName& name : kSummaryNames) {
@@ -577,7 +581,7 @@ void ObjectTransferFields::XMLDeserialize_SummaryOptions_Flags(TF_XML_Results& x
     if (repetitions.CaseInsensitiveEqual(kXMLEngine_Individually_Value))
         summary.flags |= Summary::kIndividualRepetitions;
     if (repetitions.CaseInsensitiveEqual(kXMLEngine_Together_Value)) summary.flags &= ~Summary::kIndividualRepetitions;
-    if (IsTrue(xml.GetAttribute(kXMLEngine_restartEachGroup_Attribute, summaryInfo))) {
+    if (IsTrue(xml, summaryInfo, kXMLEngine_restartEachGroup_Attribute)) {
         summary.flags |= Summary::kRestartPerGroup;
     } else {
         summary.flags &= ~Summary::kRestartPerGroup;
@@ -649,7 +653,7 @@ void ObjectTransferFields::XMLDeserialize_DisplayNamesOptions(TF_XML_Results& xm
     if (!IsNamed(element, kXMLEngine_Field_Tag)) return;
     TF_XML_Result* displayNames = xml.GetNextChildByName(kXMLEngine_DisplayNames_Tag, element);
     if (!displayNames) return;
-    if (IsTrue(xml.GetAttribute(kXMLEngine_enable_Attribute, displayNames))) field.SetHasDisplayNames(true);
+    if (IsTrue(xml, displayNames, kXMLEngine_enable_Attribute)) field.SetHasDisplayNames(true);
     ClearReplayKind();
     XMLDeserialize_CalcFormula_Internal(xml, displayNames, field, Selector::kDisplayName);
 }

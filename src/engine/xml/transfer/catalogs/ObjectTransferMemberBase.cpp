@@ -68,8 +68,9 @@ std::u16string_view ObjectTransferMemberBase::BoolText(bool value) {
     return value ? kXMLEngine_True_Value : kXMLEngine_False_Value;
 }
 
-bool ObjectTransferMemberBase::IsTrueText(const unistring& text) {
-    return text.CaseInsensitiveEqual(kXMLEngine_True_Value);
+bool ObjectTransferMemberBase::IsTrue(const TF_XML_Results& xml, const TF_XML_Result* element,
+                                      std::u16string_view attribute) {
+    return ObjectTransferUtility::IsTrue(xml, element, attribute);
 }
 
 bool ObjectTransferMemberBase::IsNamed(const TF_XML_Result* element, std::u16string_view name) {

@@ -71,8 +71,9 @@ public:
 
     /// "True" or "False".
     static std::u16string_view BoolText(bool value);
-    /// Whether the text is "True", ignoring case.
-    static bool IsTrueText(const unistring& text);
+    /// Whether the boolean attribute of the element is "True", ignoring case: false where it is missing or "False",
+    /// and for any other word, which is noted as one that it does not take (ObjectTransferUtility::ReadBoolean).
+    static bool IsTrue(const TF_XML_Results& xml, const TF_XML_Result* element, std::u16string_view attribute);
     /// Whether the element is there and has that name, ignoring case.
     static bool IsNamed(const TF_XML_Result* element, std::u16string_view name);
 

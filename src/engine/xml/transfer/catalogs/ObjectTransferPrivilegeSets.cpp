@@ -109,7 +109,7 @@ DBAccessLevel UniformLevel(bool create, bool view, bool edit, bool remove) {
 /// Sets the file-option bit of the kind when its "Custom" element allows making new members; never clears it.
 void ReadCreateOption(TF_XML_Results& xml, TF_XML_Result* kindElement, DBPrivileges& set, uint16_t bit) {
     const TF_XML_Result* custom = xml.GetNextChildByName(kCustomTag, kindElement);
-    if (custom && ObjectTransferMemberBase::IsTrueText(xml.GetAttribute(kCreateAttribute, custom))) {
+    if (custom && ObjectTransferMemberBase::IsTrue(xml, custom, kCreateAttribute)) {
         (void)set.SetFileOptions(set.GetFileOptions() | bit);
     }
 }
@@ -513,9 +513,9 @@ TF_XML_Result* ObjectTransferPrivilegeSets::ProcessAccessNode_COMMON(TF_XML_Resu
         create = edit = remove = false;
         return kindElement;
     }
-    create = IsTrueText(xml.GetAttribute(kCreateAttribute, kindElement));
-    edit = IsTrueText(xml.GetAttribute(kEditAttribute, kindElement));
-    remove = IsTrueText(xml.GetAttribute(kDeleteAttribute, kindElement));
+    create = IsTrue(xml, kindElement, kCreateAttribute);
+    edit = IsTrue(xml, kindElement, kEditAttribute);
+    remove = IsTrue(xml, kindElement, kDeleteAttribute);
     view = create || edit || remove;
     return kindElement;
 }

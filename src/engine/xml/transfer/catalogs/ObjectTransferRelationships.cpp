@@ -212,8 +212,8 @@ bool ObjectTransferRelationships::XMLDeserialize_JoinTable(TF_XML_Results& xml, 
     const HBAbstractKey occurrence =
         ObjectTransferUtility::ExtractTableAliasReference(this, xml, element, occurrences, GetOwnerID());
     if (IsUsableKey(occurrence)) static_cast<void>(relation.SetRelatedTable(side, occurrence));
-    relation.SetOption(names.create, IsTrueText(xml.GetAttribute(kXMLEngine_cascadeCreate_Attribute, element)));
-    relation.SetOption(names.remove, IsTrueText(xml.GetAttribute(kXMLEngine_cascadeDelete_Attribute, element)));
+    relation.SetOption(names.create, IsTrue(xml, element, kXMLEngine_cascadeCreate_Attribute));
+    relation.SetOption(names.remove, IsTrue(xml, element, kXMLEngine_cascadeDelete_Attribute));
 
     XMLDeserialize_JoinSortSpec(xml, element, relation, side);
     return IsUsableKey(occurrence);

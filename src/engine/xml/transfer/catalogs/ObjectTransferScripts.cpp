@@ -127,11 +127,11 @@ void ObjectTransferScripts::XMLDeserialize_Options(TF_XML_Results& xml, const TF
     // Only who has full access may give a script full access: for anyone else the script keeps what it has.
     if (script.GetFileUser().HasGlobalAccess()) {
         privateFlags = WithFlag(privateFlags, TFScript::kRunWithFullAccess,
-                                IsTrueText(xml.GetAttribute(kXMLEngine_runwithfullaccess_Attribute, options)));
+                                IsTrue(xml, options, kXMLEngine_runwithfullaccess_Attribute));
         script.SetPrivateMemberFlags(privateFlags);
     }
     privateFlags = WithFlag(privateFlags, TFScript::kShownAsShortcut,
-                            IsTrueText(xml.GetAttribute(kXMLEngine_SiriShortcutVisible_Attribute, options)));
+                            IsTrue(xml, options, kXMLEngine_SiriShortcutVisible_Attribute));
     script.SetPrivateMemberFlags(privateFlags);
 
     const unistring compatibility = xml.GetAttribute(kXMLEngine_compatibility_Attribute, options);

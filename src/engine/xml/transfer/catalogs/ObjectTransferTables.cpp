@@ -84,7 +84,7 @@ bool ObjectTransferTables::CallDeserializeFromXML(TF_XML_Results& xml, TF_XML_Re
     BeginMemberRead();
     DBTableCatalog* catalog = AsTableCatalog(GetCatalog());
     if (!IsNamed(element, kXMLEngine_BaseTable_Tag) || !catalog || !catalog->IsOpen()) return true;
-    const bool shadow = IsTrueText(xml.GetAttribute(kXMLEngine_shadow_Attribute, element));
+    const bool shadow = IsTrue(xml, element, kXMLEngine_shadow_Attribute);
     if (shadow && ObjectTransferXMLVersion(ObjectTransferUtility::GetVersion(xml)) < kVelmarXMLVersion) return true;
 
     DBTable table(*catalog, KUnknown);

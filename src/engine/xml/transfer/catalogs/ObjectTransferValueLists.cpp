@@ -198,7 +198,7 @@ void ObjectTransferValueLists::ReadMember(TF_XML_Results& xml, TF_XML_Result* el
     SetCatalogMemberKey(&list.GetKey());
     if (!Takes<ListType>(kSourceNames, source)) {
         ObjectTransferUtility::NoteUnknownWord(xml, xml.GetNextChildByName(kXMLEngine_Source_Tag, element),
-                                               kXMLEngine_value_Attribute);
+                                               kXMLEngine_value_Attribute, TakenWords<ListType>(kSourceNames));
     }
     XMLDeserialize_Source(list, source);
     XMLDeserialize_ValueListBySource(xml, element, list, source);
@@ -279,10 +279,10 @@ void ObjectTransferValueLists::XMLDeserialize_FieldSpec(TF_XML_Results& xml, TF_
 
     // Each element only adds what it says of the second field; no option is taken away.
     uint16_t flags = list.GetOptions();
-    if (IsTrueText(xml.GetAttribute(kXMLEngine_show_Attribute, node)) == options.sortsWhenSet) {
+    if (IsTrue(xml, node, kXMLEngine_show_Attribute) == options.sortsWhenSet) {
         flags |= DBValueList::kShowSecondField;
     }
-    if (IsTrueText(xml.GetAttribute(kXMLEngine_sort_Attribute, node)) == options.sortsWhenSet) {
+    if (IsTrue(xml, node, kXMLEngine_sort_Attribute) == options.sortsWhenSet) {
         flags |= DBValueList::kSortBySecondField;
     }
     const LocaleType language = ObjectTransferUtility::ExtractLanguageReference(this, xml, node);
@@ -298,7 +298,7 @@ void ObjectTransferValueLists::XMLDeserialize_FieldSpec(TF_XML_Results& xml, TF_
 void ObjectTransferValueLists::XMLDeserialize_ShowRelated(TF_XML_Results& xml, TF_XML_Result* element,
                                                           DBValueList& list) {
     TF_XML_Result* node = xml.GetNextChildByName(kXMLEngine_ShowRelated_Tag, element);
-    if (!node || !IsTrueText(xml.GetAttribute(kXMLEngine_value_Attribute, node)) || OpenIfNeeded(list)) return;
+    if (!node || !IsTrue(xml, node, kXMLEngine_value_Attribute) || OpenIfNeeded(list)) return;
     const HBAbstractKey start = ObjectTransferUtility::ExtractTableAliasReference(
         this, xml, node, list.GetFileUser().GetTableAliasCatalog(), GetOwnerID());
     if (IsUsableKey(start)) list.SetStartTable(start);

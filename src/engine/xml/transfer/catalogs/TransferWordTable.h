@@ -1,6 +1,7 @@
 #pragma once
 
 #include <span>
+#include <vector>
 
 #include "basekit/text/unistring.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
@@ -30,6 +31,15 @@ Value ValueOf(std::span<const TransferWord<Value>> table, const unistring& text,
         if (text.CaseInsensitiveEqual(row.word)) return row.value;
     }
     return fallback;
+}
+
+/// The words of the rows, in their order, as a note names those that an attribute takes.
+template <class Value>
+std::vector<XMLEngineWord> TakenWords(std::span<const TransferWord<Value>> table) {
+    std::vector<XMLEngineWord> words;
+    words.reserve(table.size());
+    for (const TransferWord<Value>& row : table) words.push_back(row.word);
+    return words;
 }
 
 /// Whether a row's word is the text, ignoring case.

@@ -337,7 +337,7 @@ Error ObjectTransferLayouts::XMLDeserialize_BasicProperties(TF_XML_Results& xml,
     }
     if (const Node* options = xml.GetNextChildByName(kXMLEngine_Options_Tag, element)) {
         layout.SetLayoutFlags(static_cast<uint64_t>(ChildNumber(xml, options)));
-        if (IsTrueText(xml.GetAttribute(kXMLEngine_hidden_Attribute, options))) memberFlags |= DBCatalogMember::kHidden;
+        if (IsTrue(xml, options, kXMLEngine_hidden_Attribute)) memberFlags |= DBCatalogMember::kHidden;
     }
     layout.SetMemberFlags(memberFlags);
     if (const Node* grid = xml.GetNextChildByName(kXMLEngine_GridStyle_Tag, element)) ReadGridStyle(xml, grid, layout);

@@ -404,9 +404,7 @@ void ObjectTransferLayouts::XMLDeserialize_Object_Step_Basics(TF_XML_Results& xm
     if (!stepElement) return;
     int64_t id = xml.GetAttribute(kXMLEngine_id_Attribute, stepElement).StringToNum();
     if (id < 0) id = -id;
-    if (xml.GetAttribute(kXMLEngine_enable_Attribute, stepElement).CaseInsensitiveEqual(kXMLEngine_False_Value)) {
-        id = -id;
-    }
+    if (!ObjectTransferUtility::ReadBoolean(xml, stepElement, kXMLEngine_enable_Attribute).value_or(true)) id = -id;
     step.SetSignedID(static_cast<int16_t>(id));
     step.SetStateFlag(ScriptStep::kChanged, true);
     if (const Node* options = xml.GetNextChildByName(kXMLEngine_Options_Tag, stepElement)) {

@@ -94,8 +94,9 @@ LayoutObject* ObjectTransferLayouts::XMLDeserialize_Object_Field(TF_XML_Results&
                                                                   kXMLEngine_Calculation_Tag)) {
                         (void)field->SetPlaceholderTextCalcText(text);
                     }
-                    field->SetPlaceholderTextInFindMode(!xml.GetAttribute(kXMLEngine_findMode_Attribute, placeholder)
-                                                             .CaseInsensitiveEqual(kXMLEngine_False_Value));
+                    field->SetPlaceholderTextInFindMode(
+                        ObjectTransferUtility::ReadBoolean(xml, placeholder, kXMLEngine_findMode_Attribute)
+                            .value_or(true));
                 }
                 const HBAbstractKey valueList =
                     ObjectTransferUtility::ExtractValueListReference(this, xml, child, file.GetValueListCatalog());

@@ -201,7 +201,7 @@ void ObjectTransferLayouts::XMLDeserialize_Object_HideCondition(TF_XML_Results& 
         (void)object.SetHideConditionCalcText(text);
     }
     object.SetEvaluateHideConditionInFindMode(
-        !xml.GetAttribute(kXMLEngine_findMode_Attribute, hide).CaseInsensitiveEqual(kXMLEngine_False_Value));
+        ObjectTransferUtility::ReadBoolean(xml, hide, kXMLEngine_findMode_Attribute).value_or(true));
 }
 
 // Conditional formats

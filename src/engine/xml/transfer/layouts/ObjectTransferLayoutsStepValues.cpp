@@ -230,7 +230,7 @@ void ObjectTransferLayouts::DeserializeBoolean(TF_XML_Results& xml, TF_XML_Resul
     const unistring id = xml.GetAttribute(kXMLEngine_id_Attribute, boolean);
     if (id.empty()) return;
     const auto flag = static_cast<uint32_t>(id.StringToNum());
-    bool value = IsTrueText(xml.GetAttribute(kXMLEngine_value_Attribute, boolean));
+    bool value = IsTrue(xml, boolean, kXMLEngine_value_Attribute);
     if (flag == kInvertedFlag) value = !value;
     if (flag == kServerInvertedFlag && step.Id() == StepId::kPerformScriptOnServer) value = !value;
     step.SetFlag(flag, value);

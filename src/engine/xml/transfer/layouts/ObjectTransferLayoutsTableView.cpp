@@ -160,7 +160,7 @@ void ObjectTransferLayouts::XMLDeserialize_TableView_LayoutObject(TF_XML_Results
         // The column names its field object by the field's UUID; the rest of the reference says the same again.
         xml.MarkReadWhole(reference);
         const int64_t width = xml.GetAttribute(kXMLEngine_width_Attribute, column).StringToNum();
-        const bool hidden = IsTrueText(xml.GetAttribute(kXMLEngine_hidden_Attribute, column));
+        const bool hidden = IsTrue(xml, column, kXMLEngine_hidden_Attribute);
         if (FieldLayoutObject* field = FindColumnField(objects, uuid)) {
             CoordRect bounds = field->GetBounds();
             bounds.width = static_cast<double>(width);

@@ -206,7 +206,7 @@ void V2_ScriptStepXML::ReadDeviceItem(const DeviceItem& item, Node* parameter, N
         case Form::kCalculation: DeserializeCalculation(element, item.slot, unistring(item.type)); break;
         case Form::kSwitch: {
             const Node* value = mXML->GetNextChildByName(kXMLEngine_Boolean_Value, parameter);
-            mStep.SetListValue(mList, item.slot, IsTrue(Attribute(kXMLEngine_value_Attribute, value)) ? 1 : 0);
+            mStep.SetListValue(mList, item.slot, IsTrue(kXMLEngine_value_Attribute, value) ? 1 : 0);
             break;
         }
         case Form::kList: {

@@ -125,7 +125,7 @@ void V2_ScriptStepXML::DeserializePerformFindReplace(Node* element) {
         for (const auto& item : kSwitches) {
             if (!type.CaseInsensitiveEqual(item.type)) continue;
             Node* value = mXML->GetNextChildByName(kXMLEngine_Boolean_Value, parameter);
-            mStep.SetNumericData<bool>(mList, value && IsTrue(Attribute(kXMLEngine_value_Attribute, value)), item.slot);
+            mStep.SetNumericData<bool>(mList, value && IsTrue(kXMLEngine_value_Attribute, value), item.slot);
         }
         for (const auto& item : kCalculations) {
             if (type.CaseInsensitiveEqual(item.type)) ReadBareCalculation(parameter, item.slot);
@@ -173,7 +173,7 @@ ScriptStepXML::Node* V2_ScriptStepXML::SerializeReplaceFieldContents(Node* eleme
 
 void V2_ScriptStepXML::DeserializeReplaceFieldContents(Node* element) {
     if (!element || !mStep.IsStepIDValid()) return;
-    const auto isTrue = [&](const Node* node) { return node && IsTrue(Attribute(kXMLEngine_value_Attribute, node)); };
+    const auto isTrue = [&](const Node* node) { return node && IsTrue(kXMLEngine_value_Attribute, node); };
     StepForms::ForEachParameter(*mXML, element, [&](Node* parameter, const unistring& type) {
         if (!type.CaseInsensitiveEqual(kXMLEngine_replace_Attribute)) return;
         Node* list = mXML->GetNextChildByName(kXMLEngine_List_Value, parameter);
@@ -276,7 +276,7 @@ void V2_ScriptStepXML::DeserializeShowCustomDialog(Node* element) {
     };
     const auto firstSwitch = [&](Node* parameter) {
         Node* value = mXML->GetNextChildByName(kXMLEngine_Boolean_Value, parameter);
-        return value && IsTrue(Attribute(kXMLEngine_value_Attribute, value));
+        return value && IsTrue(kXMLEngine_value_Attribute, value);
     };
     int recognised = 0;
     for (Node* parameter = mXML->GetNextChildByName(kXMLEngine_Parameter_Tag, element);

@@ -246,7 +246,7 @@ void V2_ScriptStepXML::DeserializeBoolean(Node* element, int64_t, uint32_t mask)
     }
 
     MarkRepeatsRead(value, container == element ? nullptr : container);
-    const bool on = IsTrue(Attribute(kXMLEngine_value_Attribute, value));
+    const bool on = IsTrue(kXMLEngine_value_Attribute, value);
     ApplySwitch(mask, on);
 }
 
@@ -308,7 +308,7 @@ void V2_ScriptStepXML::DeserializeWindowOptions(Node* element) {
         if (Node* name = mXML->GetNextChildByName(kXMLEngine_Name_Tag, select)) {
             mStep.SetFlag(StepFlag::kChoice, true);
             DeserializeCalculation(name, Slot::kName, kCalculationName);
-            mStep.SetFlag(StepFlag::kLimitToCurrentFile, IsTrue(Attribute(kXMLEngine_current_Attribute, name)));
+            mStep.SetFlag(StepFlag::kLimitToCurrentFile, IsTrue(kXMLEngine_current_Attribute, name));
             MarkModified();
         }
     }

@@ -207,7 +207,7 @@ void V2_ScriptStepXML::DeserializePDFOptions(Node* element, bool withRecordsAndP
         mStep.SetExternalID(static_cast<int16_t>(AttributeNumber(kXMLEngine_value_Attribute, options)));
         MarkModified();
     }
-    const auto isTrue = [&](const Node* node, View attribute) { return IsTrue(Attribute(attribute, node)); };
+    const auto isTrue = [&](const Node* node, View attribute) { return IsTrue(attribute, node); };
     const auto readCalculations = [&](Node* parent, std::span<const OptionCalculation> calculations) {
         StepForms::ForEachParameter(*mXML, parent, [&](Node* calculation, const unistring& type) {
             for (const OptionCalculation& item : calculations) {

@@ -172,7 +172,7 @@ void ScriptStepXML::ReadStepIdentity(Node* step, bool fromAction) {
         const int64_t id = std::clamp<int64_t>(AttributeNumber(kXMLEngine_id_Attribute, step), -INT16_MAX, INT16_MAX);
         mStep.SetSignedID(static_cast<int16_t>(id));
         MarkModified();
-        mStep.SetStepEnabled(IsTrue(Attribute(kXMLEngine_enable_Attribute, step)));
+        mStep.SetStepEnabled(IsTrue(kXMLEngine_enable_Attribute, step));
     }
     // The options word carries the flags that no parameter writes, so a plain "Step" (whose id and switch the step
     // list has set) takes it as well as the step of a button or a menu item.
@@ -180,7 +180,7 @@ void ScriptStepXML::ReadStepIdentity(Node* step, bool fromAction) {
         mStep.SetFlags(mXML->GetNodeValueAsUnsignedNumber(options));
         MarkModified();
     }
-    if (IsTrue(Attribute(kXMLEngine_breakpoint_Attribute, step))) mStep.SetFlag(StepFlag::kBreakpoint, true);
+    if (IsTrue(kXMLEngine_breakpoint_Attribute, step)) mStep.SetFlag(StepFlag::kBreakpoint, true);
 }
 
 // The value map
@@ -450,7 +450,11 @@ unistring ScriptStepXML::UncommentFilterName(unistring text) {
     return text;
 }
 
-bool ScriptStepXML::IsTrue(View text) { return unistring(text).CaseInsensitiveEqual(kXMLEngine_True_Value); }
+std::optional<bool> ScriptStepXML::ReadBoolean(View name, const Node* element) const {
+    return ObjectTransferUtility::ReadBoolean(*mXML, element, name);
+}
+
+bool ScriptStepXML::IsTrue(View name, const Node* element) const { return ReadBoolean(name, element).value_or(false); }
 
 ScriptStepXML::View ScriptStepXML::TrueFalse(bool value) {
     return value ? kXMLEngine_True_Value : kXMLEngine_False_Value;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -241,8 +242,11 @@ protected:
     /// it (the same name, id, type and position): a step that writes its switch twice (Else, on both sides of its
     /// formula) is read by the first.
     void MarkRepeatsRead(const Node* value, const Node* wrapper) const;
-    /// Whether the text is "True", ignoring case.
-    static bool IsTrue(View text);
+    /// What the boolean attribute of the element says (ObjectTransferUtility::ReadBoolean): none where it is missing
+    /// or empty, and none for a word that is neither "True" nor "False", which is noted as one that it does not take.
+    std::optional<bool> ReadBoolean(View name, const Node* element) const;
+    /// ReadBoolean, false where it gives none.
+    bool IsTrue(View name, const Node* element) const;
     static View TrueFalse(bool value);
     unistring Attribute(View name, const Node* element) const;
     int64_t AttributeNumber(View name, const Node* element) const;

@@ -108,7 +108,7 @@ void V2_ScriptStepXML::DeserializeSaveRecordsAsExcelOptions(Node* element) {
         if (child->name.CaseInsensitiveEqual(kXMLEngine_Save_Tag)) {
             mStep.SetNumericData<int16_t>(
                 mList, static_cast<int16_t>(AttributeNumber(kXMLEngine_value_Attribute, child)), ExcelSlot::kRecords);
-            mStep.SetNumericData<bool>(mList, !IsTrue(Attribute(kXMLEngine_useFieldNames_Attribute, child)),
+            mStep.SetNumericData<bool>(mList, !IsTrue(kXMLEngine_useFieldNames_Attribute, child),
                                        ExcelSlot::kUseFieldNames);
         } else if (child->name.CaseInsensitiveEqual(kXMLEngine_Parameter_Tag)) {
             const unistring type = Attribute(kXMLEngine_type_Attribute, child);
@@ -180,7 +180,7 @@ void V2_ScriptStepXML::DeserializeSendEvent(Node* element) {
         mStep.SetNumericData<uint32_t>(mList, static_cast<uint32_t>(AttributeNumber(attribute, node)), slot);
     };
     const auto setSwitch = [&](Node* node, View attribute, int16_t slot) {
-        mStep.SetNumericData<bool>(mList, IsTrue(Attribute(attribute, node)), slot);
+        mStep.SetNumericData<bool>(mList, IsTrue(attribute, node), slot);
     };
     for (Node* child = mXML->GetFirstChild(parameter); child; child = child->next) {
         if (child->name.CaseInsensitiveEqual(kXMLEngine_Target_Value)) {
@@ -328,8 +328,8 @@ void V2_ScriptStepXML::DeserializeExternalPluginOptions(Node* element) {
     if (const unistring index = Attribute(kXMLEngine_index_Attribute, external); !index.empty()) {
         mStep.SetExternalID(static_cast<int16_t>(index.StringToNum()));
     }
-    if (const unistring selectAll = Attribute(kXMLEngine_selectAll_Attribute, external); !selectAll.empty()) {
-        mStep.SetFlag(StepFlag::kSelectAll, IsTrue(selectAll));
+    if (const std::optional<bool> selectAll = ReadBoolean(kXMLEngine_selectAll_Attribute, external)) {
+        mStep.SetFlag(StepFlag::kSelectAll, *selectAll);
     }
 
     InnerForm inner(*this);
@@ -348,8 +348,7 @@ void V2_ScriptStepXML::DeserializeExternalPluginOptions(Node* element) {
         const auto index = static_cast<int16_t>(n);
         if (type.CaseInsensitiveEqual(kXMLEngine_Boolean_Value)) {
             info.parameterKinds[index] = ScriptStep::ExternalInfo::kBoolean;
-            if (IsTrue(Attribute(kXMLEngine_value_Attribute,
-                                 mXML->GetNextChildByName(kXMLEngine_Boolean_Value, parameter)))) {
+            if (IsTrue(kXMLEngine_value_Attribute, mXML->GetNextChildByName(kXMLEngine_Boolean_Value, parameter))) {
                 mStep.SetFlag(PlugInParameterFlag(index), true);
             }
             sawSwitch = true;

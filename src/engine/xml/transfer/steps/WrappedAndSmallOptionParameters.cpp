@@ -192,7 +192,7 @@ void V2_ScriptStepXML::DeserializeSpeakOptions(Node* element) {
         const unistring type = Attribute(kXMLEngine_type_Attribute, node);
         if (type.CaseInsensitiveEqual(kXMLEngine_Wait_Tag)) {
             const Node* wait = mXML->GetNextChildByName(kXMLEngine_Boolean_Value, node);
-            mStep.SetNumericData<bool>(mList, IsTrue(Attribute(kXMLEngine_value_Attribute, wait)),
+            mStep.SetNumericData<bool>(mList, IsTrue(kXMLEngine_value_Attribute, wait),
                                        StepSlot::Speak::kWaitForCompletion);
             ++found;
         } else if (type.CaseInsensitiveEqual(kXMLEngine_Voice_Tag)) {

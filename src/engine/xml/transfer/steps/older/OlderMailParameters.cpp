@@ -136,8 +136,8 @@ void V1_ScriptStepXML::DeserializeSendMail(Node* element) {
         }
     };
     if (Node* send = mXML->GetNextChildByName(kXMLEngine_Send_Tag, element)) {
-        const bool viaSMTP = IsTrue(Attribute(kXMLEngine_SMTP_Attribute, send));
-        const bool viaOAuth = IsTrue(Attribute(kXMLEngine_OAuth_Attribute, send));
+        const bool viaSMTP = IsTrue(kXMLEngine_SMTP_Attribute, send);
+        const bool viaOAuth = IsTrue(kXMLEngine_OAuth_Attribute, send);
         mStep.SetNumericData<bool>(mList, viaSMTP, Mail::kViaSMTPSlot);
         mStep.SetNumericData<bool>(mList, viaOAuth, Mail::kViaOAuthSlot);
 
@@ -175,14 +175,14 @@ void V1_ScriptStepXML::DeserializeSendMail(Node* element) {
             // "True": that tells nothing of the step's dialog switch, which its flags carry. Anything else switches
             // the dialog off.
             const Node* dialog = mXML->GetNextChildByName(kXMLEngine_Boolean_Value, element);
-            if (!IsTrue(Attribute(kXMLEngine_value_Attribute, dialog))) mStep.SetFlag(StepFlag::kNoInteract, true);
+            if (!IsTrue(kXMLEngine_value_Attribute, dialog)) mStep.SetFlag(StepFlag::kNoInteract, true);
             MarkModified();
         } else {
             DeserializeBoolean(element, StringId::kStepWithDialog.id, StepFlag::kNoInteract);
         }
 
         const bool perRecord =
-            IsTrue(Attribute(kXMLEngine_value_Attribute, mXML->GetNextChildByName(kXMLEngine_Multiple_Tag, send)));
+            IsTrue(kXMLEngine_value_Attribute, mXML->GetNextChildByName(kXMLEngine_Multiple_Tag, send));
         mStep.SetNumericData<bool>(mList, perRecord, Mail::kMailPerRecordSlot);
         for (auto it = std::rbegin(kSendCalculations); it != std::rend(kSendCalculations); ++it) {
             Node* holder = mXML->GetNextChildByName(it->name, send);
@@ -190,8 +190,7 @@ void V1_ScriptStepXML::DeserializeSendMail(Node* element) {
             DeserializeCalculation(holder, it->slot, kCalculationName);
             const Node* collect = mXML->GetNextChildByName(kXMLEngine_CollectAddresses_Tag, holder);
             if (!perRecord && collect && HoldsAddresses(it->slot)) {
-                mStep.SetNumericData<bool>(mList, IsTrue(Attribute(kXMLEngine_value_Attribute, collect)),
-                                           CollectSlot(it->slot));
+                mStep.SetNumericData<bool>(mList, IsTrue(kXMLEngine_value_Attribute, collect), CollectSlot(it->slot));
             }
         }
     }

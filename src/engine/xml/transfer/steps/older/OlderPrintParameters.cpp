@@ -149,12 +149,12 @@ void V1_ScriptStepXML::DeserializePrint(Node* element) {
     if (print) {
         mStep.SetFlag(kKeepsPrintOptions, true);
         MarkModified();
-        settings.SetPrintToFile(IsTrue(Attribute(kXMLEngine_toFile_Attribute, print)));
+        settings.SetPrintToFile(IsTrue(kXMLEngine_toFile_Attribute, print));
         mStep.SetDocPrintType(static_cast<uint16_t>(AttributeNumber(kXMLEngine_type_Attribute, print)));
         if (const Node* pages = mXML->GetNextChildByName(kXMLEngine_Pages_Tag, print)) {
             const unistring offset = Attribute(kXMLEngine_offset_Attribute, pages);
             if (!offset.empty()) settings.SetPageNumberingOffset(static_cast<int16_t>(offset.StringToNum() - 1));
-            settings.SetPrintAllPages(IsTrue(Attribute(kXMLEngine_All_Value, pages)));
+            settings.SetPrintAllPages(IsTrue(kXMLEngine_All_Value, pages));
             if (!settings.GetPrintAllPages()) {
                 settings.SetFirstPage(static_cast<int16_t>(AttributeNumber(kXMLEngine_from_Attribute, pages)));
                 settings.SetLastPage(static_cast<int16_t>(AttributeNumber(kXMLEngine_to_Attribute, pages)));
@@ -162,8 +162,8 @@ void V1_ScriptStepXML::DeserializePrint(Node* element) {
         }
         const Node* copies = mXML->GetNextChildByName(kXMLEngine_Copies_Tag, print);
         settings.SetNumberOfCopies(static_cast<int16_t>(AttributeNumber(kXMLEngine_value_Attribute, copies)));
-        const unistring collate = Attribute(kXMLEngine_collate_Attribute, copies);
-        if (!collate.empty()) settings.SetCollate(IsTrue(collate));
+        if (const std::optional<bool> collate = ReadBoolean(kXMLEngine_collate_Attribute, copies))
+            settings.SetCollate(*collate);
     }
     // A step written without print options keeps the default settings, and its options word as it was written.
     const bool specified = mStep.Has(StepFlag::kSpecification);

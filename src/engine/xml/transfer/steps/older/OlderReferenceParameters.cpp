@@ -169,10 +169,10 @@ ScriptStepXML::Node* V1_ScriptStepXML::SerializeRestore(Node* element) {
 
 void V1_ScriptStepXML::DeserializeRestore(Node* element) {
     if (!element || !mStep.IsStepIDValid()) return;
-    const unistring value =
-        Attribute(kXMLEngine_value_Attribute, mXML->GetNextChildByName(kXMLEngine_Restore_Tag, element));
-    if (value.empty()) return;
-    mStep.SetFlag(StepFlag::kRestore, IsTrue(value));
+    const std::optional<bool> value =
+        ReadBoolean(kXMLEngine_value_Attribute, mXML->GetNextChildByName(kXMLEngine_Restore_Tag, element));
+    if (!value) return;
+    mStep.SetFlag(StepFlag::kRestore, *value);
     MarkModified();
 }
 

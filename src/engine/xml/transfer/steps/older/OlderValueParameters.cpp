@@ -120,7 +120,7 @@ void V1_ScriptStepXML::DeserializeBoolean(Node* element, int64_t label, uint32_t
         if (!value) return;
     }
     MarkRepeatsRead(value, nullptr);
-    const bool on = IsTrue(Attribute(kXMLEngine_value_Attribute, value));
+    const bool on = IsTrue(kXMLEngine_value_Attribute, value);
     ApplySwitch(mask, on);
 }
 
@@ -338,8 +338,8 @@ void V1_ScriptStepXML::DeserializeFileNames(Node* element, int16_t list) {
                 mStep.SetNumericData<int16_t>(
                     mList, records.empty() ? int16_t{kBrowsedRecords} : static_cast<int16_t>(records.StringToNum()),
                     kWorkbookRecordsSlot);
-                const bool useNames = IsTrue(Attribute(kXMLEngine_value_Attribute,
-                                                       mXML->GetNextChildByName(kXMLEngine_Boolean_Value, workbook)));
+                const bool useNames =
+                    IsTrue(kXMLEngine_value_Attribute, mXML->GetNextChildByName(kXMLEngine_Boolean_Value, workbook));
                 mStep.SetNumericData<int16_t>(mList, useNames ? 0 : 1, kUseFieldNamesSlot);
                 for (Node* node = mXML->GetNextChildByName(kXMLEngine_Parameter_Tag, workbook); node;
                      node = node->next) {
@@ -360,8 +360,8 @@ void V1_ScriptStepXML::DeserializeFileNames(Node* element, int16_t list) {
         }
         if (profile) mStep.SetProfile(mList, *profile);
     }
-    if (IsTrue(Attribute(kXMLEngine_AutoOpen_Attribute, pathList))) flags |= StepFlag::kAutoOpen;
-    if (IsTrue(Attribute(kXMLEngine_CreateMail_Attribute, pathList))) flags |= StepFlag::kCreateEmail;
+    if (IsTrue(kXMLEngine_AutoOpen_Attribute, pathList)) flags |= StepFlag::kAutoOpen;
+    if (IsTrue(kXMLEngine_CreateMail_Attribute, pathList)) flags |= StepFlag::kCreateEmail;
     mStep.SetFlags(flags | mStep.GetFlags());
     MarkModified();
 }

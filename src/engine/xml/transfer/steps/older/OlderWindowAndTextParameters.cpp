@@ -104,7 +104,7 @@ void V1_ScriptStepXML::DeserializeGoToRelatedRecord(Node* element) {
     DeserializeLayoutReference(element);
     if (Node* layout = mXML->GetNextChildByName(
             IsEmbedded() ? kXMLEngine_LayoutReferenceContainer_Tag : kXMLEngine_LayoutReference_Tag, element)) {
-        mStep.SetFlag(Related::kUseExternalLayouts, IsTrue(Attribute(kXMLEngine_External_Tag, layout)));
+        mStep.SetFlag(Related::kUseExternalLayouts, IsTrue(kXMLEngine_External_Tag, layout));
         MarkModified();
     }
     if (mXML->GetNextChildByName(kXMLEngine_WindowReference_Tag, element)) {
@@ -119,10 +119,10 @@ void V1_ScriptStepXML::DeserializeGoToRelatedRecord(Node* element) {
         DeserializeTransitionAnimation(element);
     }
     if (Node* options = mXML->GetNextChildByName(kXMLEngine_Options_Tag, element)) {
-        if (IsTrue(Attribute(kXMLEngine_ShowRelated_Tag, options))) {
+        if (IsTrue(kXMLEngine_ShowRelated_Tag, options)) {
             mStep.SetFlag(Related::kShowOnlyRelated, true);
-            const unistring match = Attribute(kXMLEngine_matchFoundSet_Attribute, options);
-            if (!match.empty()) mStep.SetFlag(Related::kMatchAllRecords, IsTrue(match));
+            if (const std::optional<bool> match = ReadBoolean(kXMLEngine_matchFoundSet_Attribute, options))
+                mStep.SetFlag(Related::kMatchAllRecords, *match);
         } else {
             mStep.SetFlag(Related::kShowOnlyRelated, false);
         }
@@ -231,7 +231,7 @@ void V1_ScriptStepXML::DeserializeWindowOptions(Node* element) {
             MarkModified();
             mStep.SetFlag(StepFlag::kChoice, true);
             DeserializeCalculation(name, Window::kName, kCalculationName);
-            mStep.SetFlag(StepFlag::kLimitToCurrentFile, IsTrue(Attribute(kXMLEngine_current_Attribute, name)));
+            mStep.SetFlag(StepFlag::kLimitToCurrentFile, IsTrue(kXMLEngine_current_Attribute, name));
         } else {
             mStep.SetExternalID(0);
         }
