@@ -1359,7 +1359,6 @@ BOOLEAN = "True or False"
 
 @pytest.mark.parametrize("edit, attribute, place, words", [
     ('fieldtype="Calculatd"', "fieldtype", "", "Normal, Calculated or Summary"),
-    ('fieldtype="Calculated" datatype="Nmber"', "datatype", "", "Text, Number, Date, Time, Timestamp, Binary or Boolean"),
     ('fieldtype="Summary" datatype="Number"><SummaryInfo operation="Totl"></SummaryInfo', "operation", "/SummaryInfo",
      "RunningTotal, Total, WeightedAverage, Average, RunningCount, Count, Minimum, Maximum, StdDeviationByPopulation, "
      "StdDeviation, FractionalSubtotal, Fractional or List"),
@@ -1400,6 +1399,44 @@ def test_a_boolean_that_is_neither_of_its_words_is_named_on_a_paste(tessaform, s
     lines = tessaform("paste", "db.tfp12", stdin=copied.replace(written, misspelt, 1)).stderr.splitlines()
     assert (f'Read the attribute "{attribute}" at /TFObjectTransfer/{place} as if it were not there: "Ture" is not a '
             f"word that it takes; it takes {BOOLEAN}") in lines, lines
+
+
+def test_a_field_whose_datatype_is_no_word_that_it_takes_is_refused_on_every_road(tessaform, shop):
+    """datatype="Bogus" would make a field of no type: paste, create --from and apply refuse it, naming the words that
+    the attribute takes, and change no file. "" and "Invalid", which our writers write for a type that they cannot
+    name, go in."""
+    written = 'name="City" fieldtype="Normal" datatype="Text"'
+    taken = "is not a word that it takes; it takes Text, Number, Date, Time, Timestamp, Binary or Boolean. (error 408)"
+    table = 'BaseTableCatalog/BaseTable[@name="Customers"]/FieldCatalog/ObjectList/Field[@name="City"]/@datatype'
+    copied = tessaform("copy", shop, "tables", "Customers").stdout
+    tessaform("save-xml", shop, "shop.xml")
+    saved = pathlib.Path("shop.xml").read_text(encoding="utf-8")
+    assert written in copied and written in saved
+    root = re.search(r"<(\w+)", saved).group(1)
+    before, shop_before = digest("db.tfp12"), digest(shop)
+    for word in ("Bogus", "Nmber"):
+        bogus = written.replace('"Text"', f'"{word}"')
+        line = tessaform.fails("paste", "db.tfp12", stdin=copied.replace(written, bogus), code=408,
+                               naming=f'Field "City" was not created: "{word}" at /TFObjectTransfer/{table} ')
+        assert line.endswith(taken), line
+        pathlib.Path("bogus.xml").write_text(saved.replace(written, bogus), encoding="utf-8")
+        line = tessaform.fails("create", "made.tfp12", "--from", "bogus.xml", code=408,
+                               naming=f'Field "City" was not created: "{word}" at /{root}/')
+        assert line.endswith(taken), line
+        assert not pathlib.Path("made.tfp12").exists()
+        field = f'<Field name="Kind" fieldtype="Normal" datatype="{word}"></Field>'
+        patch = ('<DEVodovizIravPatch version="2.3.0.0"><Structure><AddAction><FieldsForTables><FieldCatalog>'
+                 f'<BaseTableReference name="Customers"/><ObjectList>{field}</ObjectList></FieldCatalog>'
+                 "</FieldsForTables></AddAction></Structure></DEVodovizIravPatch>")
+        line = tessaform.fails("apply", shop, stdin=patch, code=408, naming='Field "Kind" was not created: ')
+        assert line.endswith(taken), line
+    assert digest("db.tfp12") == before and digest(shop) == shop_before
+    for number, word in enumerate(("", "Invalid")):
+        target = f"invalid{number}.tfp12"
+        tessaform("create", target)
+        pasted = tessaform("paste", target, stdin=copied.replace(written, written.replace('"Text"', f'"{word}"')))
+        assert pasted.stderr.splitlines()[1:] == [], pasted.stderr
+        assert 'name="City" fieldtype="Normal" datatype="Invalid"' in tessaform("copy", target, "tables").stdout
 
 
 @pytest.mark.parametrize("snippet, line", [

@@ -1,5 +1,6 @@
 #include "engine/xml/transfer/catalogs/ObjectTransferFields.h"
 
+#include "basekit/core/ErrorString.h"
 #include "basekit/text/DBObjectTags.h"
 #include "basekit/text/DotStringsManager.h"
 #include "basekit/text/Text.h"
@@ -48,8 +49,8 @@ constexpr DataTypeName kDataTypeNames[] = {
     {DBDataType::kContainer, kXMLEngine_Binary_Value}, {DBDataType::kBoolean, kXMLEngine_Boolean_Value},
 };
 
-/// The words that the attributes take, as a note names them: "Invalid", which the writer gives a field of no type, is
-/// none that a document should give.
+/// The words that the attributes take, as a refusal or a note names them: "Invalid", which the writer gives a field of
+/// no type, is none that a document should give.
 constexpr std::u16string_view kOfferedFieldTypes[] = {kXMLEngine_Normal_Value, kXMLEngine_Calculated_Value,
                                                       kXMLEngine_Summary_Value};
 constexpr std::u16string_view kOfferedDataTypes[] = {
@@ -212,6 +213,10 @@ bool ObjectTransferFields::CallDeserializeFromXML(TF_XML_Results& xml, TF_XML_Re
         // Every read notes its table and field, so that the calculations it lists can be replayed whoever drives
         // the paste; a driver only calls Replay_ProcessList after the last field.
         Replay_NoteContext(fields->GetTableKey(), field.GetKey(), kReplayNone);
+        if (RefuseUnknownDataType(xml, element, entry, field)) {
+            if (openedCatalog) fields->Abort();
+            return true;
+        }
         const bool definition = entry != Entry::kReference;
         if (definition) XMLDeserialize_BasicProperties(xml, element, field);
         XMLDeserialize_CalcFieldFormula(xml, element, field);
@@ -246,6 +251,32 @@ void ObjectTransferFields::NoteShadowType(TF_XML_Results& xml, TF_XML_Result* el
         static_cast<void>(fields.GenerateMemberKey(HBAbstractKey(DBFieldCatalog::kSupplementalSerialBase)));
         mSupplementalKeyReserved = true;
     }
+}
+
+bool ObjectTransferFields::RefuseUnknownDataType(const TF_XML_Results& xml, const TF_XML_Result* element, Entry entry,
+                                                 DBField& field) {
+    if (entry == Entry::kReference) return false;
+    const unistring word = xml.GetAttribute(kXMLEngine_datatype_Attribute, element);
+    if (word.empty() || std::ranges::any_of(kDataTypeNames, [&](const DataTypeName& each) {
+            return word.CaseInsensitiveEqual(each.text);
+        })) {
+        return false;
+    }
+    const unistring place = TF_XML_Results::PlaceOf(*element) + u"/@" + unistring(kXMLEngine_datatype_Attribute);
+    const unistring taken = ObjectTransferUtility::ListWords(kOfferedDataTypes);
+    const std::vector<unistring> parameters{xml.GetAttribute(kXMLEngine_name_Attribute, element), word, place, taken};
+    if (entry == Entry::kReplace) {
+        AbandonMember(field, ErrorString(Error::kWrongDataType,
+                                         FormatLocalized(StringId::kTransferFieldWordNotTakenChange, parameters)));
+        return true;
+    }
+    ++mClashCount;
+    if (const std::shared_ptr<DBLogger>& logger = GetXMLDeserializeLogger()) {
+        logger->LogMessageEntry(StringId::kTransferFieldWordNotTaken, Error::kWrongDataType, parameters);
+        logger->GetOStream().flush();
+    }
+    AbandonMember(field, Error::kWrongDataType);
+    return true;
 }
 
 bool ObjectTransferFields::ObtainField(TF_XML_Results& xml, TF_XML_Result* element, Entry entry,
@@ -286,12 +317,8 @@ void ObjectTransferFields::XMLDeserialize_BasicProperties(TF_XML_Results& xml, T
                              [&](const FieldTypeName& each) { return fieldType.CaseInsensitiveEqual(each.text); })) {
         ObjectTransferUtility::NoteUnknownWord(xml, element, kXMLEngine_fieldtype_Attribute, kOfferedFieldTypes);
     }
-    const unistring dataType = xml.GetAttribute(kXMLEngine_datatype_Attribute, element);
-    field.SetDataType(GetDataType(dataType));
-    if (std::ranges::none_of(kDataTypeNames,
-                             [&](const DataTypeName& each) { return dataType.CaseInsensitiveEqual(each.text); })) {
-        ObjectTransferUtility::NoteUnknownWord(xml, element, kXMLEngine_datatype_Attribute, kOfferedDataTypes);
-    }
+    // A word that names no data type refused the field before (RefuseUnknownDataType).
+    field.SetDataType(GetDataType(xml.GetAttribute(kXMLEngine_datatype_Attribute, element)));
     if (xml.GetAttribute(kXMLEngine_shadowtype_Attribute, element)
             .CaseInsensitiveEqual(kXMLEngine_Supplemental_Value)) {
         field.SetOption(DBField::kSupplemental);

@@ -145,6 +145,10 @@ private:
     /// Points `field` at the field to read, or answers false.
     bool ObtainField(TF_XML_Results& xml, TF_XML_Result* element, Entry entry, IObjectTransfer* caller, DBField& field);
     void NoteShadowType(TF_XML_Results& xml, TF_XML_Result* element, DBFieldCatalog& fields);
+    /// For a field definition whose "datatype" is a word that it does not take, which would make a field of no type:
+    /// abandons the field, logs why, names the words that it takes and counts the field as failed, so that the
+    /// document does not come in. False for any other element, and for "" and "Invalid", which our writers write.
+    bool RefuseUnknownDataType(const TF_XML_Results& xml, const TF_XML_Result* element, Entry entry, DBField& field);
     /// The element of that name with "enable" and the calculation, when the calculation is on or has a text.
     void EmbedSwitchedCalculation(TF_XML_Results& xml, TF_XML_Result* parent, const DBField& field, Selector selector,
                                   bool enabled, std::u16string_view name);

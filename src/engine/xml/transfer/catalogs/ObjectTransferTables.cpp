@@ -157,6 +157,8 @@ void ObjectTransferTables::ExtractFields(TF_XML_Results& xml, const TF_XML_Resul
         const std::unique_ptr<DBCatalogMember> field = fields.MakeMember(KUnknown);
         field->CallDeserializeFromXML(xml, child, fieldTransfer.get());
     }
+    // A field refused keeps the table from coming in whole.
+    mClashCount += fieldTransfer->GetClashCount();
     // Formulas that named fields further on are set again now that all of them exist, or once the whole document is.
     if (mFormulasAfterward && !fieldTransfer->GetReplayList().empty()) {
         mWaitingFields.push_back(std::move(fieldTransfer));
