@@ -295,6 +295,8 @@ public:
     /// Those of the current table. Null only before Init.
     const std::shared_ptr<DBResultSet>& GetFoundSet() const { return mFoundSet; }
     const std::shared_ptr<DBRequestSet>& GetFindRequests() const { return mFindRequests; }
+    /// Moves the found set's records that are out of place in its sort to their places, when no transaction is open.
+    void UpdateFoundSetOrder();
     /// What the window has, or will have, for any table. `row` receives its current row.
     std::shared_ptr<DBResultSet> GetResultSet(const HBAbstractKey& table, HBAbstractKey* row = nullptr);
     std::shared_ptr<DBRequestSet> GetRequestSet(const HBAbstractKey& table, HBAbstractKey* row = nullptr);
@@ -463,7 +465,6 @@ private:
     void RunServerCallback();
     void RunNotificationCallback();
     void RunTimerIfDue();
-    void UpdateFoundSetOrder();
 
     void RememberCurrentRows();
     unistring OnTransactionReport(const unistring& report);

@@ -191,5 +191,46 @@ INSTANTIATE_TEST_SUITE_P(Ways, ScriptDeletionTest,
                                          Deletion{"found set with related records", kDeleteAllRecords, "0 0 0",
                                                   "0 0"}));
 
+TEST_F(ScriptTransactionTest, ARevertedDeletionComesBackToItsPlaceInASortedSet) {
+    // Linus, Grace, Ada; Grace is deleted and given back.
+    ScriptWriter script = Script();
+    script.Add(kSortRecordsByField).Field(customers.name).Choice(StepChoice::SortOrder::kDescending);
+    script.Add(kGoToRecord).Choice(StepChoice::Record::kByCalculation).Calc(u"2").Add(kOpenTransaction);
+    script.Add(kDeleteRecord).Flag(StepFlag::kNoInteract).Note(u"Get(FoundCount)");
+    script.Add(kAbortTransaction).Add(kCommitTransaction).Note(u"Get(SortState)");
+    for (const auto which : {StepChoice::Record::kFirst, StepChoice::Record::kNext, StepChoice::Record::kNext}) {
+        script.Add(kGoToRecord).Choice(which).Note(u"Customers::Name");
+    }
+    EXPECT_EQ(Run(script), "2 1 Linus Grace Ada");
+}
+
+TEST_F(ScriptTransactionTest, ARevertGivesBackToAFoundSetThatWasPutAwayMeanwhile) {
+    // Ada and Grace live in London; Ada is deleted while the window shows the invoices.
+    ScriptWriter script = Script();
+    script.Add(kGoToRecord).Choice(StepChoice::Record::kFirst).Add(kFindMatchingRecords).Field(customers.city);
+    script.Note(u"Get(FoundCount)").Add(kOpenTransaction);
+    script.Add(kDeleteRecord).Flag(StepFlag::kNoInteract).Note(u"Get(FoundCount)");
+    script.Add(kGoToLayout).Layout(invoices.layout).Add(kAbortTransaction).Add(kCommitTransaction);
+    script.Add(kGoToLayout).Layout(customers.layout).Note(u"Get(FoundCount) & Customers::Name");
+    script.Add(kGoToRecord).Choice(StepChoice::Record::kFirst).Note(u"Customers::Name");
+    EXPECT_EQ(Run(script), "2 1 2Grace Ada");
+}
+
+TEST_F(ScriptTransactionTest, DeleteAllRecordsDeletesEachRecordOfALargeFoundSetOnce) {
+    // More than a batch, and a found set that is not the whole table: all but Ada, Grace and Linus.
+    for (int i = 0; i < 250; ++i) AddRecord(File(), {{customers.name, "Z" + std::to_string(i)}});
+    for (const bool revert : {true, false}) {
+        ScriptWriter script = Script();
+        script.Add(kShowAllRecords).Add(kGoToRecord).Choice(StepChoice::Record::kFirst);
+        for (int i = 0; i < 3; ++i) script.Add(kOmitRecord).Flag(StepFlag::kNoInteract);
+        script.Note(u"Get(FoundCount)").Add(kOpenTransaction).Add(kDeleteAllRecords).Flag(StepFlag::kNoInteract);
+        script.NoteError().Note(u"Get(FoundCount)");
+        if (revert) script.Add(kAbortTransaction);
+        script.Add(kCommitTransaction).Note(u"Get(FoundCount)");
+        EXPECT_EQ(Run(script), revert ? "250 0 3 253" : "250 0 3 3");
+    }
+    EXPECT_EQ(StoredNames(), kUnchanged);
+}
+
 }  // namespace
 }  // namespace Zelto::Test

@@ -12,6 +12,14 @@
 
 namespace Zelto {
 
+namespace {
+
+/// In a stored list of a set in an order, in the place of a break, which is never as high: the record left the set
+/// while its deletion was pending.
+constexpr DBRecordId kLeftWhilePending = DBRecordId{UINT16_MAX} + 1;
+
+}  // namespace
+
 std::shared_ptr<DBResultSet> DBResultSet::Create(const DBFileUser& file, const HBAbstractKey& table,
                                                  const HBAbstractKey& listKey, const DBRidList* records,
                                                  bool includeAll, Error* error) {
@@ -176,12 +184,17 @@ void DBResultSet::WriteList(HBPosition& list) const {
     const SortedRows* order = Rows().GetOrder();
     out << mWholeTable << Rows().GetState() << (order != nullptr);
     Rows().GetSpec().Write(out);
+    // What left the set while its deletion is pending goes with it, to come back if that is aborted.
     if (order) {
         for (size_t row = 0; row < order->ids.size(); ++row)
             out.WriteVarInt(order->ids[row]).WriteVarInt(order->breaks[row]);
+        for (const DBRecordId id : mLeftWhilePending) out.WriteVarInt(id).WriteVarInt(kLeftWhilePending);
         return;
     }
-    const std::vector<DBRecordId> ids = mWholeTable ? std::vector<DBRecordId>() : Rows().GetIds().ToVector();
+    // Those of a set in the order of the ids are among them, and leave it again as it catches up.
+    DBRidList kept = Rows().GetIds();
+    const std::vector<DBRecordId> ids =
+        mWholeTable ? std::vector<DBRecordId>() : (kept |= mLeftWhilePending).ToVector();
     for (size_t start = 0, stop = 0; start < ids.size(); start = stop) {
         while (stop < ids.size() && ids[stop] - ids[start] == stop - start) ++stop;
         out.WriteVarInt(ids[start] - (start > 0 ? ids[start - 1] : 0)).WriteVarInt(stop - start - 1);
@@ -196,8 +209,9 @@ void DBResultSet::ReadList(const HBPosition& list) {
     const bool ordered = in.Read<bool>();
     DBSortSpec spec;
     spec.Read(in);
-    const DBRecordId lastId = GetLiveRecords().GetLast();
+    const DBRecordId lastId = GetTableProxy().GetView().GetAllIds().GetLast();
     DBRidList ids;
+    DBRidList left;
     SortedRows order;
     for (DBRecordId last = 0; !in.AtEnd();) {
         const auto first = static_cast<DBRecordId>(in.ReadVarInt());
@@ -205,6 +219,8 @@ void DBResultSet::ReadList(const HBPosition& list) {
         if (!ordered) {
             ids.SetRange(last + first, std::min(last + first + second, lastId));
             last += first + second;
+        } else if (second == kLeftWhilePending) {
+            if (first != 0 && first <= lastId) left.Set(first);
         } else if (first != 0 && !ids.IsSet(first)) {
             ids.Set(first);
             order.Append(first, static_cast<uint16_t>(std::min<size_t>(second, spec.size())));
@@ -212,7 +228,7 @@ void DBResultSet::ReadList(const HBPosition& list) {
     }
     if (!in.IsGood()) return;
     mWholeTable = wholeTable;
-    mLeftWhilePending.ClearAll();
+    mLeftWhilePending = left -= ids;
     ordered ? Rows().Assign(ids, std::move(order), state) : Rows().Assign(ids);
     Rows().SetSpec(spec);
     Invalidate();

@@ -44,7 +44,9 @@ DBError LeaveActiveObject(ActiveObjectBase& active, bool save) {
     return inPortal ? active.ExitPortal(true) : Error();
 }
 
-void GotoNearestRow(TFWindowModel& window) {
+/// After a revert, what the transaction deleted from a sorted found set goes back to its place there.
+void GotoNearestRow(TFWindowModel& window, bool reverted) {
+    if (reverted) window.UpdateFoundSetOrder();
     DataEntryModel& model = window.GetDataEntryModel();
     model.GotoNearestRow(model.IsInFindMode());
 }
@@ -191,7 +193,7 @@ DBError ScriptRuntimeBase::FinishTransaction(TFWindowModel& window, bool commit)
     }
     if (inPortal || active.HasObject()) active.ResetState(ActiveObjectBase::Kind::kNone);
     ExplainTransactionEnd(commit, result);
-    GotoNearestRow(window);
+    GotoNearestRow(window, !commit || result);
     SettleImports(window, commit && !result);
     return result;
 }
@@ -203,7 +205,7 @@ void ScriptRuntimeBase::RevertAndCloseTransaction() {
     mTransaction->AbortTransaction();
     mTransaction->ClearOpenAndError();
     if (!window) return;
-    GotoNearestRow(*window);
+    GotoNearestRow(*window, true);
     SettleImports(*window, false);
 }
 
