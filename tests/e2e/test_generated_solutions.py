@@ -150,9 +150,10 @@ class Generator:
         return (f'<Bounds top="{top}" left="{left}" bottom="{top + self.chance.randint(0, 40)}" '
                 f'right="{left + self.chance.randint(0, 200)}"/>')
 
-    def layout_object(self, table, fields, size):
-        # Panels stand only in their tab control, slide control or popover button.
-        kind = self.pick(*(kind for kind in range(1, 19) if kind not in (12, 15, 17)))
+    def layout_object(self, table, fields, size, layout):
+        """An object of any kind; a panel or popover may stand outside its control or button, which it then gets. The
+        objects on panels count in `self.objects` too."""
+        kind = self.chance.randint(1, 18)
         inside = ""
         if kind == 1:
             inside = f"<Field>{reference(table, self.pick(*fields))}</Field>"
@@ -165,7 +166,27 @@ class Generator:
         elif kind == 13:
             # A web viewer, a chart, or a kind that this version does not know.
             inside = f'<External type="{self.pick("WEBV", "CHRT", "", "XTRA")}"/>'
+        elif kind in (11, 16) and self.maybe():
+            control = "TabControl" if kind == 11 else "SlideControl"
+            panel = self.panel(12 if kind == 11 else 17, size, layout)
+            inside = f"<{control}><ObjectList>{panel}</ObjectList></{control}>"
+        elif kind in (12, 15, 17):
+            return self.panel(kind, size, layout)
         return f'<LayoutObject kind="{kind}">{self.bounds(size)}{inside}</LayoutObject>'
+
+    def panel(self, kind, size, layout):
+        """A tab panel, slide panel or popover with a few plain objects on it."""
+        count = self.chance.randint(0, 2)
+        self.objects[layout] += count
+        on_it = {2: "<Text><StyledText><Data><![CDATA[On it]]></Data></StyledText></Text>", 5: "<Rectangle/>"}
+        objects = "".join(f'<LayoutObject kind="{plain}">{self.bounds(size)}{on_it[plain]}</LayoutObject>'
+                          for plain in (self.pick(2, 5) for _ in range(count)))
+        listed = f"<ObjectList>{objects}</ObjectList>"
+        # A popover's objects stand in its own element.
+        if kind != 15:
+            element = "TabPanel" if kind == 12 else "SlidePanel"
+            listed = f"<{element}>{listed}</{element}>"
+        return f'<LayoutObject kind="{kind}">{self.bounds(size)}{listed}</LayoutObject>'
 
     def layout(self, table, fields):
         """A layout of a few parts, each with objects anywhere; `self.objects` counts them by layout."""
@@ -178,7 +199,7 @@ class Generator:
             sized = f'<Definition type="{part}" size="{size}"/>' if self.maybe(0.6) else ""
             count = self.chance.randint(1, 5)
             self.objects[f"All{table}"] = self.objects.get(f"All{table}", 0) + count
-            objects = "".join(self.layout_object(table, fields, size) for _ in range(count))
+            objects = "".join(self.layout_object(table, fields, size, f"All{table}") for _ in range(count))
             parts.append(f'<Part type="{part}">{sized}<ObjectList>{objects}</ObjectList></Part>')
         return (f'<TFObjectTransfer version="1"><LayoutCatalog><Layout id="{LAYOUT_IDS[table]}" name="All{table}">'
                 f'<TableOccurrenceReference name="{table}"/><PartsList>{"".join(parts)}</PartsList></Layout>'

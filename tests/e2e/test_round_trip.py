@@ -7,6 +7,8 @@ import shutil
 
 import pytest
 
+from test_every_member_kind import said, without_identity
+
 
 def field_data(tessaform, file, layout):
     answer = json.loads(tessaform("request", file, json.dumps({"action": "read", "layouts": layout})).stdout)
@@ -188,6 +190,43 @@ def test_every_object_of_a_layout_comes_back_whatever_the_size_of_its_part(tessa
     for name in "Stacked", "Below":
         assert field_data(tessaform, "made.tfp12", name) == [dict(zip(fields, ["Ada", "Oslo", "first"]))], name
         assert tessaform("copy", "made.tfp12", "layouts", name).stdout.count("<Bounds ") == 3, name
+
+
+def lone_panels(name):
+    """The layout catalog of a layout whose Body holds a tab panel, a slide panel and a popover, each outside its
+    control or button, with a text on it."""
+    def text(label):
+        return (f'<ObjectList><LayoutObject kind="2"><Bounds top="40" left="20" bottom="60" right="100"/><Text>'
+                f"<StyledText><Data><![CDATA[{label}]]></Data></StyledText></Text></LayoutObject></ObjectList>")
+    panels = (f'<LayoutObject kind="12"><Bounds top="30" left="10" bottom="200" right="300"/><TabPanel>{text("One")}'
+              f'</TabPanel></LayoutObject><LayoutObject kind="17"><Bounds top="210" left="10" bottom="300" '
+              f'right="300"/><SlidePanel>{text("Two")}</SlidePanel></LayoutObject><LayoutObject kind="15"><Bounds '
+              f'top="310" left="10" bottom="400" right="300"/>{text("Three")}</LayoutObject>')
+    return (f'<LayoutCatalog><Layout name="{name}"><TableOccurrenceReference name="db"/><PartsList><Part type="Body">'
+            f'<Definition size="400"/><ObjectList>{panels}</ObjectList></Part></PartsList></Layout></LayoutCatalog>')
+
+
+def test_a_panel_outside_its_control_comes_back_in_a_control_of_its_own_with_what_it_holds(tessaform):
+    # Each in a control or button of its own, with the panel's bounds, that opens it.
+    kinds = ["11", "12", "2", "16", "17", "2", "14", "15", "2"]
+    labels = ["One", "Two", "Three"]
+    pasted = f'<TFObjectTransfer version="1">{lone_panels("Pasted")}</TFObjectTransfer>'
+    patch = (f'<DEVodovizIravPatch version="2.3.0.0"><Structure><AddAction>{lone_panels("Patched")}</AddAction>'
+             "</Structure></DEVodovizIravPatch>")
+    for command, name, document in ("paste", "Pasted", pasted), ("apply", "Patched", patch):
+        result = tessaform(command, "db.tfp12", stdin=document)
+        assert said(result) == [], result.stderr
+        copied = tessaform("copy", "db.tfp12", "layouts", name).stdout
+        assert re.findall(r'<LayoutObject [^>]*kind="(\d+)"', copied) == kinds, name
+        assert re.findall(r"<!\[CDATA\[(\w+)\]\]>", copied) == labels, name
+        assert '<TabControl default="0" visible="0"' in copied, name
+    tessaform("save-xml", "db.tfp12", "saved.xml")
+    made = tessaform("create", "made.tfp12", "--from", "saved.xml")
+    assert said(made) == [], made.stderr
+    for name in "Pasted", "Patched":
+        copies = [without_identity(tessaform("copy", file, "layouts", name).stdout)
+                  for file in ("db.tfp12", "made.tfp12")]
+        assert copies[1] == copies[0], name
 
 
 def test_records_entered_before_a_rule_that_they_break_come_back_from_a_save(tessaform):

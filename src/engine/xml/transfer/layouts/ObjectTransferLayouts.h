@@ -308,6 +308,19 @@ protected:
                                    ContainerLayoutObject* container, unistring& sourceUUID, bool& replaced);
     /// The last step of a kind reader whose object replaced another: the third action count.
     void CountReplacedObject();
+    /// A new object of the class in the container, or in the place of the object that an object replace names, with
+    /// the bounds of the element: the control or button that a panel or popover outside one gets. Null when the
+    /// container refuses it or there is none.
+    template <class Owner>
+    Owner* PlaceOwner(TF_XML_Results& xml, TF_XML_Result* element, ContainerLayoutObject* container);
+    /// The container that a panel's element is read into: `container` when it is a control of the class; else a new
+    /// control of the class in its place (PlaceOwner), since a panel stands only in its control.
+    template <class Control>
+    Control* ControlOfPanel(TF_XML_Results& xml, TF_XML_Result* element, ContainerLayoutObject* container);
+    /// A popover that stands outside its button gets a button of its own, with the popover's bounds, which opens it.
+    /// Answers the button; null when the container refuses it.
+    LayoutObject* XMLDeserialize_Object_LonePopover(TF_XML_Results& xml, TF_XML_Result* element, LayoutPart* part,
+                                                    ContainerLayoutObject* container, TFLayout& layout);
 
     // What the kinds share
 

@@ -4,6 +4,10 @@
 #include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/layout/TFLayout.h"
 #include "engine/layout/objects/LayoutObjectStore.h"
+#include "engine/layout/objects/buttons/PopoverButtonLayoutObject.h"
+#include "engine/layout/objects/panels/DotLayoutObject.h"
+#include "engine/layout/objects/panels/TabLayoutObject.h"
+#include "engine/style/store/ObjectStyle.h"
 #include "engine/xml/transfer/ObjectTransferText.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
 #include "engine/xml/transfer/layouts/ObjectTransferLayouts.h"
@@ -136,7 +140,6 @@ LayoutObject* ObjectTransferLayouts::XMLDeserialize_Object(TF_XML_Results& xml, 
         element->ForgetRead();
         return nullptr;
     }
-    if (kind == static_cast<uint8_t>(kPopover)) return nullptr;
     switch (static_cast<LayoutObjectType>(kind)) {
         case kField: XMLDeserialize_Object_Field(xml, element, part, container, layout); return nullptr;
         case kText: XMLDeserialize_Object_Text(xml, element, part, container, layout); return nullptr;
@@ -149,16 +152,64 @@ LayoutObject* ObjectTransferLayouts::XMLDeserialize_Object(TF_XML_Results& xml, 
         case kPortal: XMLDeserialize_Object_Portal(xml, element, part, container, layout); return nullptr;
         case kButton: return XMLDeserialize_Object_Button(xml, element, part, container, layout);
         case kTab: XMLDeserialize_Object_TabControl(xml, element, part, container, layout); return nullptr;
-        case kTabPanel: XMLDeserialize_Object_TabPanel(xml, element, part, container, layout); return nullptr;
+        case kTabPanel: {
+            TabLayoutObject* control = ControlOfPanel<TabLayoutObject>(xml, element, container);
+            XMLDeserialize_Object_TabPanel(xml, element, part, control, layout);
+            // A control made for its panel shows it.
+            if (control && control != container && !control->IsEmpty()) {
+                control->SetDefaultPanelKey(control->At(0)->GetKey());
+            }
+            return nullptr;
+        }
         case kExternal: XMLDeserialize_Object_External(xml, element, part, container, layout); return nullptr;
         case kPopoverButton: return XMLDeserialize_Object_PopoverButton(xml, element, part, container, layout);
         case kDot: return XMLDeserialize_Object_SlideControl(xml, element, part, container, layout);
-        case kDotPanel: XMLDeserialize_Object_SlidePanel(xml, element, part, container, layout); return nullptr;
+        case kDotPanel:
+            XMLDeserialize_Object_SlidePanel(xml, element, part,
+                                             ControlOfPanel<DotLayoutObject>(xml, element, container), layout);
+            return nullptr;
         case kSegmentedBar: XMLDeserialize_Object_ButtonBar(xml, element, part, container, layout); return nullptr;
-        case kNone:
-        case kPopover: break;
+        case kPopover: return XMLDeserialize_Object_LonePopover(xml, element, part, container, layout);
+        case kNone: break;
     }
     return nullptr;
+}
+
+template <class Owner>
+Owner* ObjectTransferLayouts::PlaceOwner(TF_XML_Results& xml, TF_XML_Result* element,
+                                         ContainerLayoutObject* container) {
+    if (!element || !container) return nullptr;
+    unistring sourceUUID;
+    bool replaced = false;
+    auto* owner = static_cast<Owner*>(PlaceObject(std::make_unique<Owner>(), container, sourceUUID, replaced));
+    if (!owner) return nullptr;
+    // The owner takes the place of the object that a replace names; what it holds is new.
+    if (IsObjectReplace()) SetReplacementMode(GetReplacementItemKey(), nullptr);
+    if (xml.GetNextChildByName(kXMLEngine_Bounds_Tag, element)) {
+        owner->SetBounds(ObjectTransferUtility::ExtractCoordRect(this, xml, element, kXMLEngine_Bounds_Tag));
+    }
+    owner->GetStyle().UpdateFromObject(*owner, true, false);
+    if (replaced) CountReplacedObject();
+    return owner;
+}
+
+template <class Control>
+Control* ObjectTransferLayouts::ControlOfPanel(TF_XML_Results& xml, TF_XML_Result* element,
+                                               ContainerLayoutObject* container) {
+    if (auto* control = container ? container->As<Control>() : nullptr) return control;
+    return PlaceOwner<Control>(xml, element, container);
+}
+
+LayoutObject* ObjectTransferLayouts::XMLDeserialize_Object_LonePopover(TF_XML_Results& xml, TF_XML_Result* element,
+                                                                       LayoutPart* part,
+                                                                       ContainerLayoutObject* container,
+                                                                       TFLayout& layout) {
+    auto* button = PlaceOwner<PopoverButtonLayoutObject>(xml, element, container);
+    if (!button) return nullptr;
+    if (LayoutObject* popover = XMLDeserialize_Object_PopoverPanel(xml, element, part, button, layout)) {
+        button->SetPopoverKey(popover->GetKey());
+    }
+    return button;
 }
 
 LayoutObject* ObjectTransferLayouts::PlaceObject(std::unique_ptr<LayoutObject> object, ContainerLayoutObject* container,

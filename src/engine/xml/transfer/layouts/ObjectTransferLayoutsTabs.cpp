@@ -136,14 +136,17 @@ LayoutObject* ObjectTransferLayouts::XMLDeserialize_Object_TabPanel(TF_XML_Resul
             static_cast<int16_t>(xml.GetAttribute(kXMLEngine_absolute_Attribute, panelElement).StringToNum()));
         panel->SetTabWidth(
             static_cast<int16_t>(xml.GetAttribute(kXMLEngine_size_Attribute, panelElement).StringToNum()));
-        if (const Node* options = xml.GetNextChildByName(kXMLEngine_Options_Tag, panelElement)) {
-            panel->SetPanelFlags(static_cast<uint16_t>(xml.GetNodeValueWithoutCDATAIfPresent(options).StringToNum()));
-        }
+        const Node* options = xml.GetNextChildByName(kXMLEngine_Options_Tag, panelElement);
+        const auto flags =
+            static_cast<uint16_t>(options ? xml.GetNodeValueWithoutCDATAIfPresent(options).StringToNum() : 0);
+        if (options) panel->SetPanelFlags(flags);
         Text label;
         HBAbstractKey context = layout.GetTableAliasKey();
         if (ObjectTransferUtility::ExtractCalculation(this, xml, panelElement, label, context,
                                                       file.GetTableAliasCatalog(), file, kXMLEngine_Calculation_Tag)) {
             (void)panel->SetPanelCalcText(label);
+            // The label of a panel without a formula is written as a text constant, which leaves the word as it was.
+            if (options && panel->IsPanelTextConstant()) panel->SetPanelFlags(flags);
         }
         ReadObjectList(xml, panelElement, part, *panel, layout);
     }
