@@ -251,11 +251,9 @@ def build(tessaform, seed):
     for table, lines in rows.items():
         types = [word for field in lines[0] if field in ("Id", "Ref", "Amount") for word in ("--type", f"{field}=number")]
         tessaform.load(table, lines, *types)
-    # The documents go in whole, as written, but for the list that the other file would have, were it at hand.
+    # The documents go in whole, as written, with what they say of the other file, which is not at hand.
     for document in (RELATIONSHIP, SOURCES, OUTSIDE, made.value_lists()):
-        lacking = ['Skipped the element "ValueListReference" at /TFObjectTransfer/ValueListCatalog/ValueList[@name='
-                   '"Theirs"]/External/ValueListReference[@name="Sizes"]: the file lacks what it names']
-        assert skipped(tessaform("paste", "db.tfp12", stdin=document)) in ([], lacking), document
+        assert skipped(tessaform("paste", "db.tfp12", stdin=document)) == [], document
     applied = tessaform("apply", "db.tfp12", stdin=fields_patch("T1", made.fields()))
     assert skipped(applied) == [], applied.stderr
     for table, fields in (("T1", ["Id", "Name", "Amount"]), ("T2", ["Id", "Ref", "Note"])):
@@ -351,9 +349,8 @@ def check_roads(tessaform, seed):
     # In one snippet, whose items refer to one another.
     items = "".join(re.search(r"<tfxmlsnippet[^>]*>(.*)</tfxmlsnippet>", copy, re.S)[1] for copy in classic.values())
     pasted = tessaform("paste", "classic.tfp12", stdin=f'<tfxmlsnippet type="TFObjectList">{items}</tfxmlsnippet>')
-    # The other file's list has no name here, where the other file is not at hand.
-    assert pasted.stderr.splitlines()[1:] in ([], ['Theirs::Other: The value list "<unknown>" is missing.']), \
-        pasted.stderr
+    # The other file's list keeps its name, though the other file is not at hand.
+    assert pasted.stderr.splitlines()[1:] == [], pasted.stderr
     for catalog, names in CLASSIC:
         again = tessaform("copy", "classic.tfp12", catalog, *names, "--classic").stdout
         assert_same([comparable(again)], [comparable(classic[catalog])], catalog)

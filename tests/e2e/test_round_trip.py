@@ -344,6 +344,34 @@ def test_a_classic_copy_made_while_the_other_file_is_away_leads_to_its_list(tess
     theirs = 'ValueListItems ( Get ( FileName ) ; "Theirs" )'
     assert tessaform("eval", "kept/made.tfp12", theirs).stdout == "Cash\nCard\n"
 
+def test_a_list_pasted_while_the_other_file_is_away_keeps_the_name_of_its_list_and_leads_there_once_it_is_back(
+        tessaform, beside):
+    shutil.move("kept/other.tfp12", "other.tfp12")
+    classic = ('<tfxmlsnippet type="TFObjectList"><ValueList name="Classic"><Source value="External"/><External>'
+               '<FileReference name="Other"/><ValueList name="Kinds"/></External></ValueList></tfxmlsnippet>')
+    document = ('<TFObjectTransfer version="2"><ValueListCatalog><ValueList id="8" name="Later"><Source '
+                'value="External"/><External><ValueListReference name="Kinds"/><DataSourceReference id="6" '
+                'name="Other"/></External></ValueList></ValueListCatalog></TFObjectTransfer>')
+    for document in (document, classic):
+        pasted = tessaform("paste", "kept/db.tfp12", stdin=document)
+        assert said(pasted) == [], pasted.stderr
+    kept = '<ValueListReference name="Kinds"></ValueListReference>'
+    for name in "Later", "Classic":
+        assert external_lists(tessaform, "kept/db.tfp12")[name].endswith(kept), name
+    assert '<ValueList name="Kinds"></ValueList></External>' in tessaform("copy", "--classic", "kept/db.tfp12",
+                                                                            "value-lists", "Later").stdout
+    pathlib.Path("saved").mkdir()
+    tessaform("save-xml", "kept/db.tfp12", "saved/db.xml")
+    made = tessaform("create", "kept/made.tfp12", "--from", "saved/db.xml")
+    assert said(made) == [], made.stderr
+    assert external_lists(tessaform, "kept/made.tfp12") == external_lists(tessaform, "kept/db.tfp12")
+    shutil.move("other.tfp12", "kept/other.tfp12")
+    for file in "db", "made":
+        for name in "Later", "Classic":
+            items = f'ValueListItems ( Get ( FileName ) ; "{name}" )'
+            assert tessaform("eval", f"kept/{file}.tfp12", items).stdout == "Cash\nCard\n", (file, name)
+
+
 CONTAINERS = ('<TFObjectTransfer version="1"><BaseTableCatalog><BaseTable id="200" name="Docs"><FieldCatalog>'
               '<ObjectList membercount="2"><Field id="1" name="Name" fieldtype="Normal" datatype="Text"/><Field id="2" '
               'name="File" fieldtype="Normal" datatype="Binary"><Storage><Remote type="Secure"/></Storage></Field>'

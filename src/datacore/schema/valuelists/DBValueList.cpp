@@ -12,6 +12,7 @@ namespace {
 constexpr HBAbstractKey kPrimaryFieldKey{4};
 constexpr HBAbstractKey kSecondaryFieldKey{5};
 constexpr HBAbstractKey kStartTableKey{6};
+constexpr HBAbstractKey kExternalListNameKey{7};
 
 /// More external lists in a row than this are taken for a circle.
 constexpr int kMaxExternalHops = 32;
@@ -71,10 +72,22 @@ HBAbstractKey DBValueList::GetExternalFileRefKey() const { return MemberData::Re
 
 HBAbstractKey DBValueList::GetExternalValueListKey() const { return MemberData::ReadKey(*this, KValueLists); }
 
-void DBValueList::SetExternal(const HBAbstractKey& fileReference, const HBAbstractKey& valueList) {
+void DBValueList::SetExternal(const HBAbstractKey& fileReference, const HBAbstractKey& valueList,
+                              const unistring& name) {
     SetType(ValueListType::kExternal);
     SetMemberData(KFileReferences, fileReference);
     SetMemberData(KValueLists, valueList);
+    if (name.empty()) {
+        DeleteMemberData(kExternalListNameKey);
+    } else {
+        SetMemberData(kExternalListNameKey, name);
+    }
+}
+
+unistring DBValueList::GetExternalValueListName() const {
+    unistring name;
+    GetMemberData(kExternalListNameKey, name);
+    return name;
 }
 
 Error DBValueList::ResolveExternalValueList(DBValueList& resolved) const {
@@ -87,7 +100,11 @@ Error DBValueList::ResolveExternalValueList(DBValueList& resolved) const {
         Error error;
         const DBFileUser* file = DBFileReference(list.GetFileUser(), list.GetExternalFileRefKey()).ResolveFile(&error);
         if (!file) return error ? error : Error::kValueListMissing;
-        list = DBValueList(*file, list.GetExternalValueListKey());
+        HBAbstractKey key = list.GetExternalValueListKey();
+        if (const unistring name = list.GetExternalValueListName(); !key.IsRealSerialKey() && !name.empty()) {
+            if (const M_DBNameList* names = file->GetValueListCatalog().GetNameList()) names->GetKeyByName(name, key);
+        }
+        list = DBValueList(*file, key);
     }
     return Error::kValueListMissing;
 }

@@ -59,10 +59,14 @@ public:
     /// `KUnknown` for none.
     HBAbstractKey GetExternalFileRefKey() const;
     HBAbstractKey GetExternalValueListKey() const;
-    /// Also sets the type. The file reference may be `KLocalToFile`.
-    void SetExternal(const HBAbstractKey& fileReference, const HBAbstractKey& valueList);
-    /// Follows external lists, opening their files, to the one that has the items: this one, for any other type.
-    /// kValueListMissing when they lead nowhere or in a circle; a failure leaves `resolved` alone.
+    /// Also sets the type. The file reference may be `KLocalToFile`. `name` is the name that the list has in the other
+    /// file, kept where that file could not be asked for its key; empty where it was.
+    void SetExternal(const HBAbstractKey& fileReference, const HBAbstractKey& valueList, const unistring& name = {});
+    /// The name kept by SetExternal; empty for none.
+    unistring GetExternalValueListName() const;
+    /// Follows external lists, opening their files, to the one that has the items: this one, for any other type. A
+    /// list kept by its name alone is found by that name. kValueListMissing when they lead nowhere or in a circle; a
+    /// failure leaves `resolved` alone.
     Error ResolveExternalValueList(DBValueList& resolved) const;
 
     /// kDataMissing when there is none.

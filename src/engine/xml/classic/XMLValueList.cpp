@@ -163,13 +163,16 @@ TF_XML_Result* XMLValueList::GetExternalValueListNode(TF_XML_Result* parent) con
     if (!reference.GetReferencedFileUser(referenced, true) && referenced) {
         const DBValueList other(referenced->GetValueListCatalog(), otherKey);
         XMLValueList(results, other).GetNode(node, true);
-    } else if (otherKey.IsRealSerialKey()) {
-        // Without the other file only the list's id is known here: it is what this file names, and it leads to the
-        // list once the file is back.
+    } else if (const unistring name = mMember.GetExternalValueListName(); otherKey.IsRealSerialKey() || !name.empty()) {
+        // Without the other file only what this file keeps of the list is known here: it leads to the list once the
+        // file is back.
         TF_XML_Result* list = mResults.AppendChild(sValueListElem, {}, node, nullptr, true);
-        unistring id;
-        GetKeyIdStr(otherKey, id);
-        mResults.SetAttribute(sIdAttr, id, list);
+        if (otherKey.IsRealSerialKey()) {
+            unistring id;
+            GetKeyIdStr(otherKey, id);
+            mResults.SetAttribute(sIdAttr, id, list);
+        }
+        if (!name.empty()) mResults.SetAttribute(sNameAttr, name, list);
     }
     return node;
 }
@@ -317,11 +320,13 @@ private:
     /// The list of that name in the file that the reference opens; KUnknown when it does not open. A list named by
     /// its id alone, as one copied while that file was out of reach, is that id where the file has it, and keeps it
     /// while the file does not open.
+    /// `away` tells whether the other file is out of reach, where the list keeps the id that the element gives.
     HBAbstractKey FindExternalList(const DBFileReference& reference, const unistring& listName,
-                                   const HBAbstractKey& listId) const {
+                                   const HBAbstractKey& listId, bool& away) const {
         const bool byIdAlone = listName.empty() && listId.IsRealSerialKey();
         std::shared_ptr<DBFileUser> referenced;
-        if (reference.GetReferencedFileUser(referenced, true) || !referenced) return byIdAlone ? listId : KUnknown;
+        away = reference.GetReferencedFileUser(referenced, true) || !referenced;
+        if (away) return listId;
         const bool ownFile = referenced.get() == &mList.GetFileUser();
         DBValueListCatalog& lists = ownFile ? mList.GetCatalog() : referenced->GetValueListCatalog();
         if (byIdAlone) return lists.MemberExists(listId) ? listId : KUnknown;
@@ -368,9 +373,12 @@ private:
 
     void StoreExternal(const DBFileReference& reference, const unistring& referenceName, const unistring& listName,
                        const HBAbstractKey& listId) {
-        const HBAbstractKey list = FindExternalList(reference, listName, listId);
-        mList.SetExternal(reference.GetKey(), list);
-        if (list == KUnknown) LogError(referenceName, Error::kValueListMissing, listName);
+        bool away = false;
+        const HBAbstractKey list = FindExternalList(reference, listName, listId, away);
+        // What the element says of the list of a file out of reach is kept, to lead there once the file is back.
+        mList.SetExternal(reference.GetKey(), list, away ? listName : unistring());
+        if (list == KUnknown && (!away || listName.empty()))
+            LogError(referenceName, Error::kValueListMissing, listName);
     }
 
     bool ReadFromCalcValueListNode(const TF_XML_Result* element) {

@@ -336,13 +336,16 @@ TF_XML_Result* EmbedFileReference(IObjectTransfer* transfer, TF_XML_Results& xml
 /// name, or KUnknown.
 HBAbstractKey ExtractFileReference(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* parent,
                                    DBFileRefCatalog& catalog);
-/// "ValueListReference" of a list of another file; its name is "Unknown" when that file cannot be opened.
+/// "ValueListReference" of a list of another file. Where that file, or the list there, cannot be found, it gives what
+/// this file keeps of the list: its id and `keptName`; none for neither.
 TF_XML_Result* EmbedExternalValueListReference(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* parent,
                                                const DBFileUser& file, const HBAbstractKey& dataSource,
-                                               const HBAbstractKey& valueList);
-/// KNull without the element; the list of that name in the other file, or KUnknown.
+                                               const HBAbstractKey& valueList, const unistring& keptName = {});
+/// KNull without the element; the list of that name in the other file, or KUnknown. Where the other file cannot be
+/// opened, the id that the element gives, and `keptName` receives its name, for the file to keep.
 HBAbstractKey ExtractExternalValueListReference(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* parent,
-                                                const DBFileUser& file, const HBAbstractKey& dataSource);
+                                                const DBFileUser& file, const HBAbstractKey& dataSource,
+                                                unistring* keptName = nullptr);
 
 // The design-report section ("DDR_INFO", which the tree's quick map must hold), and the references to its entries.
 // Without the section nothing is written and the writers answer null.

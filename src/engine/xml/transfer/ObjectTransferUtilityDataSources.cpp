@@ -226,35 +226,44 @@ HBAbstractKey ObjectTransferUtility::ExtractFileReference(IObjectTransfer*, TF_X
 Node* ObjectTransferUtility::EmbedExternalValueListReference(IObjectTransfer* transfer, TF_XML_Results& xml,
                                                              Node* parent, const DBFileUser& file,
                                                              const HBAbstractKey& dataSource,
-                                                             const HBAbstractKey& valueList) {
+                                                             const HBAbstractKey& valueList,
+                                                             const unistring& keptName) {
     if (!parent || !dataSource.IsRealSerialKey()) return nullptr;
     const std::shared_ptr<DBFileUser> other = OpenReferencedFile(file, dataSource);
     const DBValueList list = other ? DBValueList(other->GetValueListCatalog(), valueList) : DBValueList(file, KUnknown);
-    if (!list.Exists() && !valueList.IsRealSerialKey()) return nullptr;
+    if (!list.Exists() && !valueList.IsRealSerialKey() && keptName.empty()) return nullptr;
     Node* reference = xml.AddChild(kXMLEngine_ValueListReference_Tag, {}, parent);
-    // Without the other file, or without the list there, only the list's id is known here: it is what this file
-    // names, and it leads to the list once the file has it.
-    if (list.Exists()) {
-        xml.SetAttribute(kXMLEngine_UUID_Tag, list.GetUUID().ConvertToHex(), reference);
+    // Without the other file, or without the list there, what this file keeps of the list is written: it leads to the
+    // list once the file has it.
+    const unistring name = list.Exists() ? list.GetName() : keptName;
+    if (list.Exists()) xml.SetAttribute(kXMLEngine_UUID_Tag, list.GetUUID().ConvertToHex(), reference);
+    if (!name.empty()) {
         xml.SetAttribute(kXMLEngine_name_Attribute,
-                         transfer->SetValueToMap(unistring(kDotStringsValueList), list.GetName(), true), reference);
+                         transfer->SetValueToMap(unistring(kDotStringsValueList), name, true), reference);
     }
-    xml.SetAttribute(kXMLEngine_id_Attribute, SerialText(valueList), reference);
+    if (list.Exists() || valueList.IsRealSerialKey()) {
+        xml.SetAttribute(kXMLEngine_id_Attribute, SerialText(valueList), reference);
+    }
     return reference;
 }
 
 HBAbstractKey ObjectTransferUtility::ExtractExternalValueListReference(IObjectTransfer*, TF_XML_Results& xml,
                                                                        Node* parent, const DBFileUser& file,
-                                                                       const HBAbstractKey& dataSource) {
+                                                                       const HBAbstractKey& dataSource,
+                                                                       unistring* keptName) {
     const Node* reference = parent ? xml.GetNextChildByName(kXMLEngine_ValueListReference_Tag, parent) : nullptr;
     if (!reference) return KNull;
     const int64_t id = xml.GetAttribute(kXMLEngine_id_Attribute, reference).StringToNum();
     const HBAbstractKey documentKey = id > 0 ? HBAbstractKey::FromSerial(static_cast<uint64_t>(id)) : KUnknown;
-    const bool byIdAlone = xml.GetAttribute(kXMLEngine_name_Attribute, reference).empty() &&
-                           xml.GetAttribute(kXMLEngine_UUID_Tag, reference).empty();
-    // The list of a file out of reach keeps the id that the document gives, to be resolved once it can be opened.
+    const unistring name = xml.GetAttribute(kXMLEngine_name_Attribute, reference);
+    const bool byIdAlone = name.empty() && xml.GetAttribute(kXMLEngine_UUID_Tag, reference).empty();
+    // The list of a file out of reach keeps the id and the name that the document gives, to be resolved once it can
+    // be opened.
     const std::shared_ptr<DBFileUser> other = OpenReferencedFile(file, dataSource);
-    if (!other) return documentKey;
+    if (!other) {
+        if (keptName) *keptName = name;
+        return documentKey;
+    }
     DBValueListCatalog& lists = other->GetValueListCatalog();
     if (byIdAlone) return documentKey != KUnknown && DBValueList(lists, documentKey).Exists() ? documentKey : KUnknown;
     return KeyByName(xml, reference, lists.GetNameList());

@@ -170,9 +170,11 @@ TEST_F(XMLValueListTest, AnExternalListFindsItsSourceUnderEitherName) {
         DBValueList read(second.File().GetValueListCatalog());
         Must(read.Create());
         log.lines.clear();
-        EXPECT_EQ(ReadXMLValueList(tree, read, list, &log), Error::kValueListMissing);
+        // The other file is out of reach: the list keeps the name that leads there once it is back.
+        EXPECT_EQ(ReadXMLValueList(tree, read, list, &log), Error::kNone);
         EXPECT_EQ(read.GetExternalFileRefKey(), reference.GetKey()) << unistring(element);
-        EXPECT_EQ(log.lines, "Shop|108|The value list \"Sizes\" is missing.\n") << unistring(element);
+        EXPECT_EQ(read.GetExternalValueListName(), u"Sizes") << unistring(element);
+        EXPECT_EQ(log.lines, "") << unistring(element);
         read.Abort();
     }
 }

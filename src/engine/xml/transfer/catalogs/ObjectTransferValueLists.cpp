@@ -149,8 +149,8 @@ void ObjectTransferValueLists::XMLSerialize_FieldSpec(TF_XML_Results& xml, TF_XM
 void ObjectTransferValueLists::WriteExternal(TF_XML_Results& xml, TF_XML_Result* element, const DBValueList& list) {
     TF_XML_Result* node = xml.AddChild(kXMLEngine_External_Tag, {}, element);
     const HBAbstractKey source = list.GetExternalFileRefKey();
-    ObjectTransferUtility::EmbedExternalValueListReference(this, xml, node, list.GetFileUser(), source,
-                                                           list.GetExternalValueListKey());
+    ObjectTransferUtility::EmbedExternalValueListReference(
+        this, xml, node, list.GetFileUser(), source, list.GetExternalValueListKey(), list.GetExternalValueListName());
     ObjectTransferUtility::EmbedFileReference(this, xml, node, list.GetFileUser(), source);
 }
 
@@ -248,12 +248,16 @@ void ObjectTransferValueLists::ReadExternal(TF_XML_Results& xml, TF_XML_Result* 
         }
         return;
     }
+    // What the document says of the list of a file out of reach is kept, to lead there once the file is back.
+    unistring keptName;
     const HBAbstractKey other =
-        ObjectTransferUtility::ExtractExternalValueListReference(this, xml, element, file, source);
+        ObjectTransferUtility::ExtractExternalValueListReference(this, xml, element, file, source, &keptName);
     if (OpenIfNeeded(list)) return;
     // A list that the other file lacks is named, and the list keeps its data source, with the list missing there.
-    if (!IsUsableKey(other)) xml.PassOverUnresolved(xml.GetNextChildByName(kXMLEngine_ValueListReference_Tag, element));
-    list.SetExternal(source, IsUsableKey(other) ? other : KUnknown);
+    if (!IsUsableKey(other) && keptName.empty()) {
+        xml.PassOverUnresolved(xml.GetNextChildByName(kXMLEngine_ValueListReference_Tag, element));
+    }
+    list.SetExternal(source, IsUsableKey(other) ? other : KUnknown, keptName);
 }
 
 void ObjectTransferValueLists::ReadFields(TF_XML_Results& xml, TF_XML_Result* element, DBValueList& list) {
