@@ -372,6 +372,22 @@ def test_a_list_pasted_while_the_other_file_is_away_keeps_the_name_of_its_list_a
             assert tessaform("eval", f"kept/{file}.tfp12", items).stdout == "Cash\nCard\n", (file, name)
 
 
+def test_an_occurrence_pasted_while_the_other_file_is_away_keeps_the_name_of_its_table_for_a_save(tessaform, beside):
+    shutil.move("kept/other.tfp12", "other.tfp12")
+    occurrence = OTHER_OCCURRENCE.replace('name="Outside"', 'name="Later"')
+    assert said(tessaform("paste", "kept/db.tfp12", stdin=occurrence)) == []
+    tessaform("paste", "kept/db.tfp12", stdin=stacked_layout("Late", "Later", [], '<Part type="Body">'))
+    copied = tessaform("copy", "kept/db.tfp12", "TableOccurrenceCatalog", "Later").stdout
+    assert '<BaseTableReference name="people"></BaseTableReference>' in copied, copied
+    pathlib.Path("saved").mkdir()
+    tessaform("save-xml", "kept/db.tfp12", "saved/db.xml")
+    shutil.move("other.tfp12", "kept/other.tfp12")
+    # A file made from the save once the other file is back leads to its table.
+    made = tessaform("create", "kept/made.tfp12", "--from", "saved/db.xml")
+    assert said(made) == [], made.stderr
+    assert tessaform("eval", "kept/made.tfp12", "Later::Name", "--layout", "Late").stdout == "Ann\n"
+
+
 CONTAINERS = ('<TFObjectTransfer version="1"><BaseTableCatalog><BaseTable id="200" name="Docs"><FieldCatalog>'
               '<ObjectList membercount="2"><Field id="1" name="Name" fieldtype="Normal" datatype="Text"/><Field id="2" '
               'name="File" fieldtype="Normal" datatype="Binary"><Storage><Remote type="Secure"/></Storage></Field>'

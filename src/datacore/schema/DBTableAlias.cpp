@@ -11,6 +11,7 @@ namespace Zelto {
 namespace {
 
 constexpr HBAbstractKey kAddonsKey{4};
+constexpr HBAbstractKey kBaseTableNameKey{5};
 
 /// The entry lies under this key, and the bytes of its icon below that.
 HBAbstractKey AddonKey(uint32_t id) { return kAddonsKey + HBInt32Key(id); }
@@ -50,6 +51,18 @@ Error DBTableAlias::SetBaseTableKey(const HBAbstractKey& baseTable) {
 
 Error DBTableAlias::SetBaseTableFile(const HBAbstractKey& dataSource) {
     return MemberData::Write(*this, KType, dataSource, GetDefinition().baseTable);
+}
+
+unistring DBTableAlias::GetBaseTableName() const {
+    unistring name;
+    GetMemberData(kBaseTableNameKey, name);
+    return name;
+}
+
+Error DBTableAlias::SetBaseTableName(const unistring& name) {
+    if (!name.empty()) return SetMemberData(kBaseTableNameKey, name);
+    unistring kept;
+    return GetMemberData(kBaseTableNameKey, kept) ? DeleteMemberData(kBaseTableNameKey) : Error::kNone;
 }
 
 DBFileUser* DBTableAlias::GetBaseTableFile(Error* error) const {

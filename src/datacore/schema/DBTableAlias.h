@@ -62,6 +62,10 @@ public:
     HBAbstractKey GetBaseTableKey() const { return GetDefinition().baseTable; }
     Error SetBaseTableKey(const HBAbstractKey& baseTable);
     Error SetBaseTableFile(const HBAbstractKey& dataSource);
+    /// The name that the table has in the other file, kept where that file could not be asked for its key; empty for
+    /// none. An empty name removes it.
+    unistring GetBaseTableName() const;
+    Error SetBaseTableName(const unistring& name);
     /// The file that defines the base table, which is opened when needed and stays a valid object until this one
     /// closes. That is this file for a foreign table, which has a shadow table here. Null when it cannot be opened.
     DBFileUser* GetBaseTableFile(Error* error = nullptr) const;

@@ -74,13 +74,20 @@ Node* ObjectTransferUtility::EmbedAliasTableSourceReference(IObjectTransfer* tra
     } else {
         xml.SetAttribute(kXMLEngine_type_Attribute, kXMLEngine_ExternalDataSourceReference_Tag, source);
         const std::shared_ptr<DBFileUser> other = OpenReferencedFile(file, definition.dataSource);
+        const unistring keptName = occurrence.GetBaseTableName();
         if (other && DBTable(other->GetTableCatalog(), definition.baseTable).Exists()) {
             EmbedBaseTableReference(transfer, xml, source, DBTable(other->GetTableCatalog(), definition.baseTable));
-        } else if (definition.baseTable.IsRealSerialKey()) {
-            // Without the other file only the table's id is known here: it is what this file names, and it leads to
-            // the table once the file is back.
+        } else if (definition.baseTable.IsRealSerialKey() || !keptName.empty()) {
+            // Without the other file only what this file keeps of the table is known here: it leads to the table once
+            // the file is back.
             Node* table = xml.AddChild(kXMLEngine_BaseTableReference_Tag, {}, source);
-            xml.SetAttribute(kXMLEngine_id_Attribute, SerialText(definition.baseTable), table);
+            if (!keptName.empty()) {
+                xml.SetAttribute(kXMLEngine_name_Attribute,
+                                 transfer->SetValueToMap(unistring(kDotStringsBaseTable), keptName, true), table);
+            }
+            if (definition.baseTable.IsRealSerialKey()) {
+                xml.SetAttribute(kXMLEngine_id_Attribute, SerialText(definition.baseTable), table);
+            }
         }
         EmbedDataSourceReference(transfer, xml, source, definition.dataSource, file, true);
     }
@@ -94,6 +101,7 @@ HBAbstractKey ObjectTransferUtility::ExtractAndSetAliasTableSourceReference(
     const DBFileUser& file = occurrence.GetFileUser();
     Node* source = parent ? xml.GetNextChildByName(kXMLEngine_BaseTableSourceReference_Tag, parent) : nullptr;
     const unistring type = xml.GetAttribute(kXMLEngine_type_Attribute, source);
+    (void)occurrence.SetBaseTableName({});
 
     if (type.CaseInsensitiveEqual(kXMLEngine_ExternalDataSourceReference_Tag)) {
         const HBAbstractKey dataSource = ExtractDataSourceReference(transfer, xml, source, file);
@@ -106,9 +114,11 @@ HBAbstractKey ObjectTransferUtility::ExtractAndSetAliasTableSourceReference(
         if (other) {
             result = ExtractBaseTableReference(transfer, xml, source, other->GetTableCatalog(), ownerID);
         } else {
-            // The other file is out of reach: keep the table it had there, to be resolved once it can be opened.
+            // The other file is out of reach: keep the table it had there, by its id and name, to be resolved once it
+            // can be opened.
             result = HBAbstractKey::FromSerial(
                 static_cast<uint64_t>(xml.GetAttribute(kXMLEngine_id_Attribute, table).StringToNum()));
+            (void)occurrence.SetBaseTableName(xml.GetAttribute(kXMLEngine_name_Attribute, table));
         }
     } else if (type.CaseInsensitiveEqual(kXMLEngine_ODBCDataSourceReference_Tag)) {
         (void)occurrence.SetBaseTableFile(
