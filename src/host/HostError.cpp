@@ -1,11 +1,9 @@
 #include "host/HostError.h"
 
-#include "basekit/text/Unicode.h"
 #include "datacore/file/DBFile.h"
 #include "datacore/file/DBFileUser.h"
 #include "datacore/security/DBPrivileges.h"
 #include "datacore/store/DBError.h"
-#include "engine/web/data/ExecuteDAPI.h"
 #include "strings/host.h"
 
 namespace Zelto {
@@ -50,13 +48,6 @@ unistring HostError::Describe(const Error& error) {
     unistring text = detail ? detail->GetText() : DBError(error).GetErrorDescriptionString();
     text.ReplaceAllNewLines(u' ');
     return FormatLocalized(StringId::kHostErrorLine, {text, unistring::NumToString(error.GetNumber())});
-}
-
-unistring HostError::QuotedInPart(const unistring& text) {
-    // Twice the bound shows where it is cut, between graphemes, without a copy of a text of megabytes.
-    unistring quoted(text.view().substr(0, 2 * kMostQuotedCharacters));
-    Unicode::TruncateGraphemes(quoted, kMostQuotedCharacters + 1, Unicode::Truncation::kEllipsis);
-    return quoted;
 }
 
 Error HostError::Reword(const Error& error, const unistring& reason) {

@@ -29,9 +29,6 @@ public:
     static Error FailedRead(const DBFile& file, const unistring& name = {});
     /// One line, which ends with the code.
     static unistring Describe(const Error& error);
-    /// Text from outside, such as a value of a source or a name that a request gives, as a message quotes it: a long
-    /// one by its first kMostQuotedCharacters characters and "…", as the data API's answer quotes an unknown key.
-    static unistring QuotedInPart(const unistring& text);
     /// The error with `reason` in place of the words of its code, about what it was about; no error stays none.
     static Error Reword(const Error& error, const unistring& reason);
     /// The error with `advice` at the end of its words; no error stays none.

@@ -142,7 +142,11 @@ def test_a_request_that_names_a_missing_field_names_it(tessaform, shop, request_
     ({"layouts": "Customers", "layout.response": "L" * 100_000}, 'Layout "' + "L" * 200 + '…": The layout is'),
     ({"layouts": "Customers", "query": [{"F" * 100_000: "x"}]}, 'Field "' + "F" * 200 + '…": The field is'),
     ({"layouts": "Customers", "sort": [{"fieldName": "Q" * 300}]}, 'Field "' + "Q" * 200 + '…": The field is'),
-], ids=["layout", "layout.response", "query", "sort"])
+    # Characters, not code units; a grapheme that the cut would split is left out whole, even the first.
+    ({"layouts": "😀" * 201}, 'Layout "' + "😀" * 200 + '…": The layout is'),
+    ({"layouts": "L" * 199 + "e\u0301z"}, 'Layout "' + "L" * 199 + '…": The layout is'),
+    ({"layouts": "e" + "\u0301" * 1000}, 'Layout "…": The layout is'),
+], ids=["layout", "layout.response", "query", "sort", "emoji", "accent", "one grapheme"])
 def test_a_long_name_that_a_request_names_is_quoted_in_part(tessaform, shop, request_, said):
     missing = tessaform("request", shop, "-", stdin=json.dumps({"action": "read", **request_}), status=1)
     assert missing.stderr.startswith("tessaform: " + said) and len(missing.stderr) < 400, missing.stderr[:400]

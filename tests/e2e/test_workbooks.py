@@ -294,6 +294,19 @@ def test_a_workbook_without_styles_is_read_and_one_whose_part_does_not_read_is_r
         line = tessaform.fails("import", "db.tfp12", f"{name}.xlsx", "--table", name, code=2048, naming=reason)
         assert f"{name}.xlsx" in line
         assert pathlib.Path("db.tfp12").read_bytes() == before, name
+    # A name of any length, of a part or in a part, is quoted by its first 200 characters.
+    sheet = parts["xl/worksheets/sheet1.xml"]
+    for name, changed, reason in [
+        ("part", {"xl/_rels/workbook.xml.rels": parts["xl/_rels/workbook.xml.rels"].replace(b"sheet1", b"e" * 100_000)},
+         "The workbook has no part xl/worksheets/" + "e" * 186 + "…"),
+        ("entity", {"xl/worksheets/sheet1.xml": sheet.replace(b"<v>29293", b"<v>&" + b"e" * 40_000 + b";29293")},
+         'The document uses the entity "' + "e" * 200 + '…": no entity is read'),
+        ("tag", {"xl/worksheets/sheet1.xml": sheet.replace(b"</sheetData>", b"</sheetData><" + b"e" * 40_000 + b">")},
+         "Opening and ending tag mismatch: " + "e" * 167 + "…"),
+    ]:
+        repacked(f"{name}.xlsx", **changed)
+        line = tessaform.fails("import", "db.tfp12", f"{name}.xlsx", "--table", name, code=2048, naming=reason)
+        assert len(line) < 600, line[:600]
 
 
 @measures_memory

@@ -125,6 +125,12 @@ enum class Truncation : uint8_t {
 /// Cuts the text between graphemes to at most `maxLength` code units. Returns whether it was too long.
 bool TruncateGraphemes(unistring& text, size_t maxLength, Truncation option = Truncation::kEllipsis);
 
+/// How many characters of a text from outside, such as a value or a name, a message quotes.
+inline constexpr size_t kMostQuotedCharacters = 200;
+/// The text as a message quotes it: a longer one by its first `most` characters, cut between graphemes, and "…". It
+/// reads no further than the character after them, so that a text of megabytes costs no more than a short one.
+unistring QuotedInPart(View text, size_t most = kMostQuotedCharacters);
+
 // Encodings
 
 std::string ToUTF8(View text);

@@ -89,4 +89,18 @@ bool TruncateGraphemes(unistring& text, size_t maxLength, Truncation option) {
     return true;
 }
 
+unistring QuotedInPart(View text, size_t most) {
+    size_t end = 0;
+    for (size_t characters = 0; end < text.size() && characters < most; ++characters) {
+        end += end + 1 < text.size() && IsLeadSurrogate(text[end]) && IsTrailSurrogate(text[end + 1]) ? 2 : 1;
+    }
+    if (end == text.size()) return unistring(text);
+    // Whether a grapheme ends at the cut depends on the character after it, and on none further.
+    const View head = text.substr(0, end + 2);
+    if (!IsGraphemeBoundary(head, end)) end = PreviousGrapheme(head, end);
+    unistring quoted(text.substr(0, end));
+    quoted += kEllipsis;
+    return quoted;
+}
+
 }  // namespace Zelto::Unicode

@@ -6,6 +6,7 @@
 
 #include "basekit/io/File.h"
 #include "basekit/text/Text.h"
+#include "basekit/text/Unicode.h"
 #include "basekit/thread/Task.h"
 #include "datacore/calc/DBCalcFormula.h"
 #include "datacore/calc/DBData.h"
@@ -87,12 +88,12 @@ Error PerformRequest(TFFileUser& file, DAPIRequest&& request, unistring& answer)
         HBAbstractKey key;
         for (const unistring& layout : names.layouts) {
             if (!file.GetLayoutCatalog().GetKeyByName(layout, key)) {
-                return HostError(code.GetCode(), kHostLayoutSubject, HostError::QuotedInPart(layout), reason);
+                return HostError(code.GetCode(), kHostLayoutSubject, Unicode::QuotedInPart(layout), reason);
             }
         }
     }
     if (code == Error::kFieldMissing && !names.missingField.empty()) {
-        return HostError(code.GetCode(), kHostFieldSubject, HostError::QuotedInPart(names.missingField), reason);
+        return HostError(code.GetCode(), kHostFieldSubject, Unicode::QuotedInPart(names.missingField), reason);
     }
     return HostError(code.GetCode(), kHostRequestSubject, {}, reason);
 }

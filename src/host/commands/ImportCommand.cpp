@@ -199,7 +199,7 @@ protected:
             const auto* word = std::ranges::find(kTypeWords, value.type, &std::pair<DBDataType, ResourceId>::first);
             const unistring type = word == std::end(kTypeWords) ? unistring() : Localized(word->second);
             mSummary.push_back(FormatLocalized(kHostValueKeptAsText, {unistring::NumToString(value.row), value.field,
-                                                                      HostError::QuotedInPart(value.text), type}));
+                                                                      Unicode::QuotedInPart(value.text), type}));
         }
         mSummary.push_back(FormatCount(kHostValuesKeptAsText, static_cast<uint64_t>(GetKeptAsTextCount())));
     }
@@ -225,7 +225,7 @@ private:
         for (const Column& column : columns) {
             if (!IsRenamed(column)) continue;
             mSession.Notify(FormatLocalized(StringId::kHostColumnRenamed,
-                                            {HostError::QuotedInPart(column.heading.Trimmed()), column.name}));
+                                            {Unicode::QuotedInPart(column.heading.Trimmed()), column.name}));
         }
     }
 

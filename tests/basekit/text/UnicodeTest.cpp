@@ -322,6 +322,31 @@ TEST(GraphemeTest, TruncatesBetweenClusters) {
     }
 }
 
+TEST(GraphemeTest, QuotesALongTextByItsFirstCharactersBetweenClusters) {
+    const auto times = [](View text, size_t count) {
+        unistring repeated;
+        for (size_t index = 0; index < count; ++index) repeated += text;
+        return repeated;
+    };
+    const unistring a3 = times(u"a", 3);
+    const std::tuple<unistring, size_t, unistring> cases[] = {
+        {a3, 3, a3},
+        {times(u"a", 4), 3, a3 + u"\u2026"},
+        // Characters, not code units.
+        {times(u"\U0001F600", 4), 3, times(u"\U0001F600", 3) + u"\u2026"},
+        // A grapheme that the cut would split is left out whole.
+        {u"aa\U0001F1EB\U0001F1F7b", 3, u"aa\u2026"},
+        {u"aae\u0301b", 3, u"aa\u2026"},
+        {u"aa\r\nb", 3, u"aa\u2026"},
+        {u"aa\U0001F469\u200D\U0001F467", 3, u"aa\u2026"},
+        {u"aaae\u0301", 3, a3 + u"\u2026"},
+        // A first grapheme longer than the bound is no empty name.
+        {u"e" + times(u"\u0301", 10), 3, u"\u2026"},
+    };
+    for (const auto& [text, most, quoted] : cases) EXPECT_EQ(QuotedInPart(text, most), quoted) << text.ToUTF8();
+    EXPECT_EQ(QuotedInPart(times(u"\u00E9", 1 << 20)), times(u"\u00E9", kMostQuotedCharacters) + u"\u2026");
+}
+
 TEST(FuriganaTest, WritesAReadingInEachScript) {
     const std::pair<FuriganaMode, View> cases[] = {
         {FuriganaMode::kAsEntered, u"やマﾀﾞ1"},         {FuriganaMode::kHiragana, u"やまだ1"},

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "basekit/core/ErrorString.h"
+#include "basekit/text/Unicode.h"
 #include "datacore/calc/DBData.h"
 #include "engine/impexp/spec/TFTranslationProfile.h"
 #include "engine/impexp/spreadsheet/package/PackageFileSystem.h"
@@ -105,7 +106,7 @@ Error Excel2007FileParser::Unreadable(Error::Code code) {
     if (!reason.empty()) return ErrorString(Error::kWorkbookUnreadable, unistring::FromUTF8(reason));
     const std::optional<ooxml::parser::UnreadablePart>& part = ooxml::parser::LastUnreadablePart();
     if (!part) return code;
-    const unistring name = unistring::FromUTF8(part->name);
+    const unistring name = Unicode::QuotedInPart(unistring::FromUTF8(part->name));
     switch (part->cause) {
         case ENOENT:
             return ErrorString(Error::kWorkbookUnreadable, FormatLocalized(StringId::kImportPartMissing, {name}));

@@ -1,6 +1,7 @@
 #include "engine/web/data/ExecuteDAPI.h"
 
 #include "basekit/core/ScopedSetter.h"
+#include "basekit/text/Unicode.h"
 #include "datacore/calc/DBData.h"
 #include "datacore/catalog/DBMemberIterator.h"
 #include "datacore/net/SizeText.h"
@@ -627,17 +628,12 @@ void ExecuteDAPIInternal(TFFileUser* file, DAPIRequest&& request, DBData& answer
 std::string GetExecuteDAPIError(ExecuteDAPIError kind, const std::string& detail) {
     std::string text = EntryOf(kind).text;
     if (detail.empty()) return text;
-    // A detail is quoted up to a whole character, and its end is left out where it is long.
-    size_t characters = 0;
-    size_t end = 0;
-    while (end < detail.size() && characters <= kMostQuotedCharacters) {
-        if ((static_cast<unsigned char>(detail[end]) & 0xC0) != 0x80) ++characters;
-        if (characters <= kMostQuotedCharacters) ++end;
-    }
-    text += " (";
-    text.append(detail, 0, end);
-    if (end < detail.size()) text += "\u2026";
-    return text + ")";
+    // Enough of a long detail for the characters quoted and the one after them, ending where a character starts.
+    constexpr size_t kLongestCharacter = 4;
+    size_t end = std::min(detail.size(), kLongestCharacter * (Unicode::kMostQuotedCharacters + 2));
+    while (end < detail.size() && (static_cast<unsigned char>(detail[end]) & 0xC0) == 0x80) --end;
+    const unistring quoted = Unicode::QuotedInPart(unistring::FromUTF8(std::string_view(detail).substr(0, end)));
+    return text + " (" + quoted.ToUTF8() + ")";
 }
 
 std::string GetRapidJsonParseError(int code, size_t offset) {

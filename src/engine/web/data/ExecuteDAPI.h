@@ -101,12 +101,8 @@ enum class ExecuteDAPIError : uint8_t {
     kRepeatedKey = 12,         ///< 1710, detail the key
 };
 
-/// How many characters of what a request names its messages quote: a longer key, action, layout or field is quoted by
-/// its first ones and "…".
-inline constexpr size_t kMostQuotedCharacters = 200;
-
-/// The text of the kind, followed by " (detail)" when there is a detail. A detail of more than kMostQuotedCharacters
-/// characters is quoted by its first ones and "…".
+/// The text of the kind, followed by " (detail)" when there is a detail; a long detail is quoted in part
+/// (Unicode::QuotedInPart).
 std::string GetExecuteDAPIError(ExecuteDAPIError kind, const std::string& detail = {});
 /// The text of a JSON parse error followed by " at offset N".
 std::string GetRapidJsonParseError(int code, size_t offset);

@@ -282,6 +282,10 @@ TEST_F(ExecuteDAPITest, QuotesALongKeyOrActionInPart) {
     const std::string message = Message(Run(R"({")" + accents + R"(": 1})"));
     EXPECT_EQ(message.substr(0, 15), "Unknown key (\u00e9");
     EXPECT_EQ(unistring::FromUTF8(message).ToUTF8(), message);
+    // Nor a grapheme: the accents stay with their letter.
+    const std::string split =
+        Message(Run(R"({"layouts": "Customers", ")" + std::string(199, 'k') + "e\u0301\u0301z\": 1}"));
+    EXPECT_EQ(split, "Unknown key (" + std::string(199, 'k') + "\u2026)");
 }
 
 TEST_F(ExecuteDAPITest, ARefusedCreateTakesNoSerialNumber) {

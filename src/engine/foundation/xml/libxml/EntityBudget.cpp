@@ -2,6 +2,8 @@
 
 #include <libxml/entities.h>
 
+#include "basekit/text/Unicode.h"
+
 namespace Zelto {
 
 namespace {
@@ -59,7 +61,8 @@ const xmlChar* EntityBudget::FirstReference(const xmlNode* first) {
 }
 
 std::string EntityBudget::UsesEntityMessage(std::string_view name) {
-    return "The document uses the entity \"" + std::string(name) + "\": no entity is read but those of XML itself.";
+    const std::string quoted = Unicode::QuotedInPart(unistring::FromUTF8(name)).ToUTF8();
+    return "The document uses the entity \"" + quoted + "\": no entity is read but those of XML itself.";
 }
 
 }  // namespace Zelto

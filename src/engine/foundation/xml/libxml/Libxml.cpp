@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "basekit/process/Debug.h"
+#include "basekit/text/Unicode.h"
 #include "basekit/thread/Task.h"
 #include "datacore/resource/DBResource.h"
 #include "strings/common.h"
@@ -60,6 +61,8 @@ TF_XML_ParseError MakeCallbackError(std::string_view message) {
 
 TF_XML_ParseError MakeLocatedCallbackError(std::string_view message) {
     TF_XML_ParseError problem = MakeCallbackError(message);
+    // The parser's words hold the document's names, of any length.
+    problem.text = Unicode::QuotedInPart(problem.text);
     if (const xmlError* last = xmlGetLastError()) {
         problem.line = last->line;
         problem.column = last->int2;
@@ -110,10 +113,12 @@ void LibxmlProblem::Note(const xmlError& error) {
 }
 
 unistring LibxmlProblem::Describe() const {
-    // The parser's words and the characters around quote the document, whose controls are shown as escapes.
-    return FormatLocalized(StringId::kXMLParseProblem,
-                           {unistring::ShowingControls(unistring::FromUTF8(message)), unistring::NumToString(line),
-                            unistring::NumToString(column), unistring::ShowingControls(unistring::FromUTF8(around))});
+    // The parser's words and the characters around quote the document, whose controls are shown as escapes; the
+    // words hold its names, of any length, and are quoted in part.
+    return FormatLocalized(
+        StringId::kXMLParseProblem,
+        {unistring::ShowingControls(Unicode::QuotedInPart(unistring::FromUTF8(message))), unistring::NumToString(line),
+         unistring::NumToString(column), unistring::ShowingControls(unistring::FromUTF8(around))});
 }
 
 TF_XML_ParseError LibxmlProblem::AsParseError(int32_t nativeCode) const {
