@@ -643,11 +643,11 @@ void DynamicTemplateXML_Director::ProcessMetaDataXML_Spelling(DBFileUser* file, 
         }
         if (!options.Write(file->GetTempFilePos().At(KStatus))) (void)file->Upload(KStatus + KSSpellOptions);
     }
-    const unistring underline = xml.GetAttribute(kXMLEngine_underline_Attribute, element);
-    if (!underline.empty()) {
+    if (const std::optional<bool> underline =
+            ObjectTransferUtility::ReadBoolean(xml, element, kXMLEngine_underline_Attribute)) {
         DocumentPrefs& prefs = file->GetPreferences();
         prefs.Set(Flag::kNoSpellingUnderline, false);
-        if (underline.CaseInsensitiveEqual(kXMLEngine_False_Value)) {
+        if (!*underline) {
             prefs.Set(Flag::kNoSpellingUnderline, true);
             (void)file->SavePreferences();
         }

@@ -178,6 +178,10 @@ unistring ListWords(std::span<const std::u16string_view> words);
 std::optional<bool> ReadBoolean(const TF_XML_Results& xml, const TF_XML_Result* element, std::u16string_view attribute);
 /// ReadBoolean, false where it gives none.
 bool IsTrue(const TF_XML_Results& xml, const TF_XML_Result* element, std::u16string_view attribute);
+/// ReadBoolean for an attribute that takes "True" and "False" only as written, in that case: any other word, "true" as
+/// well, is noted and gives none.
+std::optional<bool> ReadBooleanAsWritten(const TF_XML_Results& xml, const TF_XML_Result* element,
+                                         std::u16string_view attribute);
 /// Where an element stands in a document, by the named elements that hold it, outermost first: `Script "Greet", Step
 /// "Exit Script"`.
 unistring DescribePlace(const TF_XML_Results& xml, const TF_XML_Result* element);

@@ -33,15 +33,33 @@ unistring ListWords(std::span<const std::u16string_view> words) {
     return list;
 }
 
-std::optional<bool> ReadBoolean(const TF_XML_Results& xml, const TF_XML_Result* element,
-                                std::u16string_view attribute) {
-    static constexpr std::u16string_view kBooleanWords[] = {kXMLEngine_True_Value, kXMLEngine_False_Value};
+namespace {
+
+constexpr std::u16string_view kBooleanWords[] = {kXMLEngine_True_Value, kXMLEngine_False_Value};
+
+std::optional<bool> ReadBooleanWord(const TF_XML_Results& xml, const TF_XML_Result* element,
+                                    std::u16string_view attribute, bool ignoringCase) {
     if (!element) return std::nullopt;
     const unistring word = xml.GetAttribute(attribute, element);
-    if (word.CaseInsensitiveEqual(kXMLEngine_True_Value)) return true;
-    if (word.CaseInsensitiveEqual(kXMLEngine_False_Value)) return false;
+    const auto is = [&](std::u16string_view value) {
+        return ignoringCase ? word.CaseInsensitiveEqual(value) : word.view() == value;
+    };
+    if (is(kXMLEngine_True_Value)) return true;
+    if (is(kXMLEngine_False_Value)) return false;
     NoteUnknownWord(xml, element, attribute, kBooleanWords);
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<bool> ReadBoolean(const TF_XML_Results& xml, const TF_XML_Result* element,
+                                std::u16string_view attribute) {
+    return ReadBooleanWord(xml, element, attribute, true);
+}
+
+std::optional<bool> ReadBooleanAsWritten(const TF_XML_Results& xml, const TF_XML_Result* element,
+                                         std::u16string_view attribute) {
+    return ReadBooleanWord(xml, element, attribute, false);
 }
 
 bool IsTrue(const TF_XML_Results& xml, const TF_XML_Result* element, std::u16string_view attribute) {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 
 #include "basekit/text/Unicode.h"
 #include "datacore/catalog/DBCatalogItemList.h"
@@ -56,12 +57,16 @@ void ReadDelimiter(const TF_XML_Results& xml, const TF_XML_Result* element, TFTr
     const unistring predefined = xml.GetAttribute(kXMLEngine_isPredefined_Attribute, element);
     const unistring text = xml.GetAttribute(kXMLEngine_delimiter_Attribute, element);
     if (predefined.empty() || text.empty()) return;
-    profile.SetFieldDelimiter(predefined.CaseInsensitiveEqual(kXMLEngine_True_Value) ? 1 : 0, text);
+    // A word that is neither True nor False keeps the delimiter's text, as one that is not predefined.
+    const bool isPredefined =
+        ObjectTransferUtility::ReadBoolean(xml, element, kXMLEngine_isPredefined_Attribute).value_or(false);
+    profile.SetFieldDelimiter(isPredefined ? 1 : 0, text);
 }
 
 void ReadFirstRow(const TF_XML_Results& xml, const TF_XML_Result* element, TFTranslationProfile& profile) {
-    const unistring first = xml.GetAttribute(kXMLEngine_firstrow_Attribute, element);
-    if (!first.empty()) profile.SetFieldNameRow(first.CaseInsensitiveEqual(kXMLEngine_True_Value) ? kAllBitsRow : 0);
+    if (const std::optional<bool> first =
+            ObjectTransferUtility::ReadBoolean(xml, element, kXMLEngine_firstrow_Attribute))
+        profile.SetFieldNameRow(*first ? kAllBitsRow : 0);
 }
 
 unistring ActionLabel(uint8_t action) {
@@ -180,9 +185,9 @@ void V2_ScriptStepXML::DeserializeFolders(Node* element) {
     mStep.SetFlag(StepFlag::kPath, true);
     MarkModified();
     folders->SetFolderName(Attribute(kXMLEngine_name_Attribute, folder));
-    folders->SetIncludeEnclosedFolders(Attribute(kXMLEngine_Include_Tag, folder).view() == kXMLEngine_True_Value);
-    folders->SetPictureAndMovieImport(Attribute(kXMLEngine_Text_Tag, folder).view() != kXMLEngine_True_Value);
-    folders->SetImportByReference(Attribute(kXMLEngine_FileReference_Tag, folder).view() == kXMLEngine_True_Value);
+    folders->SetIncludeEnclosedFolders(ReadBooleanAsWritten(kXMLEngine_Include_Tag, folder).value_or(false));
+    folders->SetPictureAndMovieImport(!ReadBooleanAsWritten(kXMLEngine_Text_Tag, folder).value_or(false));
+    folders->SetImportByReference(ReadBooleanAsWritten(kXMLEngine_FileReference_Tag, folder).value_or(false));
     InnerForm inner(*this);
     DeserializeFileNames(folder, 0);
     mStep.SetProfile(mList, *profile);
@@ -285,10 +290,10 @@ void V2_ScriptStepXML::DeserializeSpecifyImportField(Node* element) {
     TFImportOptions options(file);
     mStep.GetImportSpec(mList, options);
     options.SetFlag(TImportFlags::kAddRemainingRecords,
-                    Attribute(kXMLEngine_addasnew_Attribute, import).view() == kXMLEngine_True_Value);
+                    ReadBooleanAsWritten(kXMLEngine_addasnew_Attribute, import).value_or(false));
     if (const Node* switches = mXML->GetNextChildByName(kXMLEngine_Options_Tag, import)) {
         for (const ImportSwitch& entry : kImportSwitches) {
-            options.SetFlag(entry.flag, Attribute(entry.name, switches).view() == kXMLEngine_True_Value);
+            options.SetFlag(entry.flag, ReadBooleanAsWritten(entry.name, switches).value_or(false));
         }
     }
     if (const Node* set = mXML->GetNextChildByName(kXMLEngine_CharacterSet_Tag, import)) {
@@ -321,7 +326,7 @@ void V2_ScriptStepXML::DeserializeSpecifyImportField(Node* element) {
         entry.mapping =
             static_cast<TFImportFieldMapEntry::MappingOption>(AttributeNumber(kXMLEngine_kind_Attribute, node));
         entry.options = static_cast<uint8_t>(AttributeNumber(kXMLEngine_Options_Tag, node));
-        if (Attribute(kXMLEngine_New_Tag, node).view() == kXMLEngine_True_Value) {
+        if (ReadBooleanAsWritten(kXMLEngine_New_Tag, node).value_or(false)) {
             const int64_t serial = AttributeNumber(kXMLEngine_id_Attribute, node);
             if (serial > 0) entry.field = HBAbstractKey::FromSerial(static_cast<uint64_t>(serial));
         } else if (own) {

@@ -199,11 +199,11 @@ void V2_ScriptStepXML::DeserializeInsertFromDeviceOptions(Node* list) {
         } else if (type.CaseInsensitiveEqual(kXMLEngine_LightMode_Tag)) {
             store(listValue(node), Slot::kLightMode);
         } else if (type.CaseInsensitiveEqual(kXMLEngine_Duration_Tag)) {
-            if (Attribute(kXMLEngine_value_Attribute, flag).view() == kXMLEngine_True_Value) {
+            if (ReadBooleanAsWritten(kXMLEngine_value_Attribute, flag).value_or(false)) {
                 DeserializeCalculation(node, Slot::kMaxDuration, kCalculationName);
             }
         } else if (type.CaseInsensitiveEqual(kXMLEngine_Start_Tag)) {
-            const bool off = Attribute(kXMLEngine_value_Attribute, flag).view() == kXMLEngine_False_Value;
+            const bool off = !ReadBooleanAsWritten(kXMLEngine_value_Attribute, flag).value_or(true);
             mStep.SetNumericData<int32_t>(mList, off ? 0 : 1, Slot::kStartImmediately);
         } else if (type.CaseInsensitiveEqual(kXMLEngine_type_Attribute)) {
             store(listValue(node), Slot::kBarcodeTypes);

@@ -90,8 +90,7 @@ void V2_ScriptStepXML::DeserializeSpecifyFieldOrderForExport(Node* element) {
 
     TFExportOptions options;
     if (const Node* settings = mXML->GetNextChildByName(kXMLEngine_Options_Tag, exported)) {
-        options.options.formatUsingLayout =
-            Attribute(kXMLEngine_Formatting_Tag, settings).view() == kXMLEngine_True_Value;
+        options.options.formatUsingLayout = ReadBooleanAsWritten(kXMLEngine_Formatting_Tag, settings).value_or(false);
         options.options.characterSet = static_cast<uint8_t>(AttributeNumber(kXMLEngine_value_Attribute, settings));
     }
     DBFileUser& file = mList.GetFileUser();

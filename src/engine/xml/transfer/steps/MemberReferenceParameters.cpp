@@ -122,7 +122,7 @@ void V2_ScriptStepXML::DeserializeBooleanWithStepValue(Node* element) {
     if (!element || !mStep.IsStepIDValid()) return;
     const Node* value =
         mXML->GetNextChildByName(kXMLEngine_Boolean_Value, FindParameterOrSelf(element, kXMLEngine_Boolean_Value));
-    const bool off = Attribute(kXMLEngine_value_Attribute, value).CaseInsensitiveEqual(kXMLEngine_False_Value);
+    const bool off = !ReadBoolean(kXMLEngine_value_Attribute, value).value_or(true);
     mStep.SetExternalID(off ? 0 : 1);
     MarkModified();
 }

@@ -140,8 +140,7 @@ void ScriptStepXML::KeepWrittenChoiceOfScript(Node* step) {
 int16_t ScriptStepXML::GetListedStepID(const TF_XML_Results& xml, const Node* step) {
     const int64_t number = xml.GetAttribute(kXMLEngine_id_Attribute, step).StringToNum();
     const int64_t id = std::min<int64_t>(number < 0 ? -number : number, INT16_MAX);
-    const bool disabled =
-        xml.GetAttribute(kXMLEngine_enable_Attribute, step).CaseInsensitiveEqual(kXMLEngine_False_Value);
+    const bool disabled = !ObjectTransferUtility::ReadBoolean(xml, step, kXMLEngine_enable_Attribute).value_or(true);
     return static_cast<int16_t>(disabled ? -id : id);
 }
 
@@ -455,6 +454,10 @@ std::optional<bool> ScriptStepXML::ReadBoolean(View name, const Node* element) c
 }
 
 bool ScriptStepXML::IsTrue(View name, const Node* element) const { return ReadBoolean(name, element).value_or(false); }
+
+std::optional<bool> ScriptStepXML::ReadBooleanAsWritten(View name, const Node* element) const {
+    return ObjectTransferUtility::ReadBooleanAsWritten(*mXML, element, name);
+}
 
 ScriptStepXML::View ScriptStepXML::TrueFalse(bool value) {
     return value ? kXMLEngine_True_Value : kXMLEngine_False_Value;

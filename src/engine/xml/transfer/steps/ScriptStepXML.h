@@ -247,6 +247,9 @@ protected:
     std::optional<bool> ReadBoolean(View name, const Node* element) const;
     /// ReadBoolean, false where it gives none.
     bool IsTrue(View name, const Node* element) const;
+    /// ReadBoolean for an attribute that takes "True" and "False" only in that case
+    /// (ObjectTransferUtility::ReadBooleanAsWritten).
+    std::optional<bool> ReadBooleanAsWritten(View name, const Node* element) const;
     static View TrueFalse(bool value);
     unistring Attribute(View name, const Node* element) const;
     int64_t AttributeNumber(View name, const Node* element) const;

@@ -273,7 +273,7 @@ void V2_ScriptStepXML::DeserializeEnableAccountBoolean(Node* element) {
     if (!element || !mStep.IsStepIDValid()) return;
     const Node* value = FindTypedSwitch(*mXML, element, kXMLEngine_enable_Attribute);
     if (!value) return;
-    const bool disabled = Attribute(kXMLEngine_value_Attribute, value).CaseInsensitiveEqual(kXMLEngine_False_Value);
+    const bool disabled = !ReadBoolean(kXMLEngine_value_Attribute, value).value_or(true);
     mStep.SetExternalID(disabled ? kAccountDisabled : kAccountEnabled);
     MarkModified();
 }
@@ -290,7 +290,7 @@ void V2_ScriptStepXML::DeserializeResetAccountBoolean(Node* element) {
     if (!element || !mStep.IsStepIDValid()) return;
     const Node* value = FindTypedSwitch(*mXML, element, kXMLEngine_Password_Tag);
     if (!value) return;
-    const bool off = Attribute(kXMLEngine_value_Attribute, value).CaseInsensitiveEqual(kXMLEngine_False_Value);
+    const bool off = !ReadBoolean(kXMLEngine_value_Attribute, value).value_or(true);
     mStep.SetExternalID(off ? 0 : 1);
     MarkModified();
 }

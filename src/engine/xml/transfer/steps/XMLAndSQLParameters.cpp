@@ -247,7 +247,7 @@ void V2_ScriptStepXML::DeserializeSpecifySQLQuery(Node* element) {
     MarkModified();
 
     for (const SQLSwitch& entry : kSQLSwitches) {
-        odbc->SetFlag(entry.flag, Attribute(entry.name, query).CaseInsensitiveEqual(kXMLEngine_True_Value));
+        odbc->SetFlag(entry.flag, IsTrue(entry.name, query));
     }
     const Node* dsn = mXML->GetNextChildByName(kXMLEngine_DSN_Tag, query);
     const unistring name = Attribute(kXMLEngine_name_Attribute, dsn);

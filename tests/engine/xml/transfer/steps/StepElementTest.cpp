@@ -1,6 +1,14 @@
+#include <functional>
+#include <string_view>
+#include <vector>
+
 #include "StepXMLFixture.h"
 #include "datacore/resource/DBResource.h"
+#include "engine/impexp/spec/TFExportOptions.h"
+#include "engine/impexp/spec/TFImportOptions.h"
 #include "engine/script/StepOptionFlags.h"
+#include "engine/script/StepSlots.h"
+#include "engine/xml/transfer/PassedOverAttributes.h"
 #include "engine/xml/transfer/steps/ScriptStepXML.h"
 #include "engine/xml/transfer/steps/V1_ScriptStepXML.h"
 #include "engine/xml/transfer/steps/V2_ScriptStepXML.h"
@@ -12,6 +20,17 @@ using StepElementTest = StepXMLFixture;
 using enum StepId;
 
 const unistring& Label(int64_t id) { return DBResource::GetResourceString(StringTable::kGeneral, id); }
+
+/// The element at or below `element` whose attribute is `value`, depth first.
+TF_XML_Result* FindByAttribute(const TF_XML_Results& xml, TF_XML_Result* element, std::u16string_view attribute,
+                               std::u16string_view value) {
+    if (!element) return nullptr;
+    if (xml.GetAttribute(attribute, element).view() == value) return element;
+    for (TF_XML_Result* child = xml.GetFirstChild(element); child; child = child->next) {
+        if (TF_XML_Result* found = FindByAttribute(xml, child, attribute, value)) return found;
+    }
+    return nullptr;
+}
 
 TEST_F(StepElementTest, TheDocumentVersionChoosesTheForm) {
     ScriptStep& step = AddStep(kNewRecord);
@@ -180,6 +199,96 @@ TEST_F(StepElementTest, FixedListsNameTheirValuesAndNothingOutside) {
     EXPECT_EQ(ScriptStepXML::GetShowHideToggleList(0), u"");
     EXPECT_EQ(ScriptStepXML::GetFromListByNameList(StepFlag::PerformScript::kByName), Label(1685));
     EXPECT_EQ(ScriptStepXML::GetFromListByNameList(0), Label(1684));
+}
+
+// A switch of a step that is given a word that it does not take reads as it would without the attribute, and the word
+// is named with the words that it takes; a switch that takes its words only as written names "true" too. What the
+// writers write is named nowhere.
+TEST_F(StepElementTest, ASwitchGivenAWordThatItDoesNotTakeIsNamed) {
+    struct Case {
+        const char16_t* version;
+        std::function<void(ScriptStep&)> make;
+        StepId id;
+        std::u16string_view attribute;
+        std::u16string_view written;
+        std::u16string_view word;
+        std::function<bool(const ScriptStep&)> asIfMissing;
+    };
+    const auto exportOptions = [&](const ScriptStep& step) {
+        TFExportOptions options;
+        step.GetExportSpec(*mList, options);
+        return options;
+    };
+    const auto importOptions = [&](const ScriptStep& step) {
+        TFImportOptions options(mDatabase.File());
+        step.GetImportSpec(*mList, options);
+        return options;
+    };
+    const Case cases[] = {
+        // A step's own switch: without it the step is enabled.
+        {kOlderVersion, [](ScriptStep&) {}, kDeleteRecord, u"enable", u"True", u"Flase",
+         [](const ScriptStep& step) { return step.GetSignedID() > 0; }},
+        {kNewerVersion, [](ScriptStep&) {}, kDeleteRecord, u"enable", u"True", u"no",
+         [](const ScriptStep& step) { return step.GetSignedID() > 0; }},
+        // Without it a URL is encoded.
+        {kOlderVersion,
+         [&](ScriptStep& step) {
+             SetFormula(step, 0, u"\"https://example.org\"");
+             step.SetFlag(StepFlag::InsertFromURL::kDontEncodeURL, true);
+         },
+         kOpenURL, u"autoEncode", u"False", u"Flase",
+         [](const ScriptStep& step) { return !step.Has(StepFlag::InsertFromURL::kDontEncodeURL); }},
+        {kNewerVersion,
+         [&](ScriptStep& step) {
+             step.SetFlag(StepFlag::kRestore, true);
+             TFExportOptions options;
+             options.options.formatUsingLayout = true;
+             step.SetExportSpec(*mList, options);
+         },
+         kExportRecords, u"Formatting", u"True", u"true",
+         [&](const ScriptStep& step) { return !exportOptions(step).options.formatUsingLayout; }},
+        {kNewerVersion,
+         [&](ScriptStep& step) {
+             step.SetFlag(StepFlag::kRestore | StepFlag::kSpecification, true);
+             TFImportOptions options(mDatabase.File());
+             options.SetFlag(TImportFlags::kAddRemainingRecords, true);
+             step.SetImportSpec(*mList, options);
+         },
+         kImportRecords, u"addasnew", u"True", u"Ture",
+         [&](const ScriptStep& step) { return !importOptions(step).HasFlag(TImportFlags::kAddRemainingRecords); }},
+        // Without its word a recording starts at once.
+        {kNewerVersion,
+         [&](ScriptStep& step) {
+             step.SetExternalID(4);
+             step.SetNumericData<int32_t>(*mList, 0, StepSlot::InsertFromDevice::kStartImmediately);
+             SetFormula(step, StepSlot::InsertFromDevice::kMaxDuration, u"30");
+         },
+         kInsertFromDevice, u"value", u"False", u"false",
+         [&](const ScriptStep& step) {
+             return step.GetNumericData<int32_t>(*mList, StepSlot::InsertFromDevice::kStartImmediately) == 1;
+         }},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(unistring(each.attribute).ToUTF8() + "=" + unistring(each.word).ToUTF8());
+        each.make(AddStep(each.id, true));
+        NewDocument(each.version);
+        TF_XML_Result* written = Write(mList->GetCount() - 1);
+        TF_XML_Result* element = FindByAttribute(*mXML, written, each.attribute, each.written);
+        ASSERT_TRUE(element) << Render(written);
+        Read(written);
+        EXPECT_EQ(mXML->FindUnread(mRoot, 20, &kPassedOverAttributes).notes, std::vector<unistring>{});
+
+        mXML->SetAttribute(each.attribute, each.word, element);
+        const ScriptStep& read = Read(written);
+        EXPECT_TRUE(each.asIfMissing(read));
+        const unistring taken =
+            u"\"" + unistring(each.word) + u"\" is not a word that it takes; it takes True or False";
+        const std::vector<unistring> notes = mXML->FindUnread(mRoot, 20, &kPassedOverAttributes).notes;
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_NE(notes[0].view().find(u"\"" + unistring(each.attribute) + u"\" at "), std::u16string_view::npos)
+            << notes[0].ToUTF8();
+        EXPECT_TRUE(notes[0].view().ends_with(taken.view())) << notes[0].ToUTF8();
+    }
 }
 
 }  // namespace

@@ -146,7 +146,7 @@ void V1_ScriptStepXML::DeserializeURL(Node* element) {
     if (!url) return;
     DeserializeCalculation(url, StepSlot::kMain, kCalculationName);
     mStep.SetFlag(StepFlag::InsertFromURL::kDontEncodeURL,
-                  Attribute(kXMLEngine_AutoEncode_Attribute, url).CaseInsensitiveEqual(kXMLEngine_False_Value));
+                  !ReadBoolean(kXMLEngine_AutoEncode_Attribute, url).value_or(true));
     MarkModified();
 }
 
