@@ -1430,6 +1430,12 @@ def test_a_field_whose_datatype_is_no_word_that_it_takes_is_refused_on_every_roa
                  "</FieldsForTables></AddAction></Structure></DEVodovizIravPatch>")
         line = tessaform.fails("apply", shop, stdin=patch, code=408, naming='Field "Kind" was not created: ')
         assert line.endswith(taken), line
+        # A table that brings its fields fails with the field that it refuses.
+        patch = ('<DEVodovizIravPatch version="2.3.0.0"><Structure><AddAction><BaseTableCatalog><BaseTable name="Clients">'
+                 f"<FieldCatalog><ObjectList>{field}</ObjectList></FieldCatalog></BaseTable></BaseTableCatalog>"
+                 "</AddAction></Structure></DEVodovizIravPatch>")
+        line = tessaform.fails("apply", shop, stdin=patch, code=408, naming='Field "Kind" was not created: ')
+        assert line.endswith(taken), line
     assert digest("db.tfp12") == before and digest(shop) == shop_before
     for number, word in enumerate(("", "Invalid")):
         target = f"invalid{number}.tfp12"
