@@ -1401,6 +1401,23 @@ def test_a_boolean_that_is_neither_of_its_words_is_named_on_a_paste(tessaform, s
             f"word that it takes; it takes {BOOLEAN}") in lines, lines
 
 
+def test_a_calculation_whose_enable_is_no_word_that_it_takes_is_on_as_without_it(tessaform, shop):
+    """A calculation without "enable" is on; one whose "enable" is misspelt is read as without it."""
+    field = ('<Field name="Kind" fieldtype="Normal" datatype="Text"><AutoEnter type="Calculated"><Calculated '
+             'enable="Ture"><Calculation><Text>"A"</Text></Calculation></Calculated></AutoEnter><Validation '
+             'type="Always"><Calculated enable="Flase"><Calculation><Text>1</Text></Calculation></Calculated>'
+             "</Validation></Field>")
+    patch = ('<DEVodovizIravPatch version="2.3.0.0"><Structure><AddAction><FieldsForTables><FieldCatalog>'
+             f'<BaseTableReference name="Customers"/><ObjectList>{field}</ObjectList></FieldCatalog></FieldsForTables>'
+             "</AddAction></Structure></DEVodovizIravPatch>")
+    tessaform("apply", shop, stdin=patch)
+    copied = tessaform("copy", shop, "tables", "Customers").stdout
+    kind = copied[copied.index('name="Kind"'):]
+    kind = kind[:kind.index("</Field>")]
+    assert '<AutoEnter type="Calculated"' in kind, kind
+    assert re.findall(r'<Calculated enable="(\w+)"', kind) == ["True", "True"], kind
+
+
 def test_a_field_whose_datatype_is_no_word_that_it_takes_is_refused_on_every_road(tessaform, shop):
     """datatype="Bogus" would make a field of no type: paste, create --from and apply refuse it, naming the words that
     the attribute takes, and change no file. "" and "Invalid", which our writers write for a type that they cannot
