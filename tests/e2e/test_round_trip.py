@@ -388,6 +388,16 @@ def test_an_occurrence_pasted_while_the_other_file_is_away_keeps_the_name_of_its
     assert tessaform("eval", "kept/made.tfp12", "Later::Name", "--layout", "Late").stdout == "Ann\n"
 
 
+def test_an_occurrence_of_a_table_that_the_other_file_lacks_is_named_and_keeps_its_name(tessaform, beside):
+    occurrence = OTHER_OCCURRENCE.replace('name="Outside"', 'name="Lost"').replace('name="people"', 'name="nope"')
+    pasted = tessaform("paste", "kept/db.tfp12", stdin=occurrence)
+    assert said(pasted) == ['Skipped the element "BaseTableReference" at /TFObjectTransfer/TableOccurrenceCatalog/'
+                            'TableOccurrence[@name="Lost"]/BaseTableSourceReference/BaseTableReference[@name="nope"]: '
+                            "the file lacks what it names"], pasted.stderr
+    copied = tessaform("copy", "kept/db.tfp12", "TableOccurrenceCatalog", "Lost").stdout
+    assert '<BaseTableReference name="nope"></BaseTableReference>' in copied, copied
+
+
 CONTAINERS = ('<TFObjectTransfer version="1"><BaseTableCatalog><BaseTable id="200" name="Docs"><FieldCatalog>'
               '<ObjectList membercount="2"><Field id="1" name="Name" fieldtype="Normal" datatype="Text"/><Field id="2" '
               'name="File" fieldtype="Normal" datatype="Binary"><Storage><Remote type="Secure"/></Storage></Field>'

@@ -113,6 +113,11 @@ HBAbstractKey ObjectTransferUtility::ExtractAndSetAliasTableSourceReference(
         const std::shared_ptr<DBFileUser> other = byIdAlone ? nullptr : OpenReferencedFile(file, dataSource);
         if (other) {
             result = ExtractBaseTableReference(transfer, xml, source, other->GetTableCatalog(), ownerID);
+            if (table && (result == KNull || result == KUnknown)) {
+                // A table that the other file lacks is named, and the occurrence keeps its name there for a save.
+                xml.PassOverUnresolved(table);
+                (void)occurrence.SetBaseTableName(xml.GetAttribute(kXMLEngine_name_Attribute, table));
+            }
         } else {
             // The other file is out of reach: keep the table it had there, by its id and name, to be resolved once it
             // can be opened.

@@ -652,14 +652,20 @@ TEST_F(LayoutObjectKindsTest, ObjectsThatCannotBeReadAreLeftOutAndTheRestIsRead)
     builder.Add<ShapeLayoutObject>({30, 30}, nullptr, kRect).SetObjectName(u"box");
     const HBAbstractKey key = builder.Commit();
     const std::string good = "<LayoutObject kind=\"5\" name=\"good\"><Rectangle/></LayoutObject>";
+    // A popover without its button and a panel outside its control come in within a button or control of their own.
+    const std::string held[] = {
+        "<LayoutObject kind=\"15\" name=\"bad\"><ObjectList/></LayoutObject>",
+        "<LayoutObject kind=\"12\" name=\"bad\"><TabPanel/></LayoutObject>",
+        "<LayoutObject kind=\"17\" name=\"bad\"><SlidePanel/></LayoutObject>",
+    };
     const std::string bad[] = {
-        "<LayoutObject kind=\"15\" name=\"bad\"><ObjectList/></LayoutObject>",  // a popover without its button
-        "<LayoutObject kind=\"7\" name=\"bad\"><Rectangle/></LayoutObject>",    // an oval without "Oval"
-        "<LayoutObject kind=\"12\" name=\"bad\"><TabPanel/></LayoutObject>",    // a tab panel outside its control
-        "<LayoutObject kind=\"17\" name=\"bad\"><SlidePanel/></LayoutObject>",  // a slide panel outside its control
-        "<LayoutObject kind=\"0\" name=\"bad\"></LayoutObject>",                // no kind
-        "<LayoutObject kind=\"99\" name=\"bad\"></LayoutObject>",               // no such kind
-        "<LayoutObject name=\"bad\"><Field/></LayoutObject>",                   // no kind at all
+        held[0],
+        "<LayoutObject kind=\"7\" name=\"bad\"><Rectangle/></LayoutObject>",  // an oval without "Oval"
+        held[1],
+        held[2],
+        "<LayoutObject kind=\"0\" name=\"bad\"></LayoutObject>",   // no kind
+        "<LayoutObject kind=\"99\" name=\"bad\"></LayoutObject>",  // no such kind
+        "<LayoutObject name=\"bad\"><Field/></LayoutObject>",      // no kind at all
         "<LayoutObject kind=\"11\" name=\"bad\"><TabControl default=\"7\" visible=\"-3\"/></LayoutObject>",
     };
     for (size_t index = 0; index < std::size(bad); ++index) {
@@ -674,8 +680,11 @@ TEST_F(LayoutObjectKindsTest, ObjectsThatCannotBeReadAreLeftOutAndTheRestIsRead)
             names.push_back(object->GetObjectName());
         }
         // A tab control without panels is still a tab control.
-        const std::vector<unistring> expected =
-            index + 1 == std::size(bad) ? std::vector<unistring>{u"bad", u"good"} : std::vector<unistring>{u"good"};
+        const bool kept = index + 1 == std::size(bad);
+        const bool wrapped = std::find(std::begin(held), std::end(held), bad[index]) != std::end(held);
+        const std::vector<unistring> expected = wrapped ? std::vector<unistring>{u"", u"bad", u"good"}
+                                                : kept  ? std::vector<unistring>{u"bad", u"good"}
+                                                        : std::vector<unistring>{u"good"};
         EXPECT_EQ(names, expected);
     }
 }

@@ -235,7 +235,8 @@ TEST_F(LayoutTransferTest, BadElementsLeaveTheDestinationAsItWas) {
     Paste(std::regex_replace(document, std::regex("<(/?)Layout([ >])"), "<$1Layot$2"), second.File());
     EXPECT_EQ(second.Layouts().GetMemberCount(), layouts);
 
-    // Objects of kinds that do not exist and an occurrence that the file lacks: the layout comes without them.
+    // Objects of kinds that do not exist and an occurrence that the file lacks: the layout comes without them, and a
+    // popover without its button within a button of its own.
     std::string broken = std::regex_replace(
         document, std::regex("<Part type=\"Body\" kind=\"4\">"),
         "<Part type=\"Body\" kind=\"4\"><ObjectList membercount=\"4\"><LayoutObject kind=\"0\"/>"
@@ -251,7 +252,8 @@ TEST_F(LayoutTransferTest, BadElementsLeaveTheDestinationAsItWas) {
     second.Reopen();
     const TFLayout copy(second.Layouts(), pasted[0]);
     EXPECT_EQ(copy.GetTableAliasKey(), KUnknown);
-    EXPECT_EQ(copy.GetObjectStore().GetObjectCount(), 0u);
+    // Only the popover comes, within a button of its own.
+    EXPECT_EQ(copy.GetObjectStore().GetObjectCount(), 2u);
     // The part of kind 10 is skipped.
     EXPECT_EQ(Parts(copy).size(), 3u);
 }
