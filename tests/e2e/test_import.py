@@ -45,6 +45,17 @@ def test_columns_go_by_name_or_without_names_by_position(tessaform):
     assert tessaform.rows("db.tfp12", "people")[3:] == [["11", "Ann", ""], ["12", "Bob", ""]]
 
 
+def test_a_quote_within_a_field_is_a_character_of_it_as_pythons_csv_reads_it(tessaform):
+    text = 'Item,Qty\n12" pizza,1\n5\'10" tall,2\n"a ""b"", c",3\n"x"y"z,4\n'
+    pathlib.Path("menu.csv").write_text(text)
+    assert 'Imported 4 records into "menu"' in tessaform("import", "db.tfp12", "menu.csv").stderr
+    assert tessaform.rows("db.tfp12", "menu") == list(csv.reader(text.splitlines()))
+    # A quoted field that never closes is still refused, naming its record.
+    pathlib.Path("open.csv").write_text('Item,Qty\n"12 pizza,1\n5,2\n')
+    line = tessaform.fails("import", "db.tfp12", "open.csv", code=700, naming="open.csv")
+    assert "record 2" in line, line
+
+
 def test_matching_sees_all_records_after_a_find_and_after_another_import(tessaform):
     tessaform.load("people", PEOPLE)
     tessaform.load("people", [["Id", "Name"], ["11", "Ann"]])

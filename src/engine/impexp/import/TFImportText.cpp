@@ -249,8 +249,11 @@ bool TFImportText::GetNextLump(DBData* value) {
             return !error || Fail(error);
         }
     }
+    // A quote opens a quoted stretch only at the start of a value; within one it is a character of the value.
+    bool begun = false;
     for (char16_t character;; run = TakePlainRun()) {
         if (value) mValueText += run;
+        begun |= !run.empty();
         if (!GetChar(character)) {
             if (mInQuotes && !HasFailed()) {
                 Fail(ErrorString(Error::kWrongFileType, FormatLocalized(StringId::kImportQuoteNotClosed,
@@ -258,7 +261,8 @@ bool TFImportText::GetNextLump(DBData* value) {
             }
             break;
         }
-        if (character == kQuote && mQuotesRecognized) {
+        if (character == kQuote && mQuotesRecognized && (mInQuotes || !begun)) {
+            begun = true;
             if (!mInQuotes || PeekNextChar() != kQuote) {
                 mInQuotes = !mInQuotes;
                 continue;
@@ -267,6 +271,7 @@ bool TFImportText::GetNextLump(DBData* value) {
         } else if (EndsValue(character)) {
             break;
         }
+        begun = true;
         if (value) mValueText += character == kVerticalTab ? kReturn : character;
     }
     if (HasFailed()) return false;
