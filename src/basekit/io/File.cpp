@@ -413,8 +413,8 @@ Error File::LimitPermissions(const UniversalPath& path, uint32_t permissions) {
 
 Error File::PrepareLimited(const UniversalPath& path, uint32_t permissions) {
     constexpr mode_t kNewFile = 0666;
-    const int descriptor =
-        open(path.GetPosixPath().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, kNewFile & static_cast<mode_t>(permissions));
+    const int descriptor = open(path.GetPosixPath().c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
+                                kNewFile & static_cast<mode_t>(permissions));
     if (descriptor < 0) return ErrorFromErrno(errno);
     struct stat status;
     Error error;

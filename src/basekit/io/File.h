@@ -121,7 +121,8 @@ public:
     static Error LimitPermissions(const UniversalPath& path, uint32_t permissions);
     /// Makes the file, empty, where there is none, without any permission bit beyond `permissions`, and takes those
     /// bits from one that is there: a file that is opened to be written after this lets nobody read any of its bytes
-    /// whom `permissions` does not.
+    /// whom `permissions` does not. A symbolic link at the path is not followed: it fails with kFileNotFound (ELOOP),
+    /// so that a link planted at a log's name beside a file changes no file that it names.
     static Error PrepareLimited(const UniversalPath& path, uint32_t permissions);
 
     /// What tells whether a file is still the one that it was: its place on the disk, its size and when it or its

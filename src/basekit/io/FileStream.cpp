@@ -27,8 +27,8 @@ int OpenFlags(std::ios::openmode mode) {
 }
 
 /// The buffer of the file, or null with errno set.
-std::unique_ptr<std::streambuf> OpenBuffer(const std::string& path, std::ios::openmode mode) {
-    const int descriptor = open(path.c_str(), OpenFlags(mode), kNewFileMode);
+std::unique_ptr<std::streambuf> OpenBuffer(const std::string& path, std::ios::openmode mode, int further) {
+    const int descriptor = open(path.c_str(), OpenFlags(mode) | further, kNewFileMode);
     if (descriptor < 0) return nullptr;
     // An appending stream tells the end of the file as its place from the start; one that is to start at the end fails
     // where it cannot seek, as std::filebuf's does.
@@ -51,12 +51,12 @@ std::unique_ptr<std::streambuf> OpenBuffer(const std::string& path, std::ios::op
 
 /// Opens `buffer` for `stream`, failing it where that cannot be done.
 void OpenFor(std::ios& stream, std::unique_ptr<std::streambuf>& buffer, const std::string& path,
-             std::ios::openmode mode) {
+             std::ios::openmode mode, int further = 0) {
     if (buffer) {
         stream.setstate(std::ios::failbit);
         return;
     }
-    buffer = OpenBuffer(path, mode);
+    buffer = OpenBuffer(path, mode, further);
     stream.rdbuf(buffer.get());
     if (buffer)
         stream.clear();
@@ -76,10 +76,12 @@ bool CloseFor(std::ios& stream, std::unique_ptr<std::streambuf>& buffer) {
 
 FileOStream::FileOStream() : std::ostream(nullptr) {}
 
-FileOStream::FileOStream(const std::string& path, std::ios::openmode mode) : std::ostream(nullptr) { Open(path, mode); }
+FileOStream::FileOStream(const std::string& path, std::ios::openmode mode, Links links) : std::ostream(nullptr) {
+    Open(path, mode, links);
+}
 
-void FileOStream::Open(const std::string& path, std::ios::openmode mode) {
-    OpenFor(*this, mBuffer, path, mode | std::ios::out);
+void FileOStream::Open(const std::string& path, std::ios::openmode mode, Links links) {
+    OpenFor(*this, mBuffer, path, mode | std::ios::out, links == Links::kNotFollowed ? O_NOFOLLOW : 0);
 }
 
 bool FileOStream::Close() { return CloseFor(*this, mBuffer); }

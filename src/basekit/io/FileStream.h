@@ -13,11 +13,16 @@ namespace Zelto {
 /// appends, `ate` starts at the end; a file that is written is made where there is none. Not thread-safe.
 class FileOStream : public std::ostream {
 public:
-    FileOStream();
-    explicit FileOStream(const std::string& path, std::ios::openmode mode = std::ios::out);
+    /// Whether a symbolic link at the path is followed to the file that it names.
+    enum class Links { kFollowed, kNotFollowed };
 
-    /// Fails the stream when the file cannot be opened (errno tells why) or one is open already.
-    void Open(const std::string& path, std::ios::openmode mode = std::ios::out);
+    FileOStream();
+    explicit FileOStream(const std::string& path, std::ios::openmode mode = std::ios::out,
+                         Links links = Links::kFollowed);
+
+    /// Fails the stream when the file cannot be opened (errno tells why; ELOOP for a link that is not followed) or one
+    /// is open already.
+    void Open(const std::string& path, std::ios::openmode mode = std::ios::out, Links links = Links::kFollowed);
     bool IsOpen() const { return mBuffer != nullptr; }
     /// Writes what is buffered and closes the file; whether both went well. A closed stream has failed.
     bool Close();

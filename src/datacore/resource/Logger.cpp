@@ -85,7 +85,10 @@ bool Logger::OpenLocked() {
     mStream->clear();
     if (mStream->IsOpen()) return true;
     if (mPath.empty() || !PrepareFileLocked()) return false;
-    mStream->Open(mPath, std::ios::binary | (mReplace ? std::ios::trunc : std::ios::app | std::ios::ate));
+    // A log lies beside the file that it tells of, in a folder that others may write: a link planted at its name
+    // would have the lines written into whatever file of this user's it names.
+    mStream->Open(mPath, std::ios::binary | (mReplace ? std::ios::trunc : std::ios::app | std::ios::ate),
+                  FileOStream::Links::kNotFollowed);
     if (!mStream->IsOpen()) return false;
     mReplace = false;
     if (!mHeader.empty() && mStream->tellp() == 0) *mStream << mHeader.ToUTF8() << '\n';

@@ -16,7 +16,8 @@ class FileOStream;
 class UniversalPath;
 
 /// Appends lines to a UTF-8 text file, which is opened by the first line. A line that cannot be written is lost
-/// without notice: logging never fails the work that it tells of. Lines may come from several threads.
+/// without notice: logging never fails the work that it tells of. A symbolic link at the file's name is not followed,
+/// and the lines are lost rather than written where it points. Lines may come from several threads.
 class Logger {
 public:
     /// A logger without a file, which drops its lines.

@@ -294,7 +294,7 @@ void StagedFile::KeepFilesBeside() const {
                                  File::GetPermissionsOf(UniversalPath::FromPosixPath(mTarget)) &
                                  File::GetPermissionsOf(GetPath());
         if (File::PrepareLimited(UniversalPath::FromPosixPath(beside), allowed)) continue;
-        FileOStream to(beside, std::ios::binary | std::ios::app);
+        FileOStream to(beside, std::ios::binary | std::ios::app, FileOStream::Links::kNotFollowed);
         to << from.rdbuf();
     }
 }
