@@ -1,3 +1,4 @@
+import csv
 import decimal
 import os
 import pathlib
@@ -176,3 +177,40 @@ def test_texts_come_back_as_they_were_through_xml_and_xlsx_and_their_readers(tes
     for source in ("o.xml", "o.xlsx"):
         tessaform("import", "db.tfp12", source, "--table", source.replace(".", "_"))
         assert tessaform.rows("db.tfp12", source.replace(".", "_")) == TEXTS
+
+
+def test_a_dbf_text_holds_as_many_characters_as_fit_its_254_bytes(tessaform):
+    tessaform.load("t", [["T"], ["日本" * 50], ["x" * 300], ["short"]])
+    said = tessaform("export", "db.tfp12", "o.dbf", "--layout", "t").stderr
+    assert said.count("(error 736)") == 1, said
+    # The field is as wide as the widest value that fits, in bytes, and each value is cut between two characters.
+    table = dbfread.DBF("o.dbf", raw=True)
+    assert table.fields[0].length == 254
+    assert [row["T"].decode().rstrip(" ") for row in table] == ["日本" * 42, "x" * 254, "short"]
+
+
+MIXED_LAYOUT = """<TFObjectTransfer version="1"><LayoutCatalog><Layout id="9" name="Mixed" width="1024">
+<TableOccurrenceReference name="Invoices"/><PartsList membercount="1"><Part type="Body" kind="4">
+<Definition type="Body" kind="4" size="712" absolute="0" Options="0"/><ObjectList membercount="2">{}</ObjectList>
+</Part></PartsList></Layout></LayoutCatalog></TFObjectTransfer>"""
+EDIT_BOX = """<LayoutObject id="{0}" type="Edit Box" name="" kind="1"><Bounds top="{1}" left="10" bottom="{2}" right="200"/>
+<Field><FieldReference name="{3}" repetition="1"><TableOccurrenceReference name="{4}"/></FieldReference></Field>
+</LayoutObject>"""
+
+
+def test_a_field_that_the_records_of_the_layout_do_not_reach_fails_the_export_or_is_named(tessaform):
+    tessaform.load("Customers", [["Name"], ["Ada"]])
+    tessaform.load("Invoices", [["Item"], ["Tea"], ["Jam"]])
+    pathlib.Path("o.csv").write_text("earlier")
+    before = sorted(os.listdir())
+    for option, value in ("--field", ""), ("--sort", ""), ("--find", "=Ada"):
+        tessaform.fails("export", "db.tfp12", "o.csv", "--layout", "Invoices", "--field", "Item", option,
+                        "Customers::Name" + value, code=103, naming='Field "Customers::Name"')
+    assert sorted(os.listdir()) == before and pathlib.Path("o.csv").read_text() == "earlier"
+
+    boxes = EDIT_BOX.format(1, 10, 30, "Item", "Invoices") + EDIT_BOX.format(2, 40, 60, "Name", "Customers")
+    tessaform("paste", "db.tfp12", stdin=MIXED_LAYOUT.format(boxes))
+    said = tessaform("export", "db.tfp12", "o.csv", "--layout", "Mixed").stderr
+    assert 'Field "Customers::Name": The relationship is missing (error 103)' in said.splitlines(), said
+    with open("o.csv", newline="", encoding="utf-8") as text:
+        assert list(csv.reader(text)) == [["Item", "Customers::Name"], ["Tea", ""], ["Jam", ""]]

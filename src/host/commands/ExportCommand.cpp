@@ -3,6 +3,7 @@
 #include "datacore/records/sets/DBRequestSet.h"
 #include "datacore/records/sets/DBResultSet.h"
 #include "datacore/schema/DBField.h"
+#include "datacore/schema/DBTableAliasCatalog.h"
 #include "engine/impexp/spec/TFTranslationData.h"
 #include "engine/impexp/spec/TFXMLExportProfile.h"
 #include "engine/impexp/spreadsheet/ExcelWriter2007.h"
@@ -77,13 +78,24 @@ private:
     const std::vector<DBFieldSpec> mFields;
 };
 
+/// Whether the layout's records reach the field: it is of the layout's occurrence, or of one related to it.
+bool IsReached(const TFWindowModel& window, const DBFieldSpec& field) {
+    const HBAbstractKey& layoutTable = window.GetLayout().GetTableAliasKey();
+    return field.GetTableKey() == layoutTable ||
+           !window.GetFileUser().GetTableAliasCatalog().FindPath(layoutTable, field.GetTableKey()).empty();
+}
+
 Error FindField(const TFWindowModel& window, const unistring& name, DBFieldSpec& field) {
     Error error = field.Set(window.GetFileUser(), name, window.GetLayout().GetTableAliasKey());
     if (!error) error = DBField(window.GetFileUser(), field).GetAccessError();
+    // Every value of such a field would be empty, as a formula on the layout cannot read it either.
+    if (!error && !IsReached(window, field)) error = Error::kRelationshipMissing;
     return HostError::About(kHostFieldSubject, name, error);
 }
 
-Error ChooseFields(const ExportCommand& command, const TFWindowModel& window, std::vector<DBFieldSpec>& fields) {
+/// A field that the layout shows but that its records do not reach gets an empty column, with a notice in `notices`.
+Error ChooseFields(const ExportCommand& command, const TFWindowModel& window, std::vector<DBFieldSpec>& fields,
+                   std::vector<unistring>& notices) {
     for (const unistring& name : command.fields) {
         if (Error error = FindField(window, name, fields.emplace_back())) return error;
     }
@@ -91,7 +103,11 @@ Error ChooseFields(const ExportCommand& command, const TFWindowModel& window, st
     std::vector<DBFieldSpec> shown;
     window.GetLayout().AppendToFieldList(shown, false);
     for (const DBFieldSpec& field : shown) {
-        if (std::ranges::find(fields, field) == fields.end()) fields.push_back(field);
+        if (std::ranges::find(fields, field) != fields.end()) continue;
+        fields.push_back(field);
+        if (IsReached(window, field)) continue;
+        notices.push_back(HostError::Describe(
+            HostError::About(kHostFieldSubject, field.GetName(window.GetFileUser()), Error::kRelationshipMissing)));
     }
     return HostError::About(kHostLayoutSubject, command.layout, fields.empty() ? Error::kExportOrderInvalid : Error());
 }
@@ -132,7 +148,7 @@ Error AddLayout(const UniversalPath& path) {
 }
 
 Error WriteTarget(const ExportCommand& command, HostSession& session, TFFileUser& file, TFWindowModel& window,
-                  std::vector<DBFieldSpec> fields) {
+                  std::vector<DBFieldSpec> fields, const std::vector<unistring>& notices) {
     const unistring name = command.target.GetCommandLineFormat();
     StagedFile staged;
     if (Error error = staged.Begin(command.target, StagedFile::Target::kChecked, session.GetFileWait())) return error;
@@ -150,6 +166,7 @@ Error WriteTarget(const ExportCommand& command, HostSession& session, TFFileUser
     }
     if (Error error = staged.Commit()) return error;
 
+    for (const unistring& notice : notices) session.Notify(notice);
     for (const Error& warning : {result, session.TakeShownError()}) {
         if (warning) session.Notify(HostError::Describe(HostError::About(kHostFileSubject, name, warning)));
     }
@@ -173,10 +190,12 @@ Error ExportCommand::Run(HostSession& session, TFFileUser& file) const {
     TFWindowModel* window = nullptr;
     if (Error error = session.OpenLayout(file, layout, window)) return error;
     std::vector<DBFieldSpec> chosen;
-    if (Error error = ChooseFields(*this, *window, chosen)) return error;
+    std::vector<unistring> notices;
+    if (Error error = ChooseFields(*this, *window, chosen, notices)) return error;
     if (Error error = FindRecords(*this, *window)) return error;
     if (Error error = SortRecords(*this, *window)) return error;
-    return HostError::About(kHostFileSubject, name, WriteTarget(*this, session, file, *window, std::move(chosen)));
+    return HostError::About(kHostFileSubject, name,
+                            WriteTarget(*this, session, file, *window, std::move(chosen), notices));
 }
 
 }  // namespace Zelto
