@@ -27,3 +27,16 @@ def test_a_log_beside_the_file_follows_no_link_planted_at_its_name(tessaform, sh
         tessaform(*words)
         assert victim.read_text() == "the user's own\n" and victim.stat().st_mode & 0o777 == 0o600, words
         assert pathlib.Path(log).is_symlink(), words
+
+
+@pytest.mark.parametrize("extension", ["csv", "xlsx", "tfp12", "dbf", "html", "tab", "xml"])
+def test_an_export_is_no_more_readable_than_its_file(tessaform, extension):
+    tessaform.load("items", [["Name"], ["pen"]])
+    os.chmod("db.tfp12", 0o600)
+    tessaform("export", "db.tfp12", f"new.{extension}", "--layout", "items")
+    # One that replaces a file that others could read takes the bits that the database lacks from it too.
+    pathlib.Path(f"old.{extension}").write_text("earlier")
+    os.chmod(f"old.{extension}", 0o644)
+    tessaform("export", "db.tfp12", f"old.{extension}", "--layout", "items")
+    for name in (f"new.{extension}", f"old.{extension}"):
+        assert os.stat(name).st_mode & 0o777 == 0o600, name

@@ -1,5 +1,7 @@
 #include "host/commands/ExportCommand.h"
 
+#include "basekit/io/File.h"
+
 #include "datacore/records/sets/DBRequestSet.h"
 #include "datacore/records/sets/DBResultSet.h"
 #include "datacore/schema/DBField.h"
@@ -152,6 +154,8 @@ Error WriteTarget(const ExportCommand& command, HostSession& session, TFFileUser
     const unistring name = command.target.GetCommandLineFormat();
     StagedFile staged;
     if (Error error = staged.Begin(command.target, StagedFile::Target::kChecked, session.GetFileWait())) return error;
+    // The export holds the file's records: it lets nobody read it whom the file does not.
+    staged.LimitPermissions(File::GetPermissionsOf(file.GetPath()));
     session.TakeShownError();
     CommandExport manager(command, staged.GetPath(), std::move(fields));
     const Error result = manager.ExportFoundSet(window);
