@@ -66,6 +66,22 @@ def test_matching_sees_all_records_after_a_find_and_after_another_import(tessafo
     # A record that several rows update counts once.
     matched = tessaform.load("people", [["Name", "Id"], ["N", "9"], ["Nia", "9"], ["Al", "1"], ["Bo", "2"]], "--match", "Id")
     assert matched.stderr == 'Updated 1 record and added 2 records in "people"\n'
+    # A row whose match field is blank matches no record, and is refused by its row; with another match field that
+    # is not blank it matches the records that agree in both, where the blank one is blank too.
+    rows = [["Name", "Id", "Price"], ["Zed", "", "1"], ["Cy", "13", "2"], ["Nina", "", "007"]]
+    with open("people.csv", "w", newline="") as text:
+        csv.writer(text).writerows(rows)
+    matched = tessaform("import", "db.tfp12", "people.csv", "--match", "Id", status=1)
+    assert matched.stderr.splitlines()[:4] == [
+        'Updated 0 records and added 1 record in "people"', "2 records and 0 values were refused",
+        'Row 2, field "Id", is refused: The value to match is blank, and matches no record',
+        'Row 4, field "Id", is refused: The value to match is blank, and matches no record'], matched.stderr
+    assert matched.stderr.endswith("(error 729)\n")
+    assert tessaform.rows("db.tfp12", "people")[-1:] == [["13", "Cy", "2"]]
+    matched = tessaform.load("people", rows, "--match", "Id", "--match", "Price")
+    assert matched.stderr == 'Updated 1 record and added 2 records in "people"\n'
+    matched = tessaform("import", "db.tfp12", "people.csv", "--match", "Id", "--match", "Price")
+    assert matched.stderr == 'Updated 3 records and added 0 records in "people"\n'
 
 
 def test_values_that_do_not_read_as_their_type_are_kept_as_text_counted_and_the_first_named(tessaform):

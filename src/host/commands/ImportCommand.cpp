@@ -182,6 +182,10 @@ protected:
             mSummary.push_back(FormatLocalized(kHostRefusedSummary,
                                                {count(kRecordCount, failed), count(kHostValueCount, fieldErrors)}));
         }
+        for (const RowRefused& row : GetRefusedRows()) {
+            mSummary.push_back(
+                FormatLocalized(kHostRowRefused, {unistring::NumToString(row.row), row.field, row.reason}));
+        }
         TellValuesKeptAsText();
     }
 

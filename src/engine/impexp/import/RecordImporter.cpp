@@ -20,6 +20,7 @@
 #include "engine/session/TFSession.h"
 #include "engine/session/TFWindowModel.h"
 #include "engine/session/window/TFTempTransaction.h"
+#include "strings/import.h"
 
 namespace Zelto {
 namespace {
@@ -267,7 +268,12 @@ Error RecordImporter::MatchRecords(const DBRidList& candidates, DBRidList& updat
     DBRidList matches;
     while (NextSourceRecord()) {
         mReader.CacheRecord(mReadColumns);
-        if (!ReadMatchValues(finders) || mReader.HasFailed()) {
+        const bool hasValue = ReadMatchValues(finders);
+        if (mReader.HasFailed()) return ContinueImport();
+        // A row whose match fields are all blank is no record's, nor a new one: it is refused, and named.
+        if (!hasValue) {
+            RefuseRow(mReader.GetSourceRow(), mMatchColumns.front().field.GetFieldKey(),
+                      Localized(StringId::kImportMatchValueBlank));
             if (Error error = ContinueImport()) return error;
             continue;
         }
@@ -402,6 +408,13 @@ void RecordImporter::KeepAsText(const Column& column) {
     const unistring field = mWindow.GetFileUser().GetFieldCatalog(mTable).GetMemberName(column.field.GetFieldKey());
     held.value = ValueKeptAsText{mReader.GetSourceRow(), field, column.type, mValue.GetAsUnistring()};
     ++mHeldNamed;
+}
+
+void RecordImporter::RefuseRow(int64_t row, const HBAbstractKey& field, unistring reason) {
+    ++mCounts.failed;
+    if (mRefusedRows.size() >= kTextValuesNamed) return;
+    const unistring name = mWindow.GetFileUser().GetFieldCatalog(mTable).GetMemberName(field);
+    mRefusedRows.push_back({row, name, std::move(reason)});
 }
 
 void RecordImporter::DropKeptAsText() {

@@ -55,6 +55,8 @@ public:
     /// Each record that it stored counts once as imported, however many rows updated it and in however many batches.
     const Counts& GetCounts() const { return mCounts; }
     const std::vector<ValueKeptAsText>& GetTextValues() const { return mTextValues; }
+    /// The first rows that were refused, each with its field and why: as many as values kept as text are named.
+    const std::vector<RowRefused>& GetRefusedRows() const { return mRefusedRows; }
 
     /// Asked after a batch failed to commit: whether the table went with it, as one made for the import goes with its
     /// first batch. The import then ends with that batch's error, since the later ones would have no table to go to.
@@ -119,6 +121,8 @@ private:
     void DropKeptAsText();
     /// Counts the held values of the records that the last commit stored, and names them while few are named.
     void CountKeptAsText(bool stored);
+    /// Counts a row that no record takes, and names it while few are named.
+    void RefuseRow(int64_t row, const HBAbstractKey& field, unistring reason);
     /// Counts a failure, and tells whether there is a record.
     bool CreateRecord();
     Error ContinueImport();
@@ -153,6 +157,7 @@ private:
     };
     std::vector<HeldTextValue> mHeldTextValues;
     size_t mHeldNamed = 0;
+    std::vector<RowRefused> mRefusedRows;
 
     Counts mCounts;
     /// The records of a script transaction that were open before the import.

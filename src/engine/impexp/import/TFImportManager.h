@@ -61,6 +61,8 @@ public:
     /// first few of them.
     int64_t GetKeptAsTextCount() const { return mKeptAsText; }
     const std::vector<ValueKeptAsText>& GetTextValues() const { return mTextValues; }
+    /// After an import: the first rows that no record took, each with its field and why.
+    const std::vector<RowRefused>& GetRefusedRows() const { return mRefusedRows; }
 
     /// Aims the import at a new table, without options.
     virtual void GenerateDefaultMapping();
@@ -142,6 +144,7 @@ private:
     int64_t mUpdatedCount = 0;
     int64_t mKeptAsText = 0;
     std::vector<ValueKeptAsText> mTextValues;
+    std::vector<RowRefused> mRefusedRows;
     bool mSourceChanged = false;
     /// Whether a script transaction is open in the window.
     bool mTransactionOpen = false;

@@ -17,4 +17,13 @@ struct ValueKeptAsText {
     unistring text;
 };
 
+/// A row of an import that no record took: where it came from, the field that it is refused for and why.
+struct RowRefused {
+    /// The source's record, as its reader counts them.
+    int64_t row = 0;
+    unistring field;
+    /// Words that end in the code of the error where there is one.
+    unistring reason;
+};
+
 }  // namespace Zelto

@@ -98,13 +98,16 @@ TEST_F(ImportActionsTest, UpdatingMatchesEveryFoundRecordWithTheSameValues) {
         };
     };
 
-    EXPECT_EQ(TryImport(FTCommaSep, {}, matching({})), Error::kNone);
+    // A row without any match value matches nothing, and is refused.
+    EXPECT_EQ(TryImport(FTCommaSep, {}, matching({})), ImportError::kIncomplete);
+    EXPECT_EQ(lastSummary.failed, 1);
     EXPECT_EQ(Values(customers.city), (Texts{"Rome", "", "Rome", "Nowhere"}));
     EXPECT_EQ(Found(customers.name), (Texts{"Ada", "Grace", "Ada"}));
 
-    // Only the records that were found are candidates, and a row without any match value matches nothing.
+    // Only the records that were found are candidates, and a row without any match value is not added either.
     AddCustomers({{"Ada", "Kept"}});
-    EXPECT_EQ(TryImport(FTCommaSep, {}, matching({TImportFlags::kAddRemainingRecords})), Error::kNone);
+    EXPECT_EQ(TryImport(FTCommaSep, {}, matching({TImportFlags::kAddRemainingRecords})), ImportError::kIncomplete);
+    EXPECT_EQ(lastSummary.failed, 1);
     EXPECT_EQ(Values(customers.name), (Texts{"Ada", "Grace", "Ada", "", "Ada", "Zed"}));
     EXPECT_EQ(Values(customers.city), (Texts{"Rome", "", "Rome", "Nowhere", "Kept", "Oslo"}));
 
@@ -118,8 +121,8 @@ TEST_F(ImportActionsTest, UpdatingCountsEachStoredRecordOnceWhereverTheBatchesEn
         ~FullBatch() { RecordImporter::SetFullBatch(0); }
     };
     // Ada and Grace are there before; Zed is added by the second row and is no candidate for the fourth, which adds
-    // another; the sixth row matches nothing. Four records are stored, whichever rows share a batch. Each round has
-    // names of its own.
+    // another; the sixth row matches nothing, and is refused. Four records are stored, whichever rows share a batch.
+    // Each round has names of its own.
     for (const int64_t batch : {1, 2, 3, 4, 5, 7, 1000}) {
         SCOPED_TRACE(batch);
         const std::string ada = "Ada" + std::to_string(batch), grace = "Grace" + std::to_string(batch),
@@ -135,14 +138,14 @@ TEST_F(ImportActionsTest, UpdatingCountsEachStoredRecordOnceWhereverTheBatchesEn
                                 manager.mapping = {{customers.name, MappingOption::kMatch},
                                                    {customers.city, MappingOption::kImport}};
                             }),
-                  Error::kNone);
+                  ImportError::kIncomplete);
         const Texts names = Values(customers.name), cities = Values(customers.city);
         ASSERT_GE(names.size(), 4u);
         EXPECT_EQ(Texts(names.end() - 4, names.end()), (Texts{ada, grace, zed, zed}));
         EXPECT_EQ(Texts(cities.end() - 4, cities.end()), (Texts{"r7", "r8", "r2", "r4"}));
         EXPECT_EQ(Found(customers.name).size(), 4u);
         EXPECT_EQ(lastSummary.imported, 4);
-        EXPECT_EQ(lastSummary.failed, 0);
+        EXPECT_EQ(lastSummary.failed, 1);
         EXPECT_EQ(lastSummary.fieldErrors, 0);
     }
 }
