@@ -1,5 +1,6 @@
 import csv
 import decimal
+import hashlib
 import os
 import pathlib
 import resource
@@ -64,6 +65,49 @@ def test_finding_sorting_and_choosing_fields_last_for_one_command(tessaform, ite
     assert chosen == [["ID"], ["9"], ["11"], ["10"]]
     assert tessaform.rows("db.tfp12", "items", "--find", "ID=>9", "--find", "NAME===日本")[1:] == [["11", "日本"]]
     assert tessaform.rows("db.tfp12", "items") == ITEMS
+
+
+RELATED = """<TFObjectTransfer version="1"><RelationshipCatalog><Relationship>
+<LeftTable type="Local"><TableOccurrenceReference name="Orders"/></LeftTable>
+<RightTable type="Local"><TableOccurrenceReference name="Customers"/></RightTable>
+<JoinPredicateList><JoinPredicate type="Equal">
+<LeftField><FieldReference name="CustomerId"><TableOccurrenceReference name="Orders"/></FieldReference></LeftField>
+<RightField><FieldReference name="Id"><TableOccurrenceReference name="Customers"/></FieldReference></RightField>
+</JoinPredicate></JoinPredicateList></Relationship></RelationshipCatalog></TFObjectTransfer>"""
+TOTALS = """<DEVodovizIravPatch version="2.3.0.0"><Structure><AddAction><FieldsForTables><FieldCatalog>
+<BaseTableReference name="Customers"/><ObjectList>
+<Field name="Total" fieldtype="Calculated" datatype="Number"><Calculation><Text>Sum(Orders::Amount)</Text></Calculation>
+</Field><Field name="Count" fieldtype="Calculated" datatype="Number"><Calculation><Text>Count(Orders::Id)</Text>
+</Calculation></Field></ObjectList></FieldCatalog></FieldsForTables></AddAction></Structure></DEVodovizIravPatch>"""
+
+
+def test_a_command_that_only_reads_finds_related_records_as_an_indexed_file_does_and_leaves_the_file(tessaform):
+    # No command that writes has read through the relationship, so the file has no index of its match fields.
+    customers = [[str(number), f"C{number % 7}"] for number in range(1, 41)]
+    orders = [[str(number), str(number * 7 % 43), str(number % 10)] for number in range(1, 401)]
+    tessaform.load("Customers", [["Id", "Name"], *customers], "--type", "Id=number")
+    tessaform.load("Orders", [["Id", "CustomerId", "Amount"], *orders], "--type", "Id=number", "--type",
+                   "CustomerId=number", "--type", "Amount=number")
+    pathlib.Path("related.xml").write_text(RELATED)
+    pathlib.Path("totals.xml").write_text(TOTALS)
+    tessaform("paste", "db.tfp12", "related.xml")
+    tessaform("apply", "db.tfp12", "totals.xml")
+    before = hashlib.sha256(pathlib.Path("db.tfp12").read_bytes()).hexdigest()
+
+    names = dict(customers)
+    # Customers 41 and 42 do not exist, and an order of theirs has no related name.
+    named = [[id, names.get(customer, ""), amount] for id, customer, amount in orders]
+    assert tessaform.rows("db.tfp12", "Orders", "--field", "Id", "--field", "Customers::Name", "--field", "Amount")[1:] \
+        == named
+    by_name = sorted(named, key=lambda row: (row[1], -int(row[2]), int(row[0])))
+    assert tessaform.rows("db.tfp12", "Orders", "--sort", "Customers::Name", "--sort", "Amount:desc", "--sort", "Id",
+                          "--field", "Id", "--field", "Customers::Name", "--field", "Amount")[1:] == by_name
+    assert tessaform.rows("db.tfp12", "Orders", "--find", "Customers::Name==C3", "--field", "Id")[1:] == \
+        [[id] for id, name, _ in named if name == "C3"]
+    totals = [[id, str(sum(int(amount) for _, customer, amount in orders if customer == id)),
+               str(sum(customer == id for _, customer, _ in orders))] for id, _ in customers]
+    assert tessaform.rows("db.tfp12", "Customers", "--field", "Id", "--field", "Total", "--field", "Count")[1:] == totals
+    assert hashlib.sha256(pathlib.Path("db.tfp12").read_bytes()).hexdigest() == before
 
 
 def test_a_portal_adds_rows_and_a_script_leaves_no_found_set_behind(tessaform, shop):

@@ -76,6 +76,20 @@ TEST_F(FindTest, CriteriaForText) {
     EXPECT_TRUE(File().GetFile()->GetDatabase().HasTable("words_129_1"));
 }
 
+TEST_F(FindTest, AReaderFindsThroughAnIndexOfItsOwnRunAndLeavesTheFileAsItWas) {
+    Fill(name, {"Anna Müller", "ann", "Joanna Smith", "Smith\rAnn"}, "zzz");
+    db.Close();
+    const std::string path = db.Path().GetPosixPath();
+    const std::string bytes = ReadFile(path);
+    db.Reopen({}, {.readOnly = true});
+    ExpectFinds(name, {{"ann", {1, 2, 4}}, {"==joanna smith", {3}}, {"smi", {3, 4}}, {"zz", {}}});
+    SqlDatabase& database = File().GetFile()->GetDatabase();
+    EXPECT_TRUE(database.Prepare("SELECT 1 FROM temp.sqlite_schema WHERE name = 'run_words_129_1'").Step());
+    EXPECT_FALSE(database.HasTable("words_129_1"));
+    db.Close();
+    EXPECT_TRUE(ReadFile(path) == bytes);
+}
+
 TEST_F(FindTest, CriteriaForNumbers) {
     Fill(amount, {"7", "7.0", "70", "-3.5", "", "12 kg", "none"}, "1000");
     ExpectFinds(amount, {

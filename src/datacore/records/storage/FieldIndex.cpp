@@ -9,6 +9,8 @@ namespace Zelto {
 namespace {
 
 constexpr std::string_view kIndexPrefixes[] = {"values_", "words_"};
+/// Before the name of an index of a run, which no table of the file can then shadow or be mistaken for.
+constexpr std::string_view kRunPrefix = "temp.run_";
 constexpr std::string_view kIndexColumns =
     " (key BLOB NOT NULL, id INTEGER NOT NULL, PRIMARY KEY (key, id)) WITHOUT ROWID";
 
@@ -84,10 +86,12 @@ std::string FieldIndex::GetOwnDefinition(std::string_view table) {
     return {};
 }
 
-FieldIndex::FieldIndex(SqlDatabase& database, uint64_t table, const IndexSpec& spec)
+FieldIndex::FieldIndex(SqlDatabase& database, uint64_t table, const IndexSpec& spec, Place place)
     : mDatabase(&database),
       mSpec(spec),
-      mName(std::string(kIndexPrefixes[spec.kind == IndexKind::kWords ? 1 : 0]) + std::to_string(table) + "_" +
+      mPlace(place),
+      mName(std::string(place == Place::kRun ? kRunPrefix : "") +
+            std::string(kIndexPrefixes[spec.kind == IndexKind::kWords ? 1 : 0]) + std::to_string(table) + "_" +
             std::to_string(spec.field)),
       mInsert("INSERT OR IGNORE INTO " + mName + " (key, id) VALUES (?, ?)"),
       mDelete("DELETE FROM " + mName + " WHERE key = ? AND id = ?"),

@@ -30,12 +30,20 @@ struct IndexSpec {
 /// The SQL table of one index: a row for each key of each record. It is written inside a transaction.
 class FieldIndex {
 public:
-    FieldIndex(SqlDatabase& database, uint64_t table, const IndexSpec& spec);
+    enum class Place {
+        kFile,
+        /// In the connection's temporary database, for a run that may not write the file: it lasts as long as the
+        /// connection, and the file never holds it.
+        kRun,
+    };
+
+    FieldIndex(SqlDatabase& database, uint64_t table, const IndexSpec& spec, Place place = Place::kFile);
 
     /// The definition of the SQL table of an index of that name; empty for any other name.
     static std::string GetOwnDefinition(std::string_view table);
 
     const IndexSpec& GetSpec() const { return mSpec; }
+    Place GetPlace() const { return mPlace; }
     /// Whether a view or a virtual table stands where the index's table would be, which is damage.
     bool IsDisplaced() const;
 
@@ -50,6 +58,7 @@ public:
 private:
     SqlDatabase* mDatabase;
     IndexSpec mSpec;
+    Place mPlace;
     std::string mName;
     std::string mInsert;
     std::string mDelete;

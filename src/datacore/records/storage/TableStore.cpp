@@ -819,17 +819,23 @@ Error TableStore::RecoverLongRow(DBRecordId id, Repairs& repairs) {
 
 // Indexes
 
-const FieldIndex* TableStore::GetIndex(const IndexSpec& spec, bool build) {
+const FieldIndex* TableStore::GetIndex(const IndexSpec& spec, bool mayWrite) {
     if (GetStatus()) return nullptr;
     const auto found = std::ranges::find(mIndexes, spec, &FieldIndex::GetSpec);
     if (found != mIndexes.end()) return &*found;
-    if (!build) return nullptr;
+    const auto replaced = [&](const FieldIndex& old) {
+        return old.GetSpec().field == spec.field && old.GetSpec().kind == spec.kind;
+    };
+    if (!mayWrite) {
+        std::erase_if(mIndexes, [&](const FieldIndex& old) {
+            return old.GetPlace() == FieldIndex::Place::kRun && replaced(old);
+        });
+        return BuildRunIndex(spec);
+    }
 
     SqlTransaction transaction(mDatabase, SqlTransaction::Durability::kDeferred);
     if (transaction.GetError() || PrepareToWrite()) return nullptr;
-    std::erase_if(mIndexes, [&](const FieldIndex& old) {
-        return old.GetSpec().field == spec.field && old.GetSpec().kind == spec.kind;
-    });
+    std::erase_if(mIndexes, replaced);
     const FieldIndex index(mDatabase, mTable, spec);
     if (index.Build(mSelect, mLocale)) return nullptr;
     const Error error =
@@ -848,8 +854,21 @@ const FieldIndex* TableStore::GetIndex(const IndexSpec& spec, bool build) {
     return error || transaction.Commit() ? nullptr : &mIndexes.emplace_back(index);
 }
 
+const FieldIndex* TableStore::BuildRunIndex(const IndexSpec& spec) {
+    // A write transaction would take the file; a savepoint writes the temporary database alone, and keeps the rows of
+    // the build together.
+    constexpr std::string_view kSavepoint = "run_index";
+    if (mDatabase.Execute("SAVEPOINT " + std::string(kSavepoint))) return nullptr;
+    const FieldIndex index(mDatabase, mTable, spec, FieldIndex::Place::kRun);
+    const Error error = index.Build(mSelect, mLocale);
+    if (error) mDatabase.Execute("ROLLBACK TO " + std::string(kSavepoint));
+    if (mDatabase.Execute("RELEASE " + std::string(kSavepoint)) || error) return nullptr;
+    return &mIndexes.emplace_back(index);
+}
+
 Error TableStore::DropIndex(const FieldIndex& index) {
     if (Error error = index.Drop()) return error;
+    if (index.GetPlace() == FieldIndex::Place::kRun) return {};
     return mDatabase.Prepare("DELETE FROM record_indexes WHERE base = ? AND field = ? AND kind = ?")
         .Bind(1, mTable)
         .Bind(2, index.GetSpec().field)

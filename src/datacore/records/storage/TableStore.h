@@ -112,8 +112,10 @@ public:
     /// bookkeeping and their indexes; empty for a name that is none of them.
     static std::string GetOwnDefinition(std::string_view table);
 
-    /// Null when there is none. With `build`, a missing one is made in a transaction of its own.
-    const FieldIndex* GetIndex(const IndexSpec& spec, bool build);
+    /// Null when there is none and it cannot be made. A missing one is made in a transaction of its own; without
+    /// `mayWrite`, for a run that must leave the file as it is, in the connection's temporary database instead, where
+    /// it is kept current as any other for as long as the store's state is loaded.
+    const FieldIndex* GetIndex(const IndexSpec& spec, bool mayWrite);
     Error DropIndexes(FieldId field);
 
     const Signatures& GetSignatures();
@@ -145,6 +147,7 @@ private:
     Error LoadIndexes();
     Error PrepareToWrite();
     Error DeleteBookkeeping(std::string_view sqlTable);
+    const FieldIndex* BuildRunIndex(const IndexSpec& spec);
     Error DropIndex(const FieldIndex& index);
     Error DropAllIndexes();
     /// Scan, handing a row of more than a few mebibytes to `visitLong` by its id alone, unread, for as long as either
@@ -177,6 +180,7 @@ private:
     bool mExists = false;
     DBRidList mIds;
     uint64_t mNextId = 1;
+    /// Those of the file, and those of the run.
     std::vector<FieldIndex> mIndexes;
     /// Made with other keys than this program's, and dropped by the next write.
     std::vector<FieldIndex> mOutdatedIndexes;
