@@ -54,8 +54,13 @@ public:
     std::shared_ptr<Entry> EntryOf(const FileHandle::Identity& identity) {
         const std::scoped_lock guard(mMutex);
         ForgetParentsFiles();
-        std::erase_if(mEntries,
-                      [](const auto& entry) { return entry.second.use_count() == 1 && entry.second->file.expired(); });
+        // An entry that only the registry holds is let go once its file is closed. Its file is read under its own
+        // lock, which its last opener let go after writing it: a count alone does not order the two threads.
+        std::erase_if(mEntries, [](const auto& entry) {
+            if (entry.second.use_count() != 1) return false;
+            const std::unique_lock opening(entry.second->opening, std::try_to_lock);
+            return opening.owns_lock() && entry.second->file.expired();
+        });
         std::shared_ptr<Entry>& entry = mEntries[identity];
         if (!entry) entry = std::make_shared<Entry>();
         return entry;

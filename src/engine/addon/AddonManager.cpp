@@ -3,6 +3,8 @@
 #include "engine/addon/AddonManager.h"
 
 #include <algorithm>
+#include <mutex>
+#include <vector>
 
 #include "basekit/text/DotStringsManager.h"
 #include "datacore/file/DBFileUser.h"
@@ -21,8 +23,10 @@ namespace Zelto {
 
 namespace {
 
-/// The managers by session id: those of template tables, and all others. They own their managers.
-using Registry = std::map<uint32_t, std::unique_ptr<AddonManager>>;
+/// The managers by session id: those of template tables, and all others. A manager is shared with the threads that
+/// hold it. The lock is held only while a registry is read or changed: never while a manager is made or used.
+using Registry = std::map<uint32_t, std::shared_ptr<AddonManager>>;
+std::mutex gRegistryLock;
 Registry gIAOM_AddonManagerList;
 Registry gIAOM_TemplateTableAddonManagerList;
 
@@ -89,28 +93,64 @@ constexpr SummaryPath kSummaryPaths[] = {
 
 IAddonManager* IAddonManager::GET(const DBSession* session, DynamicTemplateXML_DirectorInterface* director, bool load,
                                   uint64_t kind) {
-    if (!session) return nullptr;
+    // The registry keeps the manager until DISPOSE.
+    return HOLD(session, director, load, kind).get();
+}
+
+IAddonManager::Held IAddonManager::HOLD(const DBSession* session, DynamicTemplateXML_DirectorInterface* director,
+                                        bool load, uint64_t kind) {
+    if (!session) return {};
     Registry& registry = RegistryFor(kind);
-    if (const auto found = registry.find(session->GetID()); found != registry.end()) {
-        AddonManager& manager = *found->second;
-        if (!manager.GetDirector() && director) manager.SetDirector(director);
-        if (load) manager.LoadAddonsFromDisk();
-        return &manager;
+    for (;;) {
+        std::shared_ptr<AddonManager> manager;
+        {
+            const std::lock_guard lock(gRegistryLock);
+            if (const auto found = registry.find(session->GetID()); found != registry.end()) manager = found->second;
+        }
+        if (!manager) {
+            // Made outside the lock, as it reads the folders; a thread of the same session that was quicker wins.
+            auto made = std::make_shared<AddonManager>(session, director, kind);
+            const std::lock_guard lock(gRegistryLock);
+            manager = registry.try_emplace(session->GetID(), std::move(made)).first->second;
+        }
+        std::unique_lock use(manager->mUse);
+        if (manager->mDisposed) continue;
+        if (!manager->GetDirector() && director) manager->SetDirector(director);
+        if (load) manager->LoadAddonsFromDisk();
+        return Held(std::move(manager), std::move(use));
     }
-    auto manager = std::make_unique<AddonManager>(session, director, kind);
-    if (load) manager->LoadAddonsFromDisk();
-    return registry.emplace(session->GetID(), std::move(manager)).first->second.get();
 }
 
 void IAddonManager::DISPOSE(const DBSession* session) {
     if (!session) return;
-    gIAOM_AddonManagerList.erase(session->GetID());
-    gIAOM_TemplateTableAddonManagerList.erase(session->GetID());
+    std::vector<std::shared_ptr<AddonManager>> gone;
+    {
+        const std::lock_guard lock(gRegistryLock);
+        for (Registry* registry : {&gIAOM_AddonManagerList, &gIAOM_TemplateTableAddonManagerList}) {
+            if (auto node = registry->extract(session->GetID())) gone.push_back(std::move(node.mapped()));
+        }
+    }
+    // Each is destroyed with the last hold of a thread that uses it now.
+    for (const auto& manager : gone) {
+        const std::lock_guard use(manager->mUse);
+        manager->mDisposed = true;
+    }
 }
 
 void IAddonManager::DISPOSE_ALL() {
-    gIAOM_AddonManagerList.clear();
-    gIAOM_TemplateTableAddonManagerList.clear();
+    std::vector<std::shared_ptr<AddonManager>> gone;
+    {
+        const std::lock_guard lock(gRegistryLock);
+        for (Registry* registry : {&gIAOM_AddonManagerList, &gIAOM_TemplateTableAddonManagerList}) {
+            for (auto& [id, manager] : *registry) gone.push_back(std::move(manager));
+            registry->clear();
+        }
+    }
+    // Each is destroyed with the last hold of a thread that uses it now.
+    for (const auto& manager : gone) {
+        const std::lock_guard use(manager->mUse);
+        manager->mDisposed = true;
+    }
 }
 
 bool IAddonManager::ShouldIncludeAddon(uint64_t kind, uint16_t filter, const unistring& language,

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -31,9 +32,12 @@ class TFWindowModel;
 
 /// The add-ons found on disk and installed in files: what the host and the open-file object reach them through. One
 /// manager serves each storage-engine session (and a second one its template tables); it is made by `GET` and lives in
-/// a process-wide registry until `DISPOSE`. Nothing here takes a lock: callers use the managers from one thread.
+/// a process-wide registry until `DISPOSE`. The registries may be used from any thread, as sessions are made and ended
+/// on threads of their own. A manager is used by one thread at a time: one that may share its session with other
+/// threads, as a formula does, holds the manager through `HOLD` while it uses it.
 class IAddonManager {
 public:
+    class Held;
     /// As the template director's component mask.
     using DatabaseComponentFlags = uint64_t;
 
@@ -118,7 +122,12 @@ public:
     /// null session.
     static IAddonManager* GET(const DBSession* session, DynamicTemplateXML_DirectorInterface* director, bool load,
                               uint64_t kind);
-    /// Destroys the session's managers of both registries.
+    /// GET, with the manager held until the result goes: no other thread uses it meanwhile, and it outlives a DISPOSE
+    /// until then. A thread may hold it again while it holds it. Empty for a null session.
+    static Held HOLD(const DBSession* session, DynamicTemplateXML_DirectorInterface* director, bool load,
+                     uint64_t kind);
+    /// Takes the session's managers out of both registries. Each is destroyed once no thread holds it; a later GET
+    /// makes a new one.
     static void DISPOSE(const DBSession* session);
     static void DISPOSE_ALL();
     /// Whether a listing with `filter` offers the add-on of `entry`, or of `identifier` when no entry is given.
@@ -184,6 +193,31 @@ public:
     virtual void OnFileClose(const DBFileUser& file) = 0;
     virtual const DBSession* GetOwningDBSession() const { return nullptr; }
     virtual void LoadSummaryInfoFor(AvailableAddonEntry_t& entry, const unistring& language) = 0;
+
+private:
+    /// Taken by whoever holds the manager.
+    std::recursive_mutex mUse;
+    /// Set by DISPOSE with `mUse` taken: a thread that finds the manager so goes to the registry again.
+    bool mDisposed = false;
+};
+
+/// A manager that HOLD gave: it stays, and no other thread uses it, until this goes.
+class IAddonManager::Held {
+public:
+    Held() = default;
+    IAddonManager* get() const { return mManager.get(); }
+    IAddonManager* operator->() const { return mManager.get(); }
+    IAddonManager& operator*() const { return *mManager; }
+    explicit operator bool() const { return mManager != nullptr; }
+
+private:
+    friend class IAddonManager;
+    Held(std::shared_ptr<IAddonManager> manager, std::unique_lock<std::recursive_mutex> use)
+        : mManager(std::move(manager)), mUse(std::move(use)) {}
+
+    std::shared_ptr<IAddonManager> mManager;
+    /// Let go before the manager.
+    std::unique_lock<std::recursive_mutex> mUse;
 };
 
 }  // namespace Zelto

@@ -50,9 +50,13 @@ class AddonWork {
 public:
     explicit AddonWork(HostSession& session) : mSession(session) {
         mDirector.SetXMLSupport(ObjectTransferServicesBase::GetXMLSupport());
-        mManager = IAddonManager::GET(&session, &mDirector, true, IAddonManager::kAddonsBesideResources);
+        mHeld = IAddonManager::HOLD(&session, &mDirector, true, IAddonManager::kAddonsBesideResources);
+        mManager = mHeld.get();
     }
-    ~AddonWork() { IAddonManager::DISPOSE(&mSession); }
+    ~AddonWork() {
+        mHeld = {};
+        IAddonManager::DISPOSE(&mSession);
+    }
     AddonWork(const AddonWork&) = delete;
     AddonWork& operator=(const AddonWork&) = delete;
 
@@ -91,6 +95,8 @@ public:
 private:
     HostSession& mSession;
     DynamicTemplateXML_Director mDirector;
+    /// The formulas of the session's other threads wait for the command.
+    IAddonManager::Held mHeld;
     IAddonManager* mManager = nullptr;
     std::vector<Available> mAvailable;
 };

@@ -99,9 +99,10 @@ Error TFFileUser::GetLayoutObjectOwnerInfo(const unistring& objectReference, DBD
 Error TFFileUser::GetAddonInfo(const unistring& id, DBData& result) const {
     result.Clear(DBDataType::kText);
     if (!mEngineSession || id.empty()) return Error::kCommandUnavailable;
-    IAddonManager* manager =
-        IAddonManager::GET(mEngineSession, mEngineSession->GetScriptRuntime().GetTemplateDirector(), false,
-                           IAddonManager::kAddonsBesideResources);
+    // Other threads of the session may ask too, and a command of the host may end the manager meanwhile.
+    const IAddonManager::Held manager =
+        IAddonManager::HOLD(mEngineSession, mEngineSession->GetScriptRuntime().GetTemplateDirector(), false,
+                            IAddonManager::kAddonsBesideResources);
     if (!manager) return Error::kCommandUnavailable;
     std::vector<IAddonManager::InstalledAddonEntry_t> installed;
     (void)manager->GetInstalledAddons(*this, installed, false);
