@@ -160,6 +160,38 @@ TEST_F(SortAndSummaryTest, GetSummaryGivesTheSummaryOverTheGroupOfTheBreakFieldI
     EXPECT_EQ(formula.Set(u"GetSummary ( Summary1 ; Name )", people), Error::kNone);
 }
 
+TEST_F(SortAndSummaryTest, GetSummaryFollowsTheGroupsAsTheRowsOfTheSetChange) {
+    AddSummary(Operation::kTotal);
+    const DBFieldSpec byName =
+        AddCalculatedField(File(), people, u"ByName", Type::kNumber, u"GetSummary ( Summary1 ; Name )");
+    const DBFieldSpec byAmount =
+        AddCalculatedField(File(), people, u"ByAmount", Type::kNumber, u"GetSummary ( Summary1 ; Amount )");
+    // Sorted by name, the amounts are 4 | 2, none | 10, 20 | 9.
+    Must(set->Sort({SortEntry(name), SortEntry(amount)}));
+    EXPECT_EQ(GetColumn(set, byName), (Texts{"4", "2", "2", "30", "30", "9"}));
+    EXPECT_EQ(GetColumn(set, byAmount), (Texts{"4", "", "2", "10", "20", "9"}));
+    set->Exclude(DBRecordCursor(set, Key(6)));
+    EXPECT_EQ(GetColumn(set, byName), (Texts{"4", "2", "2", "30", "30"}));
+    Edit(2, name, "b");
+    EXPECT_TRUE(set->UpdateOrder());
+    EXPECT_EQ(set->GetOrderedIds(), (Ids{3, 5, 2, 1, 4}));
+    EXPECT_EQ(GetColumn(set, byName), (Texts{"4", "", "32", "32", "32"}));
+    EXPECT_EQ(GetColumn(set, byAmount), (Texts{"4", "", "2", "10", "20"}));
+
+    // A few groups of many rows each: every row has its group's total.
+    int totals[3] = {};
+    for (int record = 0; record < 300; ++record) {
+        AddRecord(File(), {{name, "g" + std::to_string(record % 3)}, {amount, std::to_string(record % 7)}});
+        totals[record % 3] += record % 7;
+    }
+    const auto many = All();
+    Must(many->Sort({SortEntry(name)}));
+    Texts expected{"4", "", "32", "32", "32"};
+    for (const int total : totals) expected.insert(expected.end(), 100, std::to_string(total));
+    expected.push_back("9");
+    EXPECT_EQ(GetColumn(many, byName), expected);
+}
+
 TEST_F(SortAndSummaryTest, KeepsASummaryOfStoredValuesUntilTheirTableChanges) {
     const DBFieldSpec total = AddSummary(Operation::kTotal);
     const DBFieldSpec doubled =

@@ -68,11 +68,9 @@ private:
         if (level == DBSummary::kGrandTotal) return {1, rows.GetCount()};
         const int64_t offset = rows.GetOffset(mCursor.GetRecordId(), row);
         if (offset == 0 || (level != DBSummary::kNoLevel && level > rows.GetLevelCount())) return {};
-        Range range{offset, offset};
-        if (level == DBSummary::kNoLevel) return range;
-        while (rows.GetBreak(range.first) < level) --range.first;
-        while (rows.GetBreak(range.last + 1) < level) ++range.last;
-        return range;
+        if (level == DBSummary::kNoLevel) return {offset, offset};
+        const auto [first, last] = rows.GetGroup(offset, level);
+        return {first, last};
     }
 
     uint16_t GetAuxLevel() const {

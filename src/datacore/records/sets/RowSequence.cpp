@@ -42,6 +42,22 @@ uint16_t RowSequence::GetBreak(int64_t offset) const {
     return offset <= 1 || offset > GetCount() ? GetLevelCount() : mOrder->breaks[offset - 1];
 }
 
+std::pair<int64_t, int64_t> RowSequence::GetGroup(int64_t offset, uint16_t level) const {
+    const uint16_t levels = GetLevelCount();
+    std::erase_if(mGroupStarts, [&](const GroupStarts& kept) { return kept.generation != mGeneration; });
+    auto kept = std::ranges::find_if(
+        mGroupStarts, [&](const GroupStarts& each) { return each.level == level && each.levels == levels; });
+    if (kept == mGroupStarts.end()) {
+        kept = mGroupStarts.insert(mGroupStarts.end(), {mGeneration, level, levels, {}});
+        for (int64_t row = 1; row <= GetCount(); ++row) {
+            if (GetBreak(row) >= level) kept->starts.push_back(row);
+        }
+    }
+    const auto next = std::ranges::upper_bound(kept->starts, offset);
+    const int64_t first = next == kept->starts.begin() ? 1 : *std::prev(next);
+    return {first, next == kept->starts.end() ? GetCount() : *next - 1};
+}
+
 void RowSequence::SetState(RowOrder state) {
     if (state == RowOrder::kUnsorted) return Assign(mIds);
     if (mState != RowOrder::kUnsorted) mState = state;

@@ -32,6 +32,9 @@ public:
     uint16_t GetLevelCount() const { return mState == RowOrder::kUnsorted ? 0 : static_cast<uint16_t>(mSpec.size()); }
     /// The level of the break before a row; at both ends, the highest.
     uint16_t GetBreak(int64_t offset) const;
+    /// The first and last rows of the group at the break level that holds the row, which is in range, with `level` at
+    /// most the count of levels and above 0. The groups' bounds at a level are found once for the rows as they stand.
+    std::pair<int64_t, int64_t> GetGroup(int64_t offset, uint16_t level) const;
 
     RowOrder GetState() const { return mState; }
     void SetState(RowOrder state);
@@ -98,6 +101,14 @@ private:
         std::shared_ptr<const Summarizer> summary;
     };
     std::map<SummaryKey, KeptSummary> mSummaries;
+    /// The first row of each group at a level, for the rows of one generation.
+    struct GroupStarts {
+        uint64_t generation;
+        uint16_t level;
+        uint16_t levels;
+        std::vector<int64_t> starts;
+    };
+    mutable std::vector<GroupStarts> mGroupStarts;
     /// Those of the kept summaries: one for each table, and one for the process.
     std::vector<Stamp> mStamps;
 };
