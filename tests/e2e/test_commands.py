@@ -582,6 +582,57 @@ def test_a_confirmation_is_answered_as_a_user_who_goes_on_would(tessaform):
     assert tessaform("eval", "db.tfp12", "Get(FoundCount)").stdout == "0\n"
 
 
+def guarded_layout(tessaform):
+    """Gives db.tfp12, of the records 1 "a" and 2 "b", the layout "Guarded" on its table, whose OnRecordCommit trigger
+    performs "Guard": it refuses a record whose Name is "refused"."""
+    tessaform.load("db", [["Id", "Name"], [1, "a"], [2, "b"]], "--type", "Id=number")
+    tessaform("paste", "db.tfp12", stdin=classic_script(
+        "Guard", '<Step enable="True" id="103" name="Exit Script"><Calculation>db::Name &lt;&gt; "refused"'
+                 '</Calculation></Step>'))
+    document = ElementTree.fromstring(tessaform("copy", "db.tfp12", "layouts", "db").stdout)
+    layout = document.find("LayoutCatalog/Layout")
+    layout.attrib.update({"id": "9", "name": "Guarded"})
+    guard = tessaform("copy", "db.tfp12", "scripts", "Guard").stdout
+    guard_id = ElementTree.fromstring(guard).find(".//Script").get("id")
+    layout.append(ElementTree.fromstring(
+        '<ScriptTriggers><ScriptTrigger action="OnRecordCommit" id="104" browseMode="True">'
+        f'<ScriptReference id="{guard_id}" name="Guard"></ScriptReference></ScriptTrigger></ScriptTriggers>'))
+    tessaform("paste", "db.tfp12", stdin=ElementTree.tostring(document, encoding="unicode"))
+
+
+def set_name(value, layout="Guarded", commit=True):
+    go = (f'<Step enable="True" id="6" name="Go to Layout"><LayoutDestination value="SelectedLayout">'
+          f'</LayoutDestination><Layout id="9" name="{layout}"></Layout></Step>') if layout == "Guarded" else ""
+    set_field = (f'<Step enable="True" id="76" name="Set Field"><Calculation>"{value}"</Calculation>'
+                 '<Field table="db" id="2" name="Name"></Field></Step>')
+    committed = '<Step enable="True" id="75" name="Commit Records/Requests"><NoInteract state="True"></NoInteract></Step>'
+    return [step for step in (go, set_field, committed if commit else "") if step]
+
+
+REVERTED = ('Record 1 of "db" was left open, and is reverted as the files close rather than committed: A script trigger '
+            'canceled the action (error 20)')
+
+
+@pytest.mark.parametrize("steps, status, name, lines", [
+    # The commit that the trigger refused fails the run, and the record that it left open is reverted, not committed.
+    (set_name("refused"), 1, "a", [REVERTED, 'tessaform: Script "Refuse": A script trigger canceled the action '
+                                             "(error 20)"]),
+    # So it is where the script captures its errors and goes on, and where it leaves the record without a commit: the
+    # closing commit asks the trigger again.
+    ([CAPTURE, *set_name("refused")], 0, "a", [REVERTED]),
+    (set_name("refused", commit=False), 0, "a", [REVERTED]),
+    # A record that the trigger allows is committed as the files close, and so is one on a layout without a trigger.
+    (set_name("allowed", commit=False), 0, "allowed", []),
+    (set_name("refused", layout="db", commit=False), 0, "refused", []),
+])
+def test_a_record_whose_commit_a_trigger_refused_is_reverted_as_the_run_ends(tessaform, steps, status, name, lines):
+    guarded_layout(tessaform)
+    tessaform("paste", "db.tfp12", stdin=classic_script("Refuse", *steps))
+    ran = tessaform("run", "db.tfp12", "Refuse", status=status)
+    assert ran.stderr.splitlines() == lines
+    assert tessaform("eval", "db.tfp12", "db::Name").stdout == f"{name}\n"
+
+
 def test_a_loop_over_the_rows_of_a_portal_leaves_past_the_last(tessaform, shop):
     layout = ('<Step enable="True" id="6" name="Go to Layout"><LayoutDestination value="SelectedLayout">'
               '</LayoutDestination><Layout id="1" name="Customers"></Layout></Step>')

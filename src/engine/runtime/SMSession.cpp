@@ -3,11 +3,17 @@
 #include "basekit/core/ScopedSetter.h"
 #include "basekit/process/Debug.h"
 #include "basekit/thread/Thread.h"
+#include "datacore/records/cursor/DBCursor.h"
+#include "datacore/records/edit/DBTransaction.h"
+#include "datacore/schema/DBTableAliasCatalog.h"
+#include "engine/dataentry/DataEntryModel.h"
 #include "engine/runtime/SMFileUser.h"
 #include "engine/runtime/SMScriptRuntime.h"
 #include "engine/runtime/SMTaskHandler.h"
 #include "engine/script/TFScript.h"
 #include "engine/script/TFScriptCatalog.h"
+#include "engine/session/TFWindowModel.h"
+#include "strings/scripts.h"
 
 namespace Zelto {
 
@@ -87,9 +93,26 @@ DBError SMSession::RunScriptAndClose(const UniversalPath& path, DBAuthentication
 void SMSession::CloseFilesAfterScript() {
     DBError error = CloseAllFileUsers();
     if (!error) return;
-    if (error == Error::kDeferredByTrigger) CompleteScript();
+    if (error == Error::kDeferredByTrigger) {
+        // The closing commit asked the record's trigger again: once it has allowed the close, the files are closed.
+        CompleteScript();
+        if (GetOpenFileUsers().empty()) return;
+        error = Error::kCanceledByTrigger;
+    }
     GetScriptRuntime().SetMasterTriggerSwitch(false);
+    RevertRecordsLeftOpen(error);
     if ((error = CloseAllFileUsers())) PrintFailure("close", error);
+}
+
+void SMSession::RevertRecordsLeftOpen(const DBError& refusal) {
+    ForEachWindowDo([&](TFWindowModel& window) {
+        if (!window.GetTransaction().HasChanges()) return;
+        const DBCursor& cursor = window.GetCursor();
+        const unistring table = window.GetFileUser().GetTableAliasCatalog().GetMemberName(cursor.GetTableKey());
+        const unistring record = unistring::NumToString(static_cast<int64_t>(cursor.GetRecordId()));
+        if (window.GetDataEntryModel().Abort(false)) window.GetTransaction().Abort();
+        LogOrCountError(refusal.GetNumber(), FormatLocalized(StringId::kRecordRevertedAtClose, {record, table}));
+    });
 }
 
 DBError SMSession::GetScriptNames(const UniversalPath& path, DBAuthenticationInfo& credentials,

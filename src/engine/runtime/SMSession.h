@@ -68,7 +68,10 @@ private:
 
     /// Tells whether the entry can be forgotten.
     bool LogErrorWithCount(ErrorCache::value_type& entry, bool final);
+    /// Closes every file; a record whose commit is refused as they close is reverted, never committed.
     void CloseFilesAfterScript();
+    /// Reverts the record that each window still holds changed, and logs each with the refusal of its commit.
+    void RevertRecordsLeftOpen(const DBError& refusal);
 
     const bool mLogErrors;
     std::atomic<bool> mAbortRequested = false;
