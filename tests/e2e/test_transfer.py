@@ -184,6 +184,21 @@ def test_copy_writes_fields_named_table_colon_colon_field(tessaform, shop):
     assert digest("db.tfp12") == before
 
 
+def test_a_copy_by_names_picks_each_member_by_its_name_whatever_its_case(tessaform):
+    lists = "".join(f'<ValueList id="{k}" name="L{k}"><Source value="Custom"/><CustomValues><Text>a{k}&#13;b</Text>'
+                    "</CustomValues></ValueList>" for k in range(1, 301))
+    tessaform("paste", "db.tfp12", stdin=f'<TFObjectTransfer version="1"><ValueListCatalog>{lists}</ValueListCatalog>'
+              "</TFObjectTransfer>")
+    names = ["l300", "L3", "l170", "L1", "l22"]
+    picked = tessaform("copy", "db.tfp12", "value-lists", *names).stdout
+    # A document lists the members in the order of their names, a classic one in the catalog's.
+    assert re.findall(r'<ValueList id="(\d+)" name="L\1"', picked) == ["300", "3", "170", "1", "22"]
+    classic = tessaform("copy", "db.tfp12", "value-lists", *names, "--classic").stdout
+    assert re.findall(r'<ValueList id="(\d+)" name="L\1"', classic) == ["1", "3", "22", "170", "300"]
+    assert all(f"<Text>a{k}&#13;b</Text>" in picked for k in (300, 3, 170, 1, 22))
+    tessaform.fails("copy", "db.tfp12", "value-lists", *names, "L301", code=108, naming='"L301"')
+
+
 def test_copied_privilege_sets_paste_beside_the_predefined_ones(tessaform, shop):
     document = tessaform("copy", shop, "privileges").stdout
     assert document.count("<PrivilegeSet ") == 4

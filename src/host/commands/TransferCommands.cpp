@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "basekit/io/File.h"
@@ -133,13 +136,27 @@ DBCatalog* GetSecondCatalog(TFFileUser& file, uint16_t type) {
 /// reads them with what they name of each other: custom menus, whose items name their submenus, and menu sets.
 bool TravelsWhole(uint16_t type) { return type == kObjectTransferType_Menus || type == kObjectTransferType_MenuSets; }
 
-/// The key of the member of that name, ignoring case; KUnknown for none.
-HBAbstractKey FindMember(const DBCatalog& catalog, const unistring& name) {
-    for (const HBAbstractKey& key : catalog.GetMemberKeys()) {
-        if (catalog.GetMemberName(key).CaseInsensitiveEqual(name)) return key;
+/// The members of a catalog by their names, which ignore case: of members that share a name, the first in the
+/// catalog's order. Made with the first name that is looked up, so that each costs one lookup however many are named.
+class MemberNames {
+public:
+    explicit MemberNames(const DBCatalog& catalog) : mCatalog(catalog) {}
+
+    /// KUnknown for none.
+    HBAbstractKey Find(const unistring& name) {
+        if (!mKeys) {
+            mKeys.emplace();
+            for (const HBAbstractKey& key : mCatalog.GetMemberKeys())
+                mKeys->try_emplace(mCatalog.GetMemberName(key), key);
+        }
+        const auto found = mKeys->find(name.view());
+        return found == mKeys->end() ? KUnknown : found->second;
     }
-    return KUnknown;
-}
+
+private:
+    const DBCatalog& mCatalog;
+    std::optional<std::unordered_map<unistring, HBAbstractKey, CaseInsensitiveHash, CaseInsensitiveEqualTo>> mKeys;
+};
 
 /// How an error names a member of a catalog, and the code of one that is missing, where a code says what it is.
 struct MemberKind {
@@ -182,8 +199,9 @@ Error NoMember(uint16_t type, const unistring& name) {
 Error PickMembers(const DBCatalog& catalog, uint16_t type, const std::vector<unistring>& names,
                   std::vector<HBAbstractKey>& keys) {
     if (names.empty()) keys = catalog.GetMemberKeys();
+    MemberNames members(catalog);
     for (const unistring& name : names) {
-        const HBAbstractKey key = FindMember(catalog, name);
+        const HBAbstractKey key = members.Find(name);
         if (key == KUnknown) return NoMember(type, name);
         keys.push_back(key);
     }
@@ -293,11 +311,13 @@ Error WriteWholeCatalog(TFFileUser& file, const CopyCatalog& catalog, DBCatalog&
 Error CopyFields(TFFileUser& file, const CopyCatalog& catalog, const std::vector<unistring>& names,
                  std::vector<std::string>& document, std::vector<unistring>& lines) {
     DBTableCatalog& tables = file.GetTableCatalog();
+    MemberNames tableNames(tables);
     HBAbstractKey table = KUnknown;
+    std::optional<MemberNames> fieldNames;
     std::vector<HBAbstractKey> keys;
     for (const unistring& name : names) {
         const auto [tableName, fieldName] = SplitFieldName(name);
-        const HBAbstractKey key = FindMember(tables, tableName);
+        const HBAbstractKey key = tableNames.Find(tableName);
         if (key == KUnknown) return HostError::About(kHostTableSubject, tableName, Error::kTableMissing);
         // One document holds the fields of one table.
         if (table != KUnknown && key != table) {
@@ -305,12 +325,12 @@ Error CopyFields(TFFileUser& file, const CopyCatalog& catalog, const std::vector
                              u"A copy holds the fields of one table");
         }
         table = key;
-        DBFieldCatalog& fields = file.GetFieldCatalog(table);
+        if (!fieldNames) fieldNames.emplace(file.GetFieldCatalog(table));
         if (fieldName.empty()) {
-            for (const HBAbstractKey& field : fields.GetMemberKeys()) keys.push_back(field);
+            for (const HBAbstractKey& field : file.GetFieldCatalog(table).GetMemberKeys()) keys.push_back(field);
             continue;
         }
-        const HBAbstractKey field = FindMember(fields, fieldName);
+        const HBAbstractKey field = fieldNames->Find(fieldName);
         if (field == KUnknown) return HostError::About(kHostFieldSubject, name, Error::kFieldMissing);
         keys.push_back(field);
     }
@@ -343,8 +363,9 @@ Error CopyClassic(TFFileUser& file, const CopyCatalog& catalog, const std::vecto
                                   ofTables ? tableNames : names, keys)) {
         return error;
     }
+    const std::unordered_set<HBAbstractKey> picked(keys.begin(), keys.end());
     const auto chosen = [&](Kind each, const HBAbstractKey& key) {
-        return each == kind->second && std::ranges::find(keys, key) != keys.end();
+        return each == kind->second && picked.contains(key);
     };
     return WriteDocument(HostSchemaItems::Copy(file, chosen), document, lines);
 }
