@@ -175,8 +175,8 @@ def test_a_value_that_reads_only_by_passing_over_characters_is_named_as_no_such_
     named = [line.split('": "', 1)[1].rsplit(f'" is no {kind}', 1)[0] for line in lines if f"is no {kind}" in line]
     count = f"{len(passed_over)} value{'s' * (len(passed_over) > 1)} "
     assert named == passed_over and lines[-1].startswith(count), lines
-    if kind == "number":
-        assert tessaform.rows("db.tfp12", "pay")[1:] == [[fits]] + [[value] for value in values]
+    # What is named as kept as text is what the field holds.
+    assert tessaform.rows("db.tfp12", "pay")[1:] == [[fits]] + [[value] for value in values]
 
 
 @pytest.mark.parametrize("good_rows", [0, 20000])

@@ -348,7 +348,8 @@ def test_a_value_of_another_kind_than_its_column_comes_in_as_the_workbook_shows_
     # and the time field took the time alone without a word.
     assert 'Row 5, field "Day": "45000" is no date, and is kept as text' in told, told
     assert 'Row 5, field "Time": "3/4/2023 10:30:00 AM" is no time, and is kept as text' in told, told
-    assert tessaform.rows("db.tfp12", "kinds")[4][0] == "45000"
+    # What the notice says is what the field holds: the time field keeps the day too.
+    assert tessaform.rows("db.tfp12", "kinds")[4] == ["45000", "3/4/2023 10:30:00 AM"]
 
 def state_extent(path, extent):
     """Has the workbook's sheet state the extent, as some programs write it from A1 whatever it holds."""

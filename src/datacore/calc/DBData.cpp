@@ -131,6 +131,7 @@ DBData& DBData::operator=(DBData&& other) {
     mLocale = other.mLocale;
     mFile = other.mFile;
     mFindRequest = other.mFindRequest;
+    mSpellingKept = false;
     std::swap(mText, other.mText);
     std::swap(mOwnedText, other.mOwnedText);
     other.Clear();
@@ -142,6 +143,7 @@ void DBData::CopyContent(const DBData& other) {
     mLocale = other.mLocale;
     mFile = other.mFile;
     mFindRequest = other.mFindRequest;
+    mSpellingKept = false;
     // Every read of a variable copies a value, mostly a number, so the other forms are left to a function of their own.
     if (mForm == Form::kNumber) {
         mNumber = other.mNumber;
@@ -247,6 +249,7 @@ size_t DBData::GetMemoryFootprint() const {
 void DBData::Clear(DBDataType type) {
     Become(Form::kEmpty, type);
     mFindRequest = false;
+    mSpellingKept = false;
     ShowInBoundText();
 }
 
@@ -425,7 +428,7 @@ void DBData::Translate(DBDataType type, const Locale& locale) {
     if (IsQuantityType(type)) ConvertData(type);
     // Only the text of a number or a moment is written in a way of the locale.
     const bool spelled = IsNumberType(mType) || IsDateOrTimeType(mType);
-    if (mForm == Form::kText && !mFindRequest && spelled) TranslateText(locale);
+    if (mForm == Form::kText && !mFindRequest && !mSpellingKept && spelled) TranslateText(locale);
     SetLocale(locale);
     ConvertData(type);
 }

@@ -79,6 +79,9 @@ public:
     /// Marks a find criterion, whose text no conversion may rewrite.
     bool IsFindRequest() const { return mFindRequest; }
     void SetFindRequest(bool findRequest) { mFindRequest = findRequest; }
+    /// Marks a text that `Translate` leaves as it is spelled, as a value that a field keeps as text, which a date or
+    /// time field would otherwise rewrite as the part that it reads of it. Neither copied nor kept by Clear.
+    void SetSpellingKept(bool kept) { mSpellingKept = kept; }
 
     bool IsEmpty() const;
     /// False for a failed result, and for a text that is not empty and is no value of the type.
@@ -231,6 +234,7 @@ private:
     mutable bool mTextCurrent = false;  ///< Whether the text shows a value of another form.
     bool mBound = false;
     bool mFindRequest = false;
+    bool mSpellingKept = false;
 };
 
 /// Tells whether ReadFrom takes a stored form that is read a piece at a time, for one too long to hold whole, holding

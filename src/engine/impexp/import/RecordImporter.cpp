@@ -356,6 +356,7 @@ Error RecordImporter::ImportColumn(Column& column) {
         const bool readsAsType = ReadsAsType(column);
         if (!readsAsType) KeepAsText(column);
         const Error error = mCursor.PutData(mTransaction, mValue, column.field);
+        mValue.SetSpellingKept(false);
         if (error && !readsAsType) DropKeptAsText();
         if (error == Error::kRepetitionInvalid) break;
         if (error == Error::kDiskFull) return error;
@@ -403,6 +404,8 @@ bool RecordImporter::ReadsAsType(const Column& column) {
 }
 
 void RecordImporter::KeepAsText(const Column& column) {
+    // As the notice says: a date or time field would otherwise keep the part that it reads of a timestamp alone.
+    mValue.SetSpellingKept(true);
     HeldTextValue& held = mHeldTextValues.emplace_back(HeldTextValue{mCursor.GetRecordId(), std::nullopt});
     if (mTextValues.size() + mHeldNamed >= kTextValuesNamed) return;
     const unistring field = mWindow.GetFileUser().GetFieldCatalog(mTable).GetMemberName(column.field.GetFieldKey());
@@ -464,6 +467,7 @@ Error RecordImporter::ImportRecordDataSplit(int16_t repetition) {
         const bool readsAsType = ReadsAsType(column);
         if (!readsAsType) KeepAsText(column);
         const Error error = mCursor.PutData(mTransaction, mValue, column.field.WithRepetition(1));
+        mValue.SetSpellingKept(false);
         if (error && !readsAsType) DropKeptAsText();
         if (error == Error::kDiskFull) return error;
         if (error) ++mCounts.fieldErrors;
