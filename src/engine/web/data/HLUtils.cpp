@@ -374,6 +374,15 @@ DBError HLUtils::RelatedCreatesNoRecords(std::string_view occurrence) {
     return Error(AnswerMessage(Error::kRecordMissing, words));
 }
 
+DBError HLUtils::ValueRefused(const DBError& code, const unistring& field, const unistring& value) {
+    const unistring reason = DBError(code.GetCode()).GetErrorString();
+    const unistring words = value.empty()
+                                ? FormatLocalized(StringId::kFieldValueRefused, {reason, Unicode::QuotedInPart(field)})
+                                : FormatLocalized(StringId::kFieldValueQuotedRefused,
+                                                  {reason, Unicode::QuotedInPart(field), Unicode::QuotedInPart(value)});
+    return Error(AnswerMessage(code.GetCode(), words));
+}
+
 std::string HLUtils::GetAnswerMessage(const DBError& error) {
     const auto* detail = error.GetExtendedError<AnswerMessage>();
     return detail ? detail->GetText().ToUTF8() : std::string();

@@ -123,6 +123,9 @@ public:
     /// kRecordMissing for a related field of the table occurrence `occurrence` (UTF-8) that has no record to write
     /// into, whose relationship creates none.
     static DBError RelatedCreatesNoRecords(std::string_view occurrence);
+    /// `code` (a date, time or number that is none) with words that name the field and quote the value, which is
+    /// left out when empty.
+    static DBError ValueRefused(const DBError& code, const Zelto::unistring& field, const Zelto::unistring& value);
     /// What the answer says of an error that carries words of its own; empty for the words of its code.
     static std::string GetAnswerMessage(const DBError& error);
 

@@ -31,6 +31,7 @@ protected:
 
     const DBFieldSpec born = AddField(File(), customers.occurrence, u"Born", DBDataType::kDate);
     const DBFieldSpec opens = AddField(File(), customers.occurrence, u"Opens", DBDataType::kTime);
+    const DBFieldSpec total = AddField(File(), customers.occurrence, u"Total", DBDataType::kNumber);
     const DBFieldSpec seen = AddField(File(), customers.occurrence, u"Seen", DBDataType::kTimeStamp);
     const DBFieldSpec fixed = AddField(File(), customers.occurrence, u"Fixed", DBDataType::kText,
                                        [](DBField& field) { field.SetOption(DBField::kProhibitModification); });
@@ -90,6 +91,24 @@ TEST_F(FieldWritingTest, ReadsDatesAndTimesInTheRequestsFormat) {
     // An empty text clears the field.
     EXPECT_EQ(Write("Born", ""), Error::kNone);
     EXPECT_EQ(Stored(born), "");
+}
+
+TEST_F(FieldWritingTest, ANumberFieldTakesOnlyATextThatIsANumberWhole) {
+    // As an import reads them: "12,50" would read as 1250, since a comma separates thousands.
+    for (const char* refused : {"12,50", "abc", "1-2", "2026-01-01", "$12", "1,23,456"}) {
+        const DBError error = Write("Total", refused);
+        EXPECT_EQ(error, Error::kNumberInvalid) << refused;
+        EXPECT_EQ(HLUtils::GetAnswerMessage(error),
+                  "The value is not a valid number for the field \"Total\": \"" + std::string(refused) + "\"");
+    }
+    EXPECT_EQ(Stored(total), "");
+    for (const char* number : {"12.50", "-1,234.5", " 7 ", "1e3"}) {
+        EXPECT_EQ(Write("Total", number), Error::kNone) << number;
+        EXPECT_EQ(Stored(total), number);
+    }
+    // A date that is no date names its field the same way.
+    EXPECT_EQ(HLUtils::GetAnswerMessage(Write("Born", "31/1/2020")),
+              "The value is not a valid date for the field \"Born\": \"31/1/2020\"");
 }
 
 TEST_F(FieldWritingTest, AFieldThatMayNotBeModifiedTakesValuesOnlyFromScripts) {

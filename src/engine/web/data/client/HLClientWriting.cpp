@@ -1,6 +1,8 @@
 #include "engine/web/data/client/HLClient.h"
 
+#include "basekit/number/FixPt.h"
 #include "basekit/text/Text.h"
+#include "basekit/text/Unicode.h"
 #include "basekit/time/DateTime.h"
 #include "datacore/calc/DBData.h"
 #include "datacore/records/cursor/DBRecordCursor.h"
@@ -53,9 +55,13 @@ Locale DateLocale(uint32_t dateFormats, const DBData& current) {
     }
 }
 
-/// Converts the text of a date, time or timestamp into `scratch`; other types are stored as text.
+/// Converts the text of a date, time or timestamp into `scratch`; other types are stored as text, a number's once it
+/// is one whole, as an import reads it: "12,50" is no number where "," separates thousands, rather than 1250.
 /// Takes a text over where it stands as it is.
 DBError ConvertValue(DBDataType type, unistring&& text, uint32_t dateFormats, DBData& scratch) {
+    if (type == DBDataType::kNumber && !text.empty() && !FixPt::IsWholeNumber(text, CanonicalLocale())) {
+        return Error::kNumberInvalid;
+    }
     // An empty text clears the field, whatever its type.
     if (text.empty() || !IsDateOrTimeType(type)) {
         return scratch.AdoptText(std::move(text), CanonicalLocale(), DBDataType::kText);
@@ -218,9 +224,15 @@ DBError HLClient::EditRecordData(const HLResultSetSpec& spec, const DBField& fie
     // A value is written once: its text moves on rather than being copied, and goes once it is decoded.
     unistring text = unistring::FromUTF8(value.kind != FieldValue::kNumber ? std::exchange(value.text, {})
                                                                            : value.getValueAsString());
+    // A refusal quotes the start of the text, which is kept for it.
+    constexpr size_t kQuotedUnits = 4 * (Unicode::kMostQuotedCharacters + 2);
+    const unistring refused = findRequest ? unistring() : unistring(text.view().substr(0, kQuotedUnits));
     DBError error = findRequest
                         ? DBError(scratch->SetAsText(Text(std::move(text)), CanonicalLocale(), DBDataType::kText))
                         : ConvertValue(definition.dataType, std::move(text), spec.dateFormats, *scratch);
+    if (error == Error::kDateInvalid || error == Error::kTimeInvalid || error == Error::kNumberInvalid) {
+        return HLUtils::ValueRefused(error, field.GetName(), refused);
+    }
     if (error) return error;
     const bool userEntry = spec.entryMode == HLResultSetSpec::kUserMode;
     return cursor.PutData(transaction, *scratch, fieldSpec, field, nullptr, userEntry);
