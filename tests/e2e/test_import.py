@@ -347,6 +347,30 @@ def test_the_rows_of_an_odbc_query(tessaform, tmp_path):
     assert tessaform.rows("db.tfp12", "T") == [["n", "s"], ["1", "é"]]
     wrong = tessaform("import", "db.tfp12", "--odbc", "peer", "--query", "select * from u", "--table", "U", status=1)
     assert '"peer"' in wrong.stderr and "no such table" in wrong.stderr
+    # A source that the driver manager does not know is told as that, in its own words.
+    line = tessaform.fails("import", "db.tfp12", "--odbc", "absent", "--query", "select 1", "--table", "A", code=1404,
+                           naming='Data source "absent"')
+    assert "The ODBC connection could not be made: [IM002]" in line and "Data source name not found" in line, line
+
+
+def test_an_odbc_value_is_of_its_columns_type_only_where_the_whole_is_one(tessaform, tmp_path):
+    rows = [("1-2", "2026-01-01 13:45:00", "2026-01-01 13:45:00"), ("2026-01-01", "2026-01-02", "13:45:00.5"),
+            ("7", "2026-01-03 00:00:00", "10:00:00")]
+    with contextlib.closing(sqlite3.connect("peer.db")) as peer:
+        peer.execute("create table t(n integer, d date, t time)")
+        peer.executemany("insert into t values (?, ?, ?)", rows)
+        peer.commit()
+    pathlib.Path("odbc.ini").write_text(f"[peer]\nDriver=SQLite3\nDatabase={tmp_path}/peer.db\n")
+    tessaform.environment["ODBCINI"] = str(tmp_path / "odbc.ini")
+    lines = tessaform("import", "db.tfp12", "--odbc", "peer", "--query", "select * from t", "--table", "T").stderr
+    # As the same values of a text file are named, and kept whole.
+    assert lines.splitlines()[1:] == ['Row 1, field "n": "1-2" is no number, and is kept as text',
+                                      'Row 1, field "d": "2026-01-01 13:45:00" is no date, and is kept as text',
+                                      'Row 1, field "t": "2026-01-01 13:45:00" is no time, and is kept as text',
+                                      'Row 2, field "n": "2026-01-01" is no number, and is kept as text',
+                                      "4 values do not read as their field's type, and are kept as text"], lines
+    assert tessaform.rows("db.tfp12", "T") == [["n", "d", "t"], list(rows[0]), ["2026-01-01", "1/2/2026", "1:45:00.5 PM"],
+                                               ["7", "1/3/2026", "10:00:00 AM"]]
 
 
 def test_a_table_of_another_file_is_read_by_its_name(tessaform):

@@ -1,5 +1,7 @@
 #include "datacore/odbc/ODBCQuery.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 
@@ -14,6 +16,8 @@ namespace {
 struct Column {
     unistring name;
     DBDataType type;
+    /// Whether the driver holds the values as binary floating point, whose text it may cut to fewer digits.
+    bool isFloat = false;
     /// Of the current row: bytes for a container, else the driver's text. Empty for NULL.
     std::string content;
 };
@@ -43,15 +47,21 @@ DBDataType DataTypeOf(SQLSMALLINT sqlType) {
     }
 }
 
-/// Reads the standard forms "yyyy-mm-dd", "hh:mm:ss[.f]" and both together.
+bool IsFloat(SQLSMALLINT sqlType) { return sqlType == SQL_REAL || sqlType == SQL_FLOAT || sqlType == SQL_DOUBLE; }
+
+/// Reads the standard forms "yyyy-mm-dd", "hh:mm:ss[.f]" and both together. A date that holds a time of day other than
+/// midnight is no value of a date column, nor one that holds a day of a time column: either would lose that part.
 std::optional<DateTime> ParseDateTime(const std::string& text, DBDataType type) {
     DateTime value;
     const char* rest = text.c_str();
     int length = 0;
+    bool hasDate = false;
     if (int year, month, day; std::sscanf(rest, "%4d-%2d-%2d%n", &year, &month, &day, &length) == 3) {
         value.SetDate(month, day, year);
         rest += length + (rest[length] == ' ' || rest[length] == 'T');
+        hasDate = true;
     }
+    if (hasDate && type == DBDataType::kTime) return std::nullopt;
     char fraction[] = "000000";
     if (int hour, minute, second; std::sscanf(rest, "%4d:%2d:%2d%n", &hour, &minute, &second, &length) == 3) {
         const int sign = *rest == '-' ? -1 : 1;
@@ -61,6 +71,8 @@ std::optional<DateTime> ParseDateTime(const std::string& text, DBDataType type) 
             if (i + 1 < sizeof fraction) fraction[i] = *rest;
         }
         value.SetTime(hour, sign * minute, sign * second, sign * std::atoi(fraction));
+        const bool midnight = hour == 0 && minute == 0 && second == 0 && std::atoi(fraction) == 0;
+        if (type == DBDataType::kDate && !midnight) return std::nullopt;
     } else if (type == DBDataType::kTimeStamp) {
         value.SetTime(0, 0, 0);
     }
@@ -73,8 +85,10 @@ bool SetTypedValue(const Column& column, DBData& value) {
     if (column.type == DBDataType::kNumber) {
         static const Locale sNeutral(Locale::Type::kCanonical);
         FixPt number;
+        const unistring text(column.content);
+        // A number only where the whole is one: "1-2" is no 12, nor "2026-01-01" 20260101.
         const bool plain = column.content.find_first_not_of("0123456789+-.eE") == std::string::npos;
-        if (!plain || !number.Set(unistring(column.content), sNeutral)) return false;
+        if (!plain || !FixPt::IsWholeNumber(text, sNeutral) || !number.Set(text, sNeutral)) return false;
         value.SetAsNumber(number);
         return true;
     }
@@ -82,6 +96,36 @@ bool SetTypedValue(const Column& column, DBData& value) {
     const std::optional<DateTime> moment = ParseDateTime(column.content, column.type);
     if (moment) value.SetDateTime(*moment, column.type);
     return moment.has_value();
+}
+
+/// The text of a float column with all the digits of the double that the driver holds, where it wrote fewer:
+/// 0.30000000000000004 for its 0.3 of 15 digits. The driver's text stays where it is no number, where the driver
+/// cannot give the value again as a double, and where the double is another number than the text.
+void ReadFloatDigits(SQLHSTMT statement, SQLUSMALLINT number, Column& column) {
+    const std::string& text = column.content;
+    if (text.empty() || text.find_first_not_of("0123456789+-.eE") != std::string::npos) return;
+    double written = 0;
+    if (const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), written);
+        status != std::errc() || end != text.data() + text.size()) {
+        return;
+    }
+    double value = 0;
+    SQLLEN indicator = 0;
+    const SQLRETURN result = SQLGetData(statement, number, SQL_C_DOUBLE, &value, sizeof value, &indicator);
+    if (!SQL_SUCCEEDED(result) || indicator == SQL_NULL_DATA || !std::isfinite(value)) return;
+    // The driver's text is that of the double, cut to the digits that it writes.
+    constexpr int kDriverDigits = 15;
+    char cut[32], full[32];
+    const auto [cutEnd, cutStatus] =
+        std::to_chars(cut, cut + sizeof cut, value, std::chars_format::general, kDriverDigits);
+    const auto [writtenEnd, writtenStatus] =
+        std::to_chars(full, full + sizeof full, written, std::chars_format::general, kDriverDigits);
+    if (cutStatus != std::errc() || writtenStatus != std::errc() ||
+        std::string_view(cut, cutEnd) != std::string_view(full, writtenEnd)) {
+        return;
+    }
+    const auto [end, status] = std::to_chars(full, full + sizeof full, value);
+    if (status == std::errc()) column.content.assign(full, end);
 }
 
 /// Reads a value of any length piece by piece.
@@ -100,6 +144,7 @@ bool ReadContent(SQLHSTMT statement, SQLUSMALLINT number, Column& column) {
         const bool last = remaining >= 0 && remaining <= room;
         // A driver may stop short of the end of the piece rather than split a character.
         column.content.append(piece, last ? remaining : binary ? room : strnlen(piece, room));
+        if (last && column.isFloat) ReadFloatDigits(statement, number, column);
         if (last) return true;
     }
 }
@@ -131,7 +176,7 @@ struct ODBCQuery::Result {
                                               nullptr, nullptr))) {
                 return Failure();
             }
-            columns.push_back({OutputText(name), DataTypeOf(type)});
+            columns.push_back({OutputText(name), DataTypeOf(type), IsFloat(type)});
         }
         SQLRowCount(statement, &rowCount);
         // Drivers that do not count the rows of a query ahead answer 0 as often as -1.

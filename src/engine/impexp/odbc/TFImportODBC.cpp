@@ -60,14 +60,24 @@ DBError TFImportODBC::GetDSNPwdwithConnection(const TFFileUser* file, UniversalP
             if (!choosesSource || mSource.IsFileDSN() || !AskForSource(path)) return Error::kUserCanceled;
             continue;
         }
-        if (!Connect(file, credentials, asks)) return {};
-        if (!MayAsk()) return mSwitches.noDialog ? Error::kCommandInvalid : Error::kCannotOpenFile;
+        const Error refused = Connect(file, credentials, asks);
+        if (!refused) return {};
+        // Nobody is asked again, and the driver's words say why: an unknown source, a driver that is missing.
+        if (!MayAsk()) return ConnectionFailure(refused);
         if (++failures == kMostLoginAttempts) break;
         Report(Error::kInvalidAccountOrPassword);
     }
     Report(Error::kSourceLoginFailed);
     NoteError(Error::kOperationAbandoned);
     return Error::kOperationAbandoned;
+}
+
+Error TFImportODBC::ConnectionFailure(const Error& refused) const {
+    const auto* words = refused.GetExtendedError<ErrorString>();
+    const Error error = words ? Error(ErrorString(Error::kODBCConnectionFailed, words->GetText()))
+                              : Error(Error::kODBCConnectionFailed);
+    NoteError(error);
+    return error;
 }
 
 bool TFImportODBC::AskForSource(UniversalPath& path) {

@@ -65,6 +65,8 @@ protected:
 private:
     bool MayAsk() const { return !mSwitches.noDialog && !StepSuppressesDialogs(); }
     bool AskForSource(UniversalPath& path);
+    /// kODBCConnectionFailed with the driver's words of a connection that it refused, which the runtime is given too.
+    Error ConnectionFailure(const Error& refused) const;
     Credentials GetKnownCredentials() const;
     Error Connect(const TFFileUser* file, const Credentials& credentials, bool wasAsked);
     void KeepCredentials(const Credentials& credentials);
