@@ -8,23 +8,17 @@
 #include "basekit/text/Unicode.h"
 #include "datacore/calc/DBJson.h"
 #include "datacore/calc/functions/Builtins.h"
+#include "datacore/calc/functions/JsonDocument.h"
 
 namespace Zelto::Builtins {
 
 namespace {
 
 using View = std::u16string_view;
-using Json::ArrayIndex;
-
-/// A member's name or an element's index.
-using Step = std::variant<std::string, ArrayIndex>;
-using Path = std::vector<Step>;
+using Step = JsonStep;
+using Path = JsonPath;
 
 constexpr size_t kMaxPathLength = 256;
-/// Written "[+]": one past the last element.
-constexpr ArrayIndex kAppend = Json::Value::maxUInt;
-/// How many nulls setting one element may put before it.
-constexpr ArrayIndex kMaxArrayGap = 100'000;
 
 const Locale& JsonLocale() {
     static const Locale locale(Locale::Type::kCanonical);
@@ -40,10 +34,10 @@ std::optional<Step> TakeBracketedStep(std::string_view& text) {
     const std::string_view inner = text.substr(start, end - start);
     text.remove_prefix(end + start);
     if (quoted) return std::string(inner);
-    if (inner == "+") return kAppend;
-    ArrayIndex index = 0;
+    if (inner == "+") return kJsonAppend;
+    uint32_t index = 0;
     const auto [rest, failure] = std::from_chars(inner.data(), inner.data() + inner.size(), index);
-    if (failure != std::errc() || rest != inner.data() + inner.size() || index == kAppend) return {};
+    if (failure != std::errc() || rest != inner.data() + inner.size() || index == kJsonAppend) return {};
     return index;
 }
 
@@ -67,67 +61,6 @@ std::optional<Path> ParsePath(const DBData& value) {
         if (path.size() > kMaxPathLength) return {};
     }
     return path;
-}
-
-/// The document in a text, valid until the next call; null when it is no JSON. The empty text is JSON's null.
-/// The last document is kept, because scripts take one apart element by element.
-const Json::Value* ReadDocument(View text) {
-    static thread_local unistring lastText;
-    static thread_local std::optional<Json::Value> last = Json::Value();
-    if (lastText != text) {
-        lastText = text;
-        last = Json::Value();
-        if (lastText.ContainsNonSpace() && !DBJson::ParseExact(lastText.ToUTF8(), *last)) last.reset();
-    }
-    return last ? &*last : nullptr;
-}
-
-/// A name that is a number also indexes an array, so that what JSONListKeys gives is a path.
-std::optional<ArrayIndex> IndexIn(const Json::Value& node, const Step& step) {
-    if (const auto* index = std::get_if<ArrayIndex>(&step)) return *index;
-    const auto number = node.isArray() ? unistring(std::get<std::string>(step)).ToInteger() : std::nullopt;
-    if (number && *number >= 0 && *number < kAppend) return static_cast<ArrayIndex>(*number);
-    return {};
-}
-
-std::string NameOf(const Step& step) {
-    const auto* name = std::get_if<std::string>(&step);
-    return name ? *name : std::to_string(std::get<ArrayIndex>(step));
-}
-
-/// Null when the path leads nowhere.
-template <class Node>
-Node* Find(Node* node, std::span<const Step> path) {
-    for (const Step& step : path) {
-        const auto index = IndexIn(*node, step);
-        if (node->isArray() && index && *index < node->size()) {
-            node = &(*node)[*index];
-        } else if (node->isObject() && node->isMember(NameOf(step))) {
-            node = &(*node)[NameOf(step)];
-        } else {
-            return nullptr;
-        }
-    }
-    return node;
-}
-
-/// Makes what the path needs, in place of any plain value in the way. Null when it does not fit an array or an object.
-Json::Value* Reach(Json::Value* node, const Path& path) {
-    for (const Step& step : path) {
-        auto index = IndexIn(*node, step);
-        if (!node->isArray() && !node->isObject()) *node = Json::Value(index ? Json::arrayValue : Json::objectValue);
-        if (node->isObject() && index && node->empty()) *node = Json::Value(Json::arrayValue);
-        if (node->isObject()) {
-            if (index == kAppend) return nullptr;
-            node = &(*node)[NameOf(step)];
-            continue;
-        }
-        if (index == kAppend) index = node->size();
-        if (!index || *index > node->size() + kMaxArrayGap) return nullptr;
-        while (node->size() <= *index) node->append(Json::Value());
-        node = &(*node)[*index];
-    }
-    return node;
 }
 
 /// Nothing when the value cannot be of that type.
@@ -177,20 +110,18 @@ void FromJson(const Json::Value& node, const Locale& locale, DBData& value) {
     }
 }
 
-Error ReturnDocument(Call call, const Json::Value& document) {
-    std::string text;
-    DBJson::Write(document, text);
-    return call.ReturnText(unistring(text));
+Error ReturnDocument(Call call, JsonDocument& document) {
+    return document.IsValid() ? call.ReturnText(document.Finish()) : call.ReturnInvalid();
 }
 
 /// Calls `use` with the element that the first two arguments name, when there is one.
 template <class Use>
 Error WithElement(Call call, Use use) {
-    const Json::Value* document = ReadDocument(call.View(0));
+    const Json::Value* document = JsonDocument::Read(call.View(0));
     const auto path = call.Count() > 1 ? ParsePath(call.Value(1)) : Path();
     if (!document || !path) return call.ReturnInvalid();
     call.result.Clear(DBDataType::kText);
-    const Json::Value* element = Find(document, *path);
+    const Json::Value* element = FindJson(*document, *path);
     return element ? use(*element) : Error();
 }
 
@@ -207,25 +138,26 @@ Error ListMembers(Call call, Describe describe) {
     });
 }
 
-/// Applies one path, value and optional type. `document` is emptied when they do not fit it or one of them is `?`.
-Error SetElement(Call call, std::span<const DBCalcPtr> operands, std::optional<Json::Value>& document) {
+/// Applies one path, value and optional type. The document is no longer valid when they do not fit it or one of
+/// them is `?`.
+Error SetElement(Call call, std::span<const DBCalcPtr> operands, JsonDocument& document) {
     DBData values[3];
     if (operands.size() < 2) return Error::kCalcTooFewParameters;
     if (operands.size() > std::size(values)) return Error::kCalcTooManyParameters;
     for (size_t i = 0; i < operands.size(); ++i) {
         if (Error error = call.solver.Evaluate(*operands[i], values[i])) return error;
         if (values[i].IsFailure()) {
-            document.reset();
+            document.Invalidate();
             return {};
         }
     }
     const auto& [pathText, value, type] = values;
     const auto path = ParsePath(pathText);
     auto element = ToJson(value, TypeFor(value, type));
-    if (Json::Value* place = path && element ? Reach(&*document, *path) : nullptr) {
-        *place = std::move(*element);
+    if (path && element) {
+        document.Set(*path, std::move(*element));
     } else {
-        document.reset();
+        document.Invalidate();
     }
     return {};
 }
@@ -254,35 +186,27 @@ Error JSONListValues(Call call) {
 
 Error JSONSetElement(Call call) {
     if (Error error = call.Evaluate(0, call.result)) return error;
-    const Json::Value* source = ReadDocument(call.result.GetAsView());
-    if (!source) return call.ReturnInvalid();
-    std::optional<Json::Value> document = *source;
+    JsonDocument document(call.result.GetAsView());
+    if (!document.IsValid()) return call.ReturnInvalid();
 
     const auto changes = call.operands.subspan(1);
     if (changes[0]->GetOpcode() != DBOpcode::kList) {
         if (Error error = SetElement(call, changes, document)) return error;
     } else {
-        for (size_t i = 0; i < changes.size() && document; ++i) {
+        for (size_t i = 0; i < changes.size() && document.IsValid(); ++i) {
             if (changes[i]->GetOpcode() != DBOpcode::kList) return Error::kCalcListNotAllowed;
             if (Error error = SetElement(call, changes[i]->GetOperands(), document)) return error;
         }
     }
-    return document ? ReturnDocument(call, *document) : call.ReturnInvalid();
+    return ReturnDocument(call, document);
 }
 
 Error JSONDeleteElement(Call call) {
-    const Json::Value* source = ReadDocument(call.View(0));
+    JsonDocument document(call.View(0));
     const auto path = ParsePath(call.Value(1));
-    if (!source || !path) return call.ReturnInvalid();
-    if (path->empty() || source->isNull()) return call.ReturnText({});
-
-    Json::Value document = *source;
-    if (Json::Value* parent = Find(&document, std::span(*path).first(path->size() - 1))) {
-        const auto index = IndexIn(*parent, path->back());
-        Json::Value removed;
-        if (parent->isObject()) parent->removeMember(NameOf(path->back()));
-        if (parent->isArray() && index) parent->removeIndex(*index, &removed);
-    }
+    if (!document.IsValid() || !path) return call.ReturnInvalid();
+    if (path->empty() || document.IsNull()) return call.ReturnText({});
+    document.Delete(*path);
     return ReturnDocument(call, document);
 }
 
@@ -298,7 +222,7 @@ Error JSONMakeArray(Call call) {
             array.append(std::move(*element));
         }
     }
-    return ReturnDocument(call, array);
+    return call.ReturnText(JsonDocument::Finish(std::move(array)));
 }
 
 }  // namespace Zelto::Builtins
