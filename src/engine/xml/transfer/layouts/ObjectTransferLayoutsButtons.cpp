@@ -402,10 +402,7 @@ void ObjectTransferLayouts::XMLDeserialize_Object_Step_Basics(TF_XML_Results& xm
                                                               ScriptStep& step, TFLayout&) {
     const Node* stepElement = actionElement ? xml.GetNextChildByName(kXMLEngine_Step_Tag, actionElement) : nullptr;
     if (!stepElement) return;
-    int64_t id = xml.GetAttribute(kXMLEngine_id_Attribute, stepElement).StringToNum();
-    if (id < 0) id = -id;
-    if (!ObjectTransferUtility::ReadBoolean(xml, stepElement, kXMLEngine_enable_Attribute).value_or(true)) id = -id;
-    step.SetSignedID(static_cast<int16_t>(id));
+    step.SetSignedID(ScriptStepXML::GetListedStepID(xml, stepElement));
     step.SetStateFlag(ScriptStep::kChanged, true);
     if (const Node* options = xml.GetNextChildByName(kXMLEngine_Options_Tag, stepElement)) {
         step.SetFlags(static_cast<uint32_t>(xml.GetNodeValueWithoutCDATAIfPresent(options).StringToNum()));

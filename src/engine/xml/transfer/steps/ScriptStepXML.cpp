@@ -137,9 +137,18 @@ void ScriptStepXML::KeepWrittenChoiceOfScript(Node* step) {
     MarkModified();
 }
 
+namespace {
+
+/// The size of a step id as a document gives it, for every 64-bit id: the lowest one has no positive twin.
+uint64_t IdMagnitude(int64_t number) {
+    return number < 0 ? 0 - static_cast<uint64_t>(number) : static_cast<uint64_t>(number);
+}
+
+}  // namespace
+
 int16_t ScriptStepXML::GetListedStepID(const TF_XML_Results& xml, const Node* step) {
     const int64_t number = xml.GetAttribute(kXMLEngine_id_Attribute, step).StringToNum();
-    const int64_t id = std::min<int64_t>(number < 0 ? -number : number, INT16_MAX);
+    const auto id = static_cast<int16_t>(std::min<uint64_t>(IdMagnitude(number), INT16_MAX));
     const bool disabled = !ObjectTransferUtility::ReadBoolean(xml, step, kXMLEngine_enable_Attribute).value_or(true);
     return static_cast<int16_t>(disabled ? -id : id);
 }
@@ -149,8 +158,8 @@ Error ScriptStepXML::RefuseUnlistedStep(const TF_XML_Results& xml, const Node* s
     if (!step || !step->name.CaseInsensitiveEqual(kXMLEngine_Step_Tag)) return {};
     const unistring id = xml.GetAttribute(kXMLEngine_id_Attribute, step);
     const int64_t number = id.StringToNum();
-    const int64_t magnitude = number < 0 ? -number : number;
-    if (id == unistring::NumToString(number) && magnitude > 0 && magnitude < kStepIdCount) return {};
+    const uint64_t magnitude = IdMagnitude(number);
+    if (id == unistring::NumToString(number) && magnitude > 0 && magnitude < uint64_t{kStepIdCount}) return {};
     xml.MarkReadWhole(step);
     const unistring name = xml.GetAttribute(kXMLEngine_name_Attribute, step);
     return ErrorString(

@@ -147,9 +147,18 @@ TEST_F(StepElementTest, StepIdsBeyondTheKnownOnesReadAsUnknownSteps) {
         const char16_t* id;
         const char16_t* enable;
         int16_t stored;
+        Error::Code refused;  // by a list of steps
     } cases[] = {
-        {u"300", u"True", 300}, {u"-9", u"true", 9}, {u"65537", u"True", INT16_MAX},
-        {u"7", u"FALSE", -7},   {u"", u"True", 0},   {u"abc", u"False", 0},
+        {u"300", u"True", 300, Error::kOutOfRange},
+        {u"-9", u"true", 9, Error::kNone},
+        {u"65537", u"True", INT16_MAX, Error::kOutOfRange},
+        {u"7", u"FALSE", -7, Error::kNone},
+        {u"", u"True", 0, Error::kDataMissing},
+        {u"abc", u"False", 0, Error::kOutOfRange},
+        // The lowest 64-bit id has no positive twin, and those below it read as it.
+        {u"-9223372036854775808", u"True", INT16_MAX, Error::kOutOfRange},
+        {u"-99999999999999999999", u"False", -INT16_MAX, Error::kOutOfRange},
+        {u"9223372036854775807", u"True", INT16_MAX, Error::kOutOfRange},
     };
     for (const auto& c : cases) {
         TF_XML_Result* element = mXML->AddChild(u"Step", {}, mRoot);
@@ -158,6 +167,9 @@ TEST_F(StepElementTest, StepIdsBeyondTheKnownOnesReadAsUnknownSteps) {
         TF_XML_Result* parameters = mXML->AddChild(u"ParameterValues", {}, element);
         mXML->SetAttribute(u"value", u"True", mXML->AddChild(u"Boolean", {}, parameters));
         EXPECT_EQ(Read(element).GetSignedID(), c.stored) << unistring(c.id).ToUTF8();
+        EXPECT_EQ(ScriptStepXML::GetListedStepID(*mXML, element), c.stored) << unistring(c.id).ToUTF8();
+        EXPECT_EQ(ScriptStepXML::RefuseUnlistedStep(*mXML, element, 0, u"Script").GetCode(), c.refused)
+            << unistring(c.id).ToUTF8();
     }
     // The step of a button takes the id as it stands, within 16 bits.
     TF_XML_Result* action = mXML->AddChild(u"action", {}, mRoot);
