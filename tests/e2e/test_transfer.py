@@ -209,8 +209,11 @@ def test_copied_privilege_sets_paste_beside_the_predefined_ones(tessaform, shop)
     assert tessaform("copy", "db.tfp12", "privileges").stdout.count("<PrivilegeSet ") == 4
     # Pasted again, the predefined sets are passed over once more and the fourth clashes with itself.
     tessaform.fails("paste", "db.tfp12", stdin=document, code=10016, naming='"PrivilegeSetsCatalog"')
+    # A set of another name under a predefined set's id is a set of its own, under an id of its own.
     predefined = tessaform("copy", shop, "privileges", "Readers").stdout.replace('id="4" name="Readers"', 'id="1" name="X"')
-    tessaform.fails("paste", "db.tfp12", stdin=predefined, code=700, naming='"PrivilegeSetsCatalog"')
+    assert 'Added the privilege set "X"' in tessaform("paste", "db.tfp12", stdin=predefined).stderr.splitlines()
+    assert re.search(r'<PrivilegeSet id="(\d+)" name="X"', tessaform("copy", "db.tfp12", "privileges", "X").stdout
+                     ).group(1) not in ("1", "2", "3")
 
 
 def test_a_paste_of_accounts_and_their_privilege_sets_in_one_document_adds_both(tessaform, shop):

@@ -28,7 +28,6 @@
 #include "datacore/schema/valuelists/DBValueListCatalog.h"
 #include "datacore/security/DBAuthFileCatalog.h"
 #include "datacore/security/DBPrivilegeExtensionsCatalog.h"
-#include "datacore/security/DBPrivileges.h"
 #include "datacore/security/DBPrivilegesCatalog.h"
 #include "datacore/security/DBUserAccountCatalog.h"
 #include "datacore/security/Privilege.h"
@@ -49,6 +48,7 @@
 #include "engine/xml/transfer/ObjectTransferProcessingMode.h"
 #include "engine/xml/transfer/ObjectTransferServicesBase.h"
 #include "engine/xml/transfer/ObjectTransferTypes.h"
+#include "engine/xml/transfer/ObjectTransferUtility.h"
 #include "engine/xml/transfer/ObjectTransferXMLVersion.h"
 #include "engine/xml/transfer/ObjectTransfer_ReferenceMapper.h"
 #include "engine/xml/transfer/PassedOverAttributes.h"
@@ -415,6 +415,11 @@ public:
         if (message == StringId::kTransferFormulaCommentedOut) {
             return NoteCommentedOut(FormatLocalized(message, parameters));
         }
+        // A member that would stand on what is nowhere, such as an account on a privilege set, is refused: it names
+        // what is missing, but is not kept without it.
+        if (message == StringId::kTransferAccountSetMissing) {
+            return Refuse(code, FormatLocalized(message, parameters));
+        }
         const Error error(static_cast<Error::Code>(code));
         if (DBCalcParse::ExceedsLimits(error)) {
             const unistring& item = GetCurrentItem();
@@ -439,7 +444,12 @@ private:
         // The log's own entry quotes the formula; the line gives the reason instead.
         if (HostSchemaItems::IsUnreadFormula(error))
             return NoteFormula(FormatLocalized(kHostFormulaUnread, {GetErrorMessage(error)}));
+        Refuse(code, text);
+    }
+    /// Fails the paste with the first entry that refuses it.
+    void Refuse(int code, const unistring& text) {
         if (mError) return;
+        const Error error(static_cast<Error::Code>(code));
         // The entry names what is missing, such as an attribute; the item names the member, step and element.
         const unistring& item = GetCurrentItem();
         mError = HostError(error.GetCode(), mSubject, mName, item.empty() ? text : item + u": " + text);
@@ -563,12 +573,14 @@ Error RefuseCatalogs(const unistring& source, std::vector<unistring> refused) {
                      FormatLocalized(kHostCatalogsNotPasted, {list}));
 }
 
-/// Whether the element is one of the predefined privilege sets, which every file has and which a transfer never pastes.
+/// Whether the element is one of the predefined privilege sets, which every file has and which a transfer never pastes:
+/// one of their ids under its own name (or none). A set of another name under such an id is pasted under an id of its
+/// own.
 bool IsPredefinedSet(const CopyCatalog& catalog, const TF_XML_Results& tree, const TF_XML_Result* member) {
     if (catalog.type != kObjectTransferType_PrivilegeSets) return false;
     const unistring id = tree.GetAttribute(kXMLEngine_id_Attribute, member);
-    const HBAbstractKey key = HBAbstractKey::FromSerial(Unicode::StringToNumber(id));
-    return key >= DBPrivileges::kFullAccess && key <= DBPrivileges::kReadOnlyAccess;
+    return ObjectTransferUtility::BuiltInPrivilegeSet(static_cast<int64_t>(Unicode::StringToNumber(id)),
+                                                      tree.GetAttribute(kXMLEngine_name_Attribute, member)) != KNull;
 }
 
 /// Reads each member of the catalog element through the catalog's transfer, as a new member, until one is refused:

@@ -558,10 +558,16 @@ std::shared_ptr<DBRequestSet> ExtractFindRequest(IObjectTransfer* transfer, TF_X
                                                  const DBFileUser& file, const unistring& ownerID);
 TF_XML_Result* EmbedPrivilegeSetReference(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
                                           const HBAbstractKey& privilegeSet, const DBFileUser& file);
-/// The built-in sets by id, others by name; KNull without the element, KUnknown for id 0 or no match. `reference`,
-/// when given, is read in place of the child of `element`.
+/// The built-in sets by id (where the name is empty or the set's own), others by name; KNull without the element,
+/// KUnknown for id 0 or no match. `reference`, when given, is read in place of the child of `element`.
 HBAbstractKey ExtractPrivilegeSetReference(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
                                            const DBFileUser& file, TF_XML_Result* reference);
+/// The key of the built-in set that a document's id stands for, where the name is empty or that set's own, ignoring
+/// case; KNull for any other id or name.
+HBAbstractKey BuiltInPrivilegeSet(int64_t id, const unistring& name);
+/// Whether a "PrivilegeSetReference" names a set, so that finding none is a fault of the document: false for a
+/// reference to no set (id 0) and for the writer's name of a set that its own file lacked.
+bool NamesMissingPrivilegeSet(const TF_XML_Results& xml, const TF_XML_Result* reference);
 
 // Digests, tokens, account names and passwords. A password travels as its salt and hash only, never in the clear.
 

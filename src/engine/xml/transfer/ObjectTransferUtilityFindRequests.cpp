@@ -131,13 +131,28 @@ HBAbstractKey ObjectTransferUtility::ExtractPrivilegeSetReference(IObjectTransfe
     if (!reference) return KNull;
     const int64_t id = xml.GetAttribute(kXMLEngine_id_Attribute, reference).StringToNum();
     if (id == kNoPrivilegeSetID) return KUnknown;
-    for (const BuiltInSet& set : BuiltInSets()) {
-        if (set.id == id) return set.key;
-    }
-    // Ids of other sets differ from file to file: they are found by name, through the catalog's list of names.
+    const unistring name = xml.GetAttribute(kXMLEngine_name_Attribute, reference);
+    if (const HBAbstractKey builtIn = BuiltInPrivilegeSet(id, name); builtIn != KNull) return builtIn;
+    // Ids of other sets differ from file to file: they are found by name, through the catalog's list of names. So is
+    // a set that gives a built-in set's id under a name of its own, which never stands for the built-in set.
     const auto* application = dynamic_cast<const TFFileUser*>(&file);
     const M_DBNameList* names = application ? application->GetPrivilegesCatalog().GetNameList() : nullptr;
-    return names ? names->GetKeyByName(xml.GetAttribute(kXMLEngine_name_Attribute, reference)) : KUnknown;
+    return names ? names->GetKeyByName(name) : KUnknown;
+}
+
+HBAbstractKey ObjectTransferUtility::BuiltInPrivilegeSet(int64_t id, const unistring& name) {
+    for (const BuiltInSet& set : BuiltInSets()) {
+        if (set.id == id) return name.empty() || name.CaseInsensitiveEqual(Localized(set.name)) ? set.key : KNull;
+    }
+    return KNull;
+}
+
+bool ObjectTransferUtility::NamesMissingPrivilegeSet(const TF_XML_Results& xml, const Node* reference) {
+    if (!reference) return false;
+    // The writer names a set that its file lacks so, with the id that it had.
+    const unistring name = xml.GetAttribute(kXMLEngine_name_Attribute, reference);
+    return xml.GetAttribute(kXMLEngine_id_Attribute, reference).StringToNum() != kNoPrivilegeSetID &&
+           name != Localized(StringId::kMissingItem);
 }
 
 }  // namespace Zelto

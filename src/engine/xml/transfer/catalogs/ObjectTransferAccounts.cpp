@@ -1,7 +1,10 @@
 #include "engine/xml/transfer/catalogs/ObjectTransferAccounts.h"
 
+#include "basekit/core/ErrorString.h"
 #include "basekit/text/DotStringsManager.h"
 #include "basekit/text/Unicode.h"
+#include "datacore/resource/DBLogger.h"
+#include "datacore/resource/DBResource.h"
 #include "datacore/security/DBPrivileges.h"
 #include "datacore/security/DBUserAccount.h"
 #include "datacore/security/DBUserAccountCatalog.h"
@@ -9,6 +12,7 @@
 #include "engine/xml/classic/XMLUserAccount.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
 #include "engine/xml/transfer/ObjectTransferXMLVersion.h"
+#include "strings/logs.h"
 
 namespace Zelto {
 
@@ -113,14 +117,17 @@ bool ObjectTransferAccounts::CallDeserializeFromXML(TF_XML_Results& xml, TF_XML_
 bool ObjectTransferAccounts::ReadAccount(TF_XML_Results& xml, TF_XML_Result* element, DBUserAccountCatalog& catalog) {
     const DBFileUser& file = catalog.GetFileUser();
     const HBAbstractKey documentKey = GetDocumentSerialKey(xml, element);
-    // The guest exists in every file: its element rewrites it, in every mode.
-    const bool guestElement =
+    // The guest exists in every file: its element rewrites it, in every mode. An account that gives the guest's id
+    // under a sign-in name of its own is an account of its own, under an id of its own: it never rewrites the guest.
+    const bool guestId =
         !xml.GetAttribute(kXMLEngine_id_Attribute, element).empty() && documentKey == DBUserAccount::kGuestKey;
+    const bool guestElement = guestId && !NamesOtherThanGuest(xml, element);
     DBUserAccount account(catalog, KUnknown);
     if (guestElement) {
         account.SetKey(DBUserAccount::kGuestKey);
         if (account.Open(false)) return false;
-    } else if (ObtainMember(xml, element, account, documentKey)) {
+    } else if (guestId && !IsReplacing() ? CreateMember(xml, element, account, documentKey, true)
+                                         : ObtainMember(xml, element, account, documentKey)) {
         return false;
     }
 
@@ -131,7 +138,17 @@ bool ObjectTransferAccounts::ReadAccount(TF_XML_Results& xml, TF_XML_Result* ele
         account.SetUserType(static_cast<UserType>(XMLUserAccount::ConvertToUserType(typeName)));
     }
 
-    const HBAbstractKey privilegeSet = OTU::ExtractPrivilegeSetReference(this, xml, element, file, nullptr);
+    TF_XML_Result* reference = xml.GetNextChildByName(kXMLEngine_PrivilegeSetReference_Tag, element);
+    const HBAbstractKey privilegeSet = OTU::ExtractPrivilegeSetReference(this, xml, element, file, reference);
+    // An account whose set is nowhere would sign in to nothing: the document lacks what it names.
+    if (privilegeSet == KUnknown && OTU::NamesMissingPrivilegeSet(xml, reference)) {
+        unistring name;
+        OTU::ExtractAccountName(this, xml, xml.GetNextChildByName(kXMLEngine_Authentication_Tag, element), name);
+        RefuseMissingReference(account, StringId::kTransferAccountSetMissing, Error::kPrivilegeSetMissing,
+                               {name, xml.GetAttribute(kXMLEngine_name_Attribute, reference),
+                                xml.GetAttribute(kXMLEngine_id_Attribute, reference)});
+        return false;
+    }
     if (IsReplacing() && account.GetPrivilegesKey() == DBPrivileges::kFullAccess &&
         privilegeSet != DBPrivileges::kFullAccess && catalog.ValidateExclude(account.GetKey())) {
         AbandonMember(account, Error::kFullAccessAccountProtected);
@@ -175,6 +192,12 @@ bool ObjectTransferAccounts::ReadAccount(TF_XML_Results& xml, TF_XML_Result* ele
     }
     ListMemberKey(account.GetKey());
     return true;
+}
+
+bool ObjectTransferAccounts::NamesOtherThanGuest(TF_XML_Results& xml, TF_XML_Result* element) {
+    unistring name;
+    OTU::ExtractAccountName(this, xml, xml.GetNextChildByName(kXMLEngine_Authentication_Tag, element), name);
+    return !name.empty() && !name.CaseInsensitiveEqual(DBUserAccount::sGuestAccountName);
 }
 
 bool ObjectTransferAccounts::ReadSignInName(TF_XML_Results& xml, TF_XML_Result* authentication,

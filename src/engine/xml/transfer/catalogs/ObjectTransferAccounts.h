@@ -9,7 +9,8 @@ class DBUserAccount;
 class DBUserAccountCatalog;
 
 /// The transfer of accounts: one "Account" element per account, with its kind, state, privilege set, sign-in name and
-/// the salt and hash of its password, never the password itself. An element with id 1 always lands on the guest.
+/// the salt and hash of its password, never the password itself. An element with id 1 lands on the guest, unless it
+/// names another account.
 class ObjectTransferAccounts : public ObjectTransferMemberBase {
 public:
     ObjectTransferAccounts();
@@ -29,6 +30,8 @@ public:
 private:
     Error Replace_Account(TF_XML_Results& xml, TF_XML_Result* element);
     bool ReadAccount(TF_XML_Results& xml, TF_XML_Result* element, DBUserAccountCatalog& catalog);
+    /// Whether the element's sign-in name is given and is not the guest's.
+    bool NamesOtherThanGuest(TF_XML_Results& xml, TF_XML_Result* element);
     /// The sign-in name, or the identity of an account of the identity service; false when the account refuses it.
     bool ReadSignInName(TF_XML_Results& xml, TF_XML_Result* authentication, DBUserAccount& account);
 

@@ -235,6 +235,18 @@ Error ObjectTransferMemberBase::RefuseTakenName(DBCatalogMember& member, const u
     return AbandonMember(member, ErrorString(Error::kNameExists, FormatLocalized(message, parameters)));
 }
 
+Error ObjectTransferMemberBase::RefuseMissingReference(DBCatalogMember& member, ResourceId message, Error::Code code,
+                                                       const std::vector<unistring>& parameters) {
+    if (!IsReplacing()) {
+        ++mClashCount;
+        if (const std::shared_ptr<DBLogger>& logger = GetXMLDeserializeLogger()) {
+            logger->LogMessageEntry(message, code, parameters);
+            logger->GetOStream().flush();
+        }
+    }
+    return AbandonMember(member, ErrorString(code, FormatLocalized(message, parameters)));
+}
+
 void ObjectTransferMemberBase::ListMemberKey(const HBAbstractKey& key) {
     if (GetKeys()) GetKeys()->push_back(key);
 }

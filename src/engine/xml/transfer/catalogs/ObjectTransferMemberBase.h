@@ -133,6 +133,11 @@ protected:
     /// reason (kNameExists) that names both, where the catalog's kind has words for it; a new member is then also
     /// logged and counted as a clash, since the document cannot come in whole. Returns the reason.
     Error AbandonNamedMember(DBCatalogMember& member, const unistring& name, const Error& error);
+    /// Abandons the open member, which names a member that neither the document nor the file has: the reason is
+    /// `message` with `parameters` under `code`; a new member is also logged and counted as a clash, since the
+    /// document cannot come in whole. Returns the reason.
+    Error RefuseMissingReference(DBCatalogMember& member, ResourceId message, Error::Code code,
+                                 const std::vector<unistring>& parameters);
     /// Appends the key of a member read and committed to the key list, when one is set.
     void ListMemberKey(const HBAbstractKey& key);
 

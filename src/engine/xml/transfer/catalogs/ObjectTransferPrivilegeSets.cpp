@@ -432,15 +432,21 @@ bool ObjectTransferPrivilegeSets::CallDeserializeFromXML(TF_XML_Results& xml, TF
     if (!catalog || !IsNamed(element, kXMLEngine_PrivilegeSet_Tag)) return false;
     if (xml.GetAttribute(kXMLEngine_id_Attribute, element).empty()) return false;
     const HBAbstractKey documentKey = GetDocumentSerialKey(xml, element);
-    // The predefined sets are the same in every file: they are never pasted or replaced.
-    if (documentKey == DBPrivileges::kFullAccess || documentKey == DBPrivileges::kDataEntryOnly ||
-        documentKey == DBPrivileges::kReadOnlyAccess) {
+    const unistring name = xml.GetAttribute(kXMLEngine_name_Attribute, element);
+    const bool builtInId = documentKey == DBPrivileges::kFullAccess || documentKey == DBPrivileges::kDataEntryOnly ||
+                           documentKey == DBPrivileges::kReadOnlyAccess;
+    // The predefined sets are the same in every file: they are never pasted or replaced. A new set that gives one's
+    // id under a name of its own is a set of its own, and comes in under an id of its own, as the references to it go
+    // by its name.
+    if (builtInId && (IsReplacing() ||
+                      OTU::BuiltInPrivilegeSet(static_cast<int64_t>(documentKey.GetSerialKeyValue()), name) != KNull)) {
         xml.MarkReadWhole(element);
         return false;
     }
     DBPrivileges set(*catalog, KUnknown);
-    if (ObtainMember(xml, element, set, documentKey)) return false;
-    const unistring name = xml.GetAttribute(kXMLEngine_name_Attribute, element);
+    const Error obtained =
+        builtInId ? CreateMember(xml, element, set, documentKey, true) : ObtainMember(xml, element, set, documentKey);
+    if (obtained) return false;
     if (Error error = set.SetName(name)) {
         if (error == Error::kNameExists) {
             AbandonNamedMember(set, name, error);

@@ -2,6 +2,7 @@
 #include "engine/xml/transfer/ObjectTransferProcessingMode.h"
 #include "engine/xml/transfer/catalogs/ObjectTransferAccounts.h"
 #include "engine/xml/transfer/catalogs/SecurityTransferFixture.h"
+#include "strings/logs.h"
 
 namespace Zelto::Test {
 namespace {
@@ -125,18 +126,55 @@ TEST_F(AccountTransferTest, TheKindTravelsUnderTheAttributesOfTheGrammarVersion)
 
 TEST_F(AccountTransferTest, TheGuestElementRewritesTheGuestAndNothingElse) {
     const size_t before = Pasted().GetMemberCount();
+    for (const char* name : {"<AccountName>[guest]</AccountName>", "<AccountName></AccountName>", ""}) {
+        pasted.clear();
+        Paste(
+            "<R><C><Account id=\"1\" kind=\"0\" type=\"Tessaform\" enable=\"True\"><Description>Visitors"
+            "</Description><Authentication>" +
+            std::string(name) +
+            "</Authentication><PrivilegeSetReference id=\"3\" name=\"[Read-Only Access]\"/></Account></C></R>");
+        EXPECT_EQ(pasted, (std::vector<HBAbstractKey>{DBUserAccount::kGuestKey})) << name;
+        EXPECT_EQ(Pasted().GetMemberCount(), before);
+        const DBUserAccount guest(Pasted(), DBUserAccount::kGuestKey);
+        EXPECT_EQ(guest.GetName(), DBUserAccount::sGuestAccountName);
+        EXPECT_EQ(guest.GetDescription(), u"Visitors");
+        EXPECT_EQ(guest.GetPrivilegesKey(), DBPrivileges::kReadOnlyAccess);
+        EXPECT_TRUE(guest.IsEnabled());
+        EXPECT_TRUE(guest.IsIntact());
+    }
+}
+
+TEST_F(AccountTransferTest, AnAccountUnderTheGuestsIdIsAnAccountOfItsOwn) {
+    const DBUserAccount guest(Pasted(), DBUserAccount::kGuestKey);
+    const bool enabled = guest.IsEnabled();
+    const HBAbstractKey set = guest.GetPrivilegesKey();
     Paste(
         "<R><C><Account id=\"1\" kind=\"0\" type=\"Tessaform\" enable=\"True\"><Description>Visitors</Description>"
         "<Authentication><AccountName>Intruder</AccountName></Authentication>"
-        "<PrivilegeSetReference id=\"3\" name=\"Anything\"/></Account></C></R>");
-    EXPECT_EQ(pasted, (std::vector<HBAbstractKey>{DBUserAccount::kGuestKey}));
-    EXPECT_EQ(Pasted().GetMemberCount(), before);
-    const DBUserAccount guest(Pasted(), DBUserAccount::kGuestKey);
-    EXPECT_EQ(guest.GetName(), DBUserAccount::sGuestAccountName);
-    EXPECT_EQ(guest.GetDescription(), u"Visitors");
-    EXPECT_EQ(guest.GetPrivilegesKey(), DBPrivileges::kReadOnlyAccess);
-    EXPECT_TRUE(guest.IsEnabled());
-    EXPECT_TRUE(guest.IsIntact());
+        "<PrivilegeSetReference id=\"1\" name=\"[Full Access]\"/></Account></C></R>");
+    ASSERT_EQ(pasted.size(), 1u);
+    EXPECT_NE(pasted[0], DBUserAccount::kGuestKey);
+    const DBUserAccount intruder(Pasted(), pasted[0]);
+    EXPECT_EQ(intruder.GetName(), u"Intruder");
+    EXPECT_EQ(intruder.GetPrivilegesKey(), DBPrivileges::kFullAccess);
+    EXPECT_EQ(guest.IsEnabled(), enabled);
+    EXPECT_EQ(guest.GetPrivilegesKey(), set);
+    EXPECT_EQ(guest.GetDescription(), u"");
+}
+
+TEST_F(AccountTransferTest, AnAccountGetsNoSetThatItsDocumentDidNotName) {
+    // A set of its own name under a built-in set's id is found by its name; one that is nowhere refuses the account.
+    const HBAbstractKey sellers = AddPrivilegeSet(destination.File(), u"Sellers", [](DBPrivileges&) {});
+    Paste(
+        "<R><C><Account id=\"40\" kind=\"0\" type=\"Tessaform\" enable=\"True\"><Authentication><AccountName>Bob"
+        "</AccountName></Authentication><PrivilegeSetReference id=\"1\" name=\"sellers\"/></Account>"
+        "<Account id=\"41\" kind=\"0\" type=\"Tessaform\" enable=\"True\"><Authentication><AccountName>Eve"
+        "</AccountName></Authentication><PrivilegeSetReference id=\"2\" name=\"Nowhere\"/></Account></C></R>");
+    ASSERT_EQ(pasted.size(), 1u);
+    EXPECT_EQ(DBUserAccount(Pasted(), pasted[0]).GetPrivilegesKey(), sellers);
+    EXPECT_FALSE(DBUserAccount::Named(destination.File(), u"Eve").Exists());
+    ASSERT_FALSE(logger->entries.empty());
+    EXPECT_EQ(logger->entries.back().message, StringId::kTransferAccountSetMissing);
 }
 
 TEST_F(AccountTransferTest, APasswordThatTheWriterMayNotReadStaysUnusable) {

@@ -1,0 +1,96 @@
+"""Documents that a careless or a hostile hand changed: each is refused by name, or brings in only what it names, and a
+refused one leaves every file as it was."""
+import hashlib
+import pathlib
+import re
+import xml.etree.ElementTree as ElementTree
+
+import pytest
+
+
+def digest(path):
+    return hashlib.sha256(pathlib.Path(path).read_bytes()).hexdigest()
+
+
+def account(name, set_id, set_name, account_id="40"):
+    return (f'<Account id="{account_id}" type="Tessaform" enable="True"><Authentication><AccountName>{name}'
+            f'</AccountName></Authentication><PrivilegeSetReference id="{set_id}" name="{set_name}"/></Account>')
+
+
+# A read-only set under the id of [Full Access], with an account of it.
+SELLERS = ('<PrivilegeSet id="1" name="Sellers"><access><Records View="ReadOnly"/></access></PrivilegeSet>',
+           account("Bob", "1", "Sellers"))
+# An account under the guest's id, of [Full Access].
+AT_THE_GUESTS_ID = ("", account("Bob", "1", "[Full Access]", account_id="1"))
+NOWHERE = ("", account("Bob", "12", "Nowhere"))
+
+
+def apply_road(tessaform, shop, sets, accounts):
+    pathlib.Path("patch.xml").write_text(
+        '<DEVodovizIravPatch version="2.3.0.0"><Structure><AddAction>'
+        f'<PrivilegeSetsCatalog><ObjectList>{sets}</ObjectList></PrivilegeSetsCatalog>'
+        f'<AccountsCatalog><ObjectList>{accounts}</ObjectList></AccountsCatalog>'
+        '</AddAction></Structure></DEVodovizIravPatch>', encoding="utf-8")
+    return shop, ("apply", shop, "patch.xml")
+
+
+def paste_road(tessaform, shop, sets, accounts):
+    pathlib.Path("copied.xml").write_text(
+        f'<TFObjectTransfer version="1">{f"<PrivilegeSetsCatalog>{sets}</PrivilegeSetsCatalog>" if sets else ""}'
+        f'<AccountsCatalog>{accounts}</AccountsCatalog></TFObjectTransfer>', encoding="utf-8")
+    return shop, ("paste", shop, "copied.xml")
+
+
+def create_road(tessaform, shop, sets, accounts):
+    tessaform("save-xml", shop, "shop.xml")
+    tree = ElementTree.parse("shop.xml")
+    add = tree.getroot().find("Structure/AddAction")
+    for catalog, elements in (("PrivilegeSetsCatalog", sets), ("AccountsCatalog", accounts)):
+        if elements:
+            add.find(f"{catalog}/ObjectList").append(ElementTree.fromstring(elements))
+    tree.write("altered.xml", encoding="utf-8", xml_declaration=True)
+    return "made.tfp12", ("create", "made.tfp12", "--from", "altered.xml")
+
+
+ROADS = pytest.mark.parametrize("road", [apply_road, paste_road, create_road])
+
+
+def accounts_of(tessaform, file):
+    """Each account's name, with the id and the name of its privilege set and whether it is enabled."""
+    copied = ElementTree.fromstring(tessaform("copy", file, "accounts").stdout)
+    return {each.find("Authentication/AccountName").text: (each.find("PrivilegeSetReference").get("id"),
+                                                           each.find("PrivilegeSetReference").get("name"),
+                                                           each.get("enable"))
+            for each in copied.iter("Account")}
+
+
+@ROADS
+def test_a_set_under_a_built_in_sets_id_is_a_set_of_its_own_and_its_account_gets_it(tessaform, shop, road):
+    file, command = road(tessaform, shop, *SELLERS)
+    said = tessaform(*command).stderr
+    assert 'Added the privilege set "Sellers"' in said and 'The account "Bob" has full access' not in said, said
+    set_id, set_name, _ = accounts_of(tessaform, file)["Bob"]
+    assert set_name == "Sellers" and set_id not in ("1", "2", "3")
+    assert 'name="Sellers"' in tessaform("copy", file, "privileges", "Sellers").stdout
+    assert 'id="1" name="[Full Access]"' in tessaform("copy", file, "privileges", "[Full Access]").stdout
+
+
+@ROADS
+def test_an_account_under_the_guests_id_is_an_account_of_its_own(tessaform, shop, road):
+    guest = accounts_of(tessaform, shop)["[Guest]"]
+    file, command = road(tessaform, shop, *AT_THE_GUESTS_ID)
+    tessaform(*command)
+    accounts = accounts_of(tessaform, file)
+    assert accounts["[Guest]"] == guest and guest[2] == "False"
+    assert accounts["Bob"][:2] == ("1", "[Full Access]")
+    assert re.search(r'<Account id="(\d+)"[^>]*>(?:(?!</Account>).)*<AccountName>Bob<',
+                     tessaform("copy", file, "accounts", "Bob").stdout).group(1) != "1"
+
+
+@ROADS
+def test_an_account_whose_set_is_nowhere_is_refused_by_the_sets_name(tessaform, shop, road):
+    before = digest(shop)
+    file, command = road(tessaform, shop, *NOWHERE)
+    line = tessaform.fails(*command, code=109, naming='The account "Bob" names the privilege set "Nowhere" (id 12)')
+    assert "neither in the document nor in the file" in line
+    assert digest(shop) == before and (file == shop or not pathlib.Path(file).exists())
