@@ -633,6 +633,32 @@ def test_a_record_whose_commit_a_trigger_refused_is_reverted_as_the_run_ends(tes
     assert tessaform("eval", "db.tfp12", "db::Name").stdout == f"{name}\n"
 
 
+# Each names the repetition 1/0 of its target.
+AT_NO_REPETITION = [
+    '<Step enable="True" id="141" name="Set Variable"><Value><Calculation>7</Calculation></Value><Repetition>'
+    '<Calculation>1/0</Calculation></Repetition><Name>$v</Name></Step>',
+    '<Step enable="True" id="76" name="Set Field"><Calculation>"x"</Calculation><Field table="db" id="2" name="Name" '
+    'repetition="0"></Field><Repetition><Calculation>1/0</Calculation></Repetition></Step>',
+    '<Step enable="True" id="77" name="Insert Calculated Result"><SelectAll state="True"></SelectAll><Calculation>"x"'
+    '</Calculation><Field table="db" id="2" name="Name" repetition="0"></Field><Repetition><Calculation>1/0'
+    '</Calculation></Repetition></Step>',
+    '<Step enable="True" id="77" name="Insert Calculated Result"><SelectAll state="True"></SelectAll><Calculation>"x"'
+    '</Calculation><Field repetition="0">$v</Field><Repetition><Calculation>1/0</Calculation></Repetition></Step>',
+]
+
+
+@pytest.mark.parametrize("step", AT_NO_REPETITION, ids=["Set Variable", "Set Field", "Insert field", "Insert variable"])
+def test_a_repetition_that_cannot_be_worked_out_sets_nothing_and_fails_the_step(tessaform, step):
+    tessaform.load("db", [["Id", "Name"], [1, "a"]], "--type", "Id=number")
+    told = ('<Step enable="True" id="103" name="Exit Script"><Calculation>Get(LastError) &amp; "/" &amp; $v[0] &amp; '
+            '$v[1] &amp; "/" &amp; db::Name</Calculation></Step>')
+    tessaform("paste", "db.tfp12", stdin=classic_script("Careful", CAPTURE, step, told))
+    assert tessaform("run", "db.tfp12", "Careful").stdout == "111//a\n"
+    tessaform("paste", "db.tfp12", stdin=classic_script("Loud", step, told))
+    tessaform.fails("run", "db.tfp12", "Loud", code=111, naming='Script "Loud"')
+    assert tessaform("eval", "db.tfp12", "db::Name").stdout == "a\n"
+
+
 def test_a_loop_over_the_rows_of_a_portal_leaves_past_the_last(tessaform, shop):
     layout = ('<Step enable="True" id="6" name="Go to Layout"><LayoutDestination value="SelectedLayout">'
               '</LayoutDestination><Layout id="1" name="Customers"></Layout></Step>')

@@ -694,6 +694,46 @@ def test_a_record_that_the_account_may_not_view_shows_nothing_through_its_row(te
                                           ["", "", "", ""], ["Ada", "50", "75", "75"], ["", "25", "75", ""]]
 
 
+# To Oslo's donor, whom Olga sees.
+GO_TO_GIFTS = ('<Step enable="True" id="6" name="Go to Layout"><LayoutDestination value="SelectedLayout"/>'
+               '<Layout id="LAYOUT" name="Gifts"/></Step><Step enable="True" id="16" name="Go to Record">'
+               '<NoInteract state="True"/><RowPageLocation value="Last"/></Step>')
+READ_NOTES = [
+    # Each step that reads the field fails, with the error that eval gives, and sets nothing.
+    ('<Step enable="True" id="141" name="Set Variable"><Name>$notes</Name><Value><Calculation>Donors::Notes'
+     '</Calculation></Value></Step>', "Set Variable"),
+    ('<Step enable="True" id="76" name="Set Field"><Calculation>Donors::Notes</Calculation>'
+     '<Field table="Donors" id="3" name="City"/></Step>', "Set Field"),
+    ('<Step enable="True" id="68" name="If"><Calculation>Donors::Notes = "x"</Calculation></Step>'
+     '<Step enable="True" id="70" name="End If"/>', "If"),
+    ('<Step enable="True" id="103" name="Exit Script"><Calculation>Donors::Notes</Calculation></Step>', "Exit Script"),
+]
+TOLD = ('<Step enable="True" id="103" name="Exit Script"><Calculation>Get ( LastError ) &amp; "/" &amp; $notes &amp; '
+        '"/" &amp; Donors::City</Calculation></Step>')
+
+
+@pytest.mark.parametrize("step, name", READ_NOTES, ids=[name for _, name in READ_NOTES])
+def test_a_step_that_reads_a_field_that_the_account_may_not_read_fails(tessaform, charity, step, name):
+    layout = re.search(r'<Layout id="(\d+)" name="Gifts"', tessaform("copy", charity, "layouts").stdout).group(1)
+    script = (f'<tfxmlsnippet type="TFObjectList"><Script name="Read">{GO_TO_GIFTS.replace("LAYOUT", layout)}{step}'
+              f'{TOLD}</Script></tfxmlsnippet>')
+    pathlib.Path("read.xml").write_text(script, encoding="utf-8")
+    tessaform("paste", charity, "read.xml")
+    ran = tessaform("--account", "Olga", "run", charity, "Read", status=1)
+    lines = ran.stderr.splitlines()
+    assert lines[0] == f"db : Read : 3 : {name}: Access to the field is denied (error 202)", lines
+    assert lines[-1].endswith("Access to the field is denied (error 202)"), lines
+    if name != "Exit Script":
+        assert ran.stdout == "202//Oslo\n"
+    # A script that captures its errors hears of it, and the run is its own.
+    capture = '<Step enable="True" id="86" name="Set Error Capture"><Set state="True"></Set></Step>'
+    pathlib.Path("read.xml").write_text(script.replace('name="Read">', f'name="Careful">{capture}'), encoding="utf-8")
+    tessaform("paste", charity, "read.xml")
+    careful = tessaform("--account", "Olga", "run", charity, "Careful")
+    assert careful.stdout == ("?\n" if name == "Exit Script" else "202//Oslo\n")
+    assert tessaform.rows(charity, "Donors", "--field", "City") == [["City"], ["Lima"], ["Oslo"]]
+
+
 def stored_password(password):
     """The salt and hash of the password as a document carries them."""
     salt = os.urandom(10)

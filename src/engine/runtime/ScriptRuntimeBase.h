@@ -270,10 +270,11 @@ public:
     /// Compiled once, and valid until the step ends; null when the slot has none.
     DBCalcFormula* GetStepCalculation(int16_t slot) const;
     /// Solves the calculation of a slot for the record of `cursor`, or else of `window`, or else of the script's
-    /// window. A missing one is empty, or with `required` kCalculationMissing.
+    /// window. A missing one is empty, or with `required` kCalculationMissing. A calculation that fails, as one that
+    /// reads a field that the account may not read does, also fails the step that runs, whether or not it looks.
     DBError SolveCalculation(DBData& result, int16_t slot = 0, int16_t repetition = 1, bool translate = false,
                              const DBCursor* cursor = nullptr, TFWindowModel* window = nullptr, bool required = false);
-    /// For the steps that pass over a calculation's errors.
+    /// For the steps that go on with a value whose calculation failed; the step fails all the same.
     unistring SolveText(int16_t slot);
     FixPt SolveNumber(int16_t slot);
     /// The request options of Trigger Connection.
@@ -762,6 +763,8 @@ private:
     void PostExecute();
     void PostStepCleanup(DBError& error, bool errorReported, bool controlStep);
     void ReportStepError(DBError& error);
+    /// Fails the step by the first calculation of it that failed, if any, as a step that returns the error would.
+    void ReportCalculationFailure();
     void ClearLastError();
     void ClearCurrentStep();
     bool SolveCondition();
@@ -862,6 +865,8 @@ private:
     bool mLoopDeferralDisabled = false;
     /// Where steps solve their calculations.
     DBData mScratch;
+    /// The first error of a calculation that the step in hand solved.
+    DBError mCalculationFailure;
     unistring mVariableName;
     FixPt mVariableRepetition;
 

@@ -62,8 +62,12 @@ DBError ScriptRuntimeBase::SolveCalculation(DBData& result, int16_t slot, int16_
     DBCalcFormula* formula = GetStepCalculation(slot);
     if (!window && formula) window = GetWindow(true);
     // The scratch value is the runtime's own, which no formula reads.
-    if (formula && window)
-        return window->SolveCalculation(result, formula, repetition, translate, cursor, &result == &mScratch);
+    if (formula && window) {
+        const DBError error =
+            window->SolveCalculation(result, formula, repetition, translate, cursor, &result == &mScratch);
+        mCalculationFailure.KeepFirst(error);
+        return error;
+    }
     result.Clear();
     return required && !formula ? Error::kCalculationMissing : Error::kNone;
 }
@@ -121,7 +125,12 @@ DBError ScriptRuntimeBase::InternalSolveFieldSpec(DBFieldSpec& field, int16_t na
     FixPt repetition = field.GetRepetition();
     if (field.GetRepetition() == DBFieldSpec::kAnyRepetition) {
         DBData number;
-        SolveCalculation(number, ScriptStep::kTargetRepetitionSlot, 1, false, cursor);
+        if (DBError error = SolveCalculation(number, ScriptStep::kTargetRepetitionSlot, 1, false, cursor)) return error;
+        // A repetition that cannot be worked out names none: nothing is set, and the step fails, also where it goes on.
+        if (number.IsFailure()) {
+            mCalculationFailure.KeepFirst(Error::kRepetitionInvalid);
+            return Error::kRepetitionInvalid;
+        }
         repetition = number.GetAsNumber();
         if (repetition < 1 || (!isVariable && repetition > INT16_MAX)) return Error::kRepetitionInvalid;
         if (!isVariable) field.SetRepetition(static_cast<int16_t>(repetition.AsLongLong()));
@@ -221,13 +230,14 @@ DBError ScriptRuntimeBase::DoSetVariable(const unistring* text) {
     FixPt repetition = 1;
     const DBCalcFormula* formula = GetStepCalculation(ScriptStep::kVariableRepetitionSlot);
     if (formula && !formula->IsNumericConstant(&repetition)) {
-        SolveCalculation(mScratch, ScriptStep::kVariableRepetitionSlot);
+        if (DBError error = SolveCalculation(mScratch, ScriptStep::kVariableRepetitionSlot)) return error;
+        if (mScratch.IsFailure()) return Error::kRepetitionInvalid;
         repetition = mScratch.IsEmpty() ? FixPt(1) : mScratch.GetAsNumber();
     }
     if (text) {
         mScratch.SetAsText(*text, DBFileUser::GetLocale(GetFileUser()));
-    } else {
-        SolveCalculation(mScratch, StepSlot::Variable::kValue);
+    } else if (DBError error = SolveCalculation(mScratch, StepSlot::Variable::kValue)) {
+        return error;
     }
 
     if (!mStepCache || !repetition.IsInteger()) return Error::kCommandInvalid;

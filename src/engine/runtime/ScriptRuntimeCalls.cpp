@@ -191,6 +191,8 @@ bool ScriptRuntimeBase::DeliverExitResult() {
 void ScriptRuntimeBase::ExitScript(bool discardTrigger, bool useResult) {
     if (!GetCurrentStackFrame()) return;
     const bool proceed = !useResult || !mStep->Has(StepFlag::kCalculation) || DeliverExitResult();
+    // The step fails while its script is still the one that runs, so that the failure is the script's.
+    ReportCalculationFailure();
     if (!IsScript() && GetCurrentFrameIndex() > 0) ScriptStackPop();
     ExitStackFrame(discardTrigger, proceed);
 }

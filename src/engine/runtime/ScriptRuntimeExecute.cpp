@@ -86,12 +86,15 @@ void ScriptRuntimeBase::Execute() {
     }
 
     PreExecute();
+    mCalculationFailure.Clear();
     // The step that met the error that a transaction holds has reported it.
     const bool heldError = id == StepId::kCommitTransaction && IsTransactionOpen() && mTransaction->GetError();
     bool errorReported = false;
     bool settled = RunControlStep();
+    if (settled) ReportCalculationFailure();
     // Commit Record and the transaction's steps give a refused commit as their own failure.
     if (!settled) error = NameRecordStillOpen(RunStep(errorReported));
+    if (!settled && !error && !errorReported) error = std::exchange(mCalculationFailure, {});
     if (id == StepId::kCommitTransaction && error && !IsSignal(error)) {
         // The user has heard of the error that failed the transaction when it arose, but not yet of one that the
         // commit itself met, such as a record that the rights refuse, nor of a script's own.
@@ -200,6 +203,16 @@ void ScriptRuntimeBase::ReportStepError(DBError& error) {
     } else {
         mSession.HandleError(error);
     }
+}
+
+void ScriptRuntimeBase::ReportCalculationFailure() {
+    DBError failure = std::exchange(mCalculationFailure, {});
+    if (!failure || !IsExecutingStep()) return;
+    ReportStepError(failure);
+    if (mModel.mStack.empty()) return;
+    const DBError outcome = mErrorCapture ? GetLastError() : failure;
+    CheckError(outcome);
+    SetTransactionError(outcome);
 }
 
 void ScriptRuntimeBase::PostExecute() {

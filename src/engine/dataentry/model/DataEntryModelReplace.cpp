@@ -35,7 +35,7 @@ struct Target {
 std::optional<Target> ChooseTarget(const TFWindowModel& window) {
     Target target;
     if (const ScriptContext script(window); script.StepHas(StepFlag::kField)) {
-        script.GetRuntime().SolveFieldSpec(target.field, &window.GetCursor());
+        if (script.GetRuntime().SolveFieldSpec(target.field, &window.GetCursor())) return {};
         return target;
     }
     const ActiveObjectBase& active = window.GetActive();

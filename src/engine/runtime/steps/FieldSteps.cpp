@@ -48,7 +48,8 @@ DBError ScriptRuntimeBase::DoGoToField(TFWindowModel& window) {
     }
 
     DBFieldSpec field;
-    if (SolveFieldSpec(field, &window.GetCursor()) || field.IsEmpty()) return Error::kFieldMissing;
+    if (DBError error = SolveFieldSpec(field, &window.GetCursor())) return error;
+    if (field.IsEmpty()) return Error::kFieldMissing;
     if (field.IsVariable()) return {};
     if (field.GetRepetition() > 0) {
         DataEntryModel& model = window.GetDataEntryModel();
@@ -81,7 +82,10 @@ DBError ScriptRuntimeBase::DoSetField(TFWindowModel& window) {
     }
     // Set Field keeps its one calculation where Set Field By Name keeps the value.
     if (!GetStepCalculation(StepSlot::SetFieldByName::kValue)) return Error::kCommandInvalid;
-    SolveCalculation(mScratch, StepSlot::SetFieldByName::kValue, field.GetRepetition());
+    if (DBError error = SolveCalculation(mScratch, StepSlot::SetFieldByName::kValue, field.GetRepetition())) {
+        if (IsTransactionOpenInWindow(window)) SetTransactionError(error);
+        return error;
+    }
     return InternalSetField(window, field, mScratch, true);
 }
 
@@ -91,7 +95,7 @@ DBError ScriptRuntimeBase::DoSetNextSerialValue(TFWindowModel& window) {
     const DataAccessFilter filter(window, true);
     const unistring value = SolveText(StepSlot::kMain);
     DBFieldSpec field;
-    SolveFieldSpec(field, &window.GetCursor());
+    if (DBError error = SolveFieldSpec(field, &window.GetCursor())) return error;
     return DBField(*GetFileUser(), field).SetNextSerialValue(value);
 }
 
