@@ -3,7 +3,9 @@ refused one leaves every file as it was."""
 import hashlib
 import pathlib
 import re
+import struct
 import xml.etree.ElementTree as ElementTree
+import zlib
 
 import pytest
 
@@ -94,3 +96,32 @@ def test_an_account_whose_set_is_nowhere_is_refused_by_the_sets_name(tessaform, 
     line = tessaform.fails(*command, code=109, naming='The account "Bob" names the privilege set "Nowhere" (id 12)')
     assert "neither in the document nor in the file" in line
     assert digest(shop) == before and (file == shop or not pathlib.Path(file).exists())
+
+
+def with_entry(archive, entry):
+    """The add-on archive with one more entry in its package folder, and the digest of its table of contents renewed."""
+    data = pathlib.Path(archive).read_bytes()
+    size, _, packed, _, _ = struct.unpack(">HHQQI", data[4:28])
+    toc = zlib.decompress(data[size:size + packed]).decode()
+    # The package folder's first entry; the new one is the folder's first too.
+    toc = re.sub(r'(<file id="1">.*?</atime>)', lambda match: match.group(1) + entry, toc, count=1, flags=re.S)
+    packed_toc = zlib.compress(toc.encode())
+    heap = data[size + packed:]
+    header = data[:4] + struct.pack(">HHQQI", size, 1, len(packed_toc), len(toc.encode()), 1) + data[28:size]
+    return header + packed_toc + hashlib.sha1(packed_toc).digest() + heap[20:]
+
+
+@pytest.mark.parametrize("kind", ["hardlink", "fifo", "character special", "block special", "socket", "whiteout"])
+def test_an_archive_with_an_entry_that_is_no_plain_file_or_folder_installs_nothing(tessaform, shop, kind):
+    tessaform("addon", "pack", shop, "packages", "--title", "Kit")
+    # The archive as packed installs; the same with the entry does not.
+    pathlib.Path("odd.tfaddon").write_bytes(with_entry("packages/Kit.tfaddon", '<file id="9999"><name>odd</name>'
+                                                       f'<type>{kind}</type><link type="file">template.xml</link>'
+                                                       '</file>'))
+    before = digest("db.tfp12")
+    tessaform.fails("addon", "install", "db.tfp12", "odd.tfaddon", code=4710, naming="odd.tfaddon")
+    assert digest("db.tfp12") == before
+    assert tessaform("addon", "list", "db.tfp12").stdout == ""
+    assert all(not any(addons.iterdir()) for addons in pathlib.Path(".").rglob("AddonModules"))
+    pathlib.Path("plain.tfaddon").write_bytes(with_entry("packages/Kit.tfaddon", ""))
+    tessaform("addon", "install", "db.tfp12", "plain.tfaddon")

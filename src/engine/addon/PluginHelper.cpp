@@ -358,10 +358,12 @@ Error PluginHelper::ExtractXarFile(const UniversalPath& archive, UniversalPath& 
     };
     for (tf_xar_file* file = xar_file_first(reader.archive, reader.iterator); file;
          file = xar_file_next(reader.iterator)) {
+        // An entry without a name has no place to land, and the archive is refused as one that holds what it should
+        // not.
         const std::unique_ptr<unistring> entryPath = xar_get_path(file);
-        if (!entryPath) continue;
+        if (!entryPath) return fail();
         const std::unique_ptr<unistring> type = xar_get_type(reader.archive, file);
-        const bool isFolder = type && type->view() == u"directory";
+        const bool isFolder = type && type->CaseInsensitiveEqual(u"directory");
         const bool first = top.empty();
 
         const std::filesystem::path target = ResolveEntryTarget(start, entryPath->ToUTF8());

@@ -1101,9 +1101,10 @@ int32_t xar_extract_tofile(xar_t archive, xar_file_t file, const UniversalPath& 
         error = archive->ExtractFile(file->node, destination);
         return error ? -1 : 0;
     }
-    // Links are never made: one could lead a later entry, or the caller, out of the destination.
-    if (type->CaseInsensitiveEqual(kTypeSymlink)) return -1;
-    return 0;
+    // Links are never made: one could lead a later entry, or the caller, out of the destination. Nor is anything else
+    // that is no plain file or folder (a hard link, a fifo, a device, a socket): an archive that holds one is not the
+    // archive that it claims to be.
+    return -1;
 }
 
 xar_file_t xar_add_folder(xar_t archive, xar_file_t parent, const unistring& name, const XarEntryStatus* /*status*/) {

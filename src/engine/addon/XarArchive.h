@@ -84,9 +84,9 @@ uint64_t xar_get_size(xar_t archive, xar_file_t file);
 /// Sets the text of one of the entry's properties, replacing the one it has. 0, or -1 without an entry.
 int32_t xar_prop_set(xar_file_t file, std::u16string_view key, std::u16string_view value);
 
-/// Writes the entry at `destination`: a folder is made, a file written whole after its digests have been checked. A
-/// link entry is refused and never made, and so is a destination that is a link; an entry of another type is
-/// passed over with 0. A failed file leaves nothing at `destination`. 0, or -1 on failure.
+/// Writes the entry at `destination`: a folder is made, a file written whole after its digests have been checked. An
+/// entry of any other type (a link, a hard link, a fifo, a device, a socket) is refused and never made, and so is a
+/// destination that is a link. A failed file leaves nothing at `destination`. 0, or -1 on failure.
 int32_t xar_extract_tofile(xar_t archive, xar_file_t file, const UniversalPath& destination);
 
 /// Adds a folder entry under `parent`, or at the top level without one. Null on failure.

@@ -153,6 +153,13 @@ TEST(PluginHelperTest, HostileArchivesWriteNothingOutside) {
         {"through a link on disk", {{"T.tfplugin", "directory"}, {"T.tfplugin/link/evil", "file"}}},
         {"a second top folder", {{"T.tfplugin", "directory"}, {"Other", "directory"}}},
         {"a link entry", {{"T.tfplugin", "directory"}, {"T.tfplugin/l", "symlink"}}},
+        {"a hard link entry", {{"T.tfplugin", "directory"}, {"T.tfplugin/h", "hardlink"}}},
+        {"a fifo entry", {{"T.tfplugin", "directory"}, {"T.tfplugin/f", "fifo"}}},
+        {"a device entry", {{"T.tfplugin", "directory"}, {"T.tfplugin/d", "character special"}}},
+        {"a block device entry", {{"T.tfplugin", "directory"}, {"T.tfplugin/b", "block special"}}},
+        {"a socket entry", {{"T.tfplugin", "directory"}, {"T.tfplugin/s", "socket"}}},
+        {"an entry of no type", {{"T.tfplugin", "directory"}, {"T.tfplugin/n", ""}}},
+        {"an entry of no name", {{"T.tfplugin", "directory"}, {"", "file"}}},
     };
     for (const auto& [what, entries] : cases) {
         WriteFile(temp / "a.xar", HandMadeArchive(entries));

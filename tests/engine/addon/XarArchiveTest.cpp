@@ -555,7 +555,7 @@ TEST(XarArchiveTest, MakesNoLinksAndWritesThroughNone) {
     EXPECT_EQ(xar_extract_tofile(archive.get(), link, PathOf(temp / "l")), -1);
     EXPECT_FALSE(fs::exists(fs::symlink_status(temp / "l")));
     xar_file_t odd = xar_file_next(iterator);
-    EXPECT_EQ(xar_extract_tofile(archive.get(), odd, PathOf(temp / "odd")), 0) << "other types are passed over";
+    EXPECT_EQ(xar_extract_tofile(archive.get(), odd, PathOf(temp / "odd")), -1) << "other types are refused too";
     EXPECT_FALSE(fs::exists(fs::symlink_status(temp / "odd")));
     xar_iter_free(iterator);
 
