@@ -68,9 +68,17 @@ def test_a_sheet_that_states_a_single_cell_comes_in_whole_as_openpyxl_reads_it(t
 def as_written(value):
     """A value that openpyxl read, as the program writes it in English."""
     def clock(time):
-        return f"{(time.hour + 11) % 12 + 1}:{time.minute:02}:{time.second:02} {'AM' if time.hour < 12 else 'PM'}"
+        fraction = f".{time.microsecond:06}".rstrip("0") if time.microsecond else ""
+        return (f"{(time.hour + 11) % 12 + 1}:{time.minute:02}:{time.second:02}{fraction} "
+                f"{'AM' if time.hour < 12 else 'PM'}")
     if isinstance(value, bool):
         return str(int(value))
+    if isinstance(value, datetime.timedelta):
+        # A length of time, which shows on a clock while it is less than a day.
+        if value < datetime.timedelta(days=1):
+            return clock((datetime.datetime.min + value).time())
+        seconds = int(value.total_seconds())
+        return f"{seconds // 3600}:{seconds // 60 % 60:02}:{seconds % 60:02}"
     if isinstance(value, datetime.datetime):
         day = f"{value.month}/{value.day}/{value.year}"
         return day if value.time() == datetime.time() else f"{day} {clock(value.time())}"
@@ -83,6 +91,55 @@ def test_a_date_or_time_among_numbers_comes_in_as_the_date_or_time_that_openpyxl
     tessaform("import", "db.tfp12", FILES / "mixed-column.xlsx", "--table", "mixed")
     sheet = openpyxl.load_workbook(FILES / "mixed-column.xlsx").active
     assert tessaform.rows("db.tfp12", "mixed") == [[as_written(cell.value) for cell in row] for row in sheet.iter_rows()]
+
+
+def test_times_keep_their_fractions_of_a_second_and_elapsed_times_are_lengths_of_time(tessaform):
+    book = openpyxl.Workbook()
+    sheet = book.active
+    sheet.append(["Time", "Stamp", "Hours", "Minutes"])
+    rows = [(datetime.time(23, 59, 59, 914000), datetime.datetime(2026, 2, 28, 23, 59, 59, 914000), 1.5, "[hh]:mm:ss"),
+            (datetime.time(13, 38, 16, 500000), datetime.datetime(2026, 2, 28, 13, 38, 16, 500000), 0.75, "[h]:mm"),
+            (datetime.time(9, 0), datetime.datetime(2026, 3, 1, 9, 0), 2.25, "[h]:mm:ss")]
+    for row, (time, stamp, days, elapsed) in enumerate(rows, start=2):
+        sheet.cell(row=row, column=1, value=time).number_format = "hh:mm:ss.000"
+        sheet.cell(row=row, column=2, value=stamp).number_format = "yyyy-mm-dd hh:mm:ss.000"
+        sheet.cell(row=row, column=3, value=days).number_format = elapsed
+        sheet.cell(row=row, column=4, value=days).number_format = "[mm]:ss"
+    book.save("times.xlsx")
+    assert "kept as text" not in tessaform("import", "db.tfp12", "times.xlsx").stderr
+    read = [[as_written(cell.value) for cell in row] for row in openpyxl.load_workbook("times.xlsx").active.iter_rows()]
+    assert tessaform.rows("db.tfp12", "times") == read
+    assert read[1][1:3] == ["2/28/2026 11:59:59.914 PM", "36:00:00"]
+    types = [tessaform("eval", "db.tfp12", f'FieldType("db"; "times::{name}")').stdout.split()[1] for name in read[0]]
+    assert types == ["Time", "Timestamp", "Time", "Time"]
+    # A time field goes out as a length of time and comes back as the time it was, with its fraction.
+    tessaform("export", "db.tfp12", "out.xlsx", "--layout", "times")
+    tessaform("import", "db.tfp12", "out.xlsx", "--table", "again")
+    assert tessaform.rows("db.tfp12", "again") == read
+    assert tessaform("eval", "db.tfp12", 'FieldType("db"; "again::Time")').stdout.split()[1] == "Time"
+
+
+def test_a_legacy_sheet_reads_elapsed_times_and_fractions_of_a_second_as_xlrd_reads_them(tessaform):
+    book = xlwt.Workbook()
+    sheet = book.add_sheet("Hours")
+    for column, name in enumerate(["Time", "Hours", "Minutes"]):
+        sheet.write(0, column, name)
+    styles = [xlwt.easyxf(num_format_str=code) for code in ("hh:mm:ss.000", "[hh]:mm:ss", "[mm]:ss")]
+    # xlwt writes a time to the second: the serial is written as it is.
+    for row, (seconds, days) in enumerate([(49096.5, 1.5), (32400, 0.75)], start=1):
+        sheet.write(row, 0, seconds / 86400, styles[0])
+        sheet.write(row, 1, days, styles[1])
+        sheet.write(row, 2, days, styles[2])
+    book.save("hours.xls")
+    read = xlrd.open_workbook("hours.xls", formatting_info=True).sheet_by_index(0)
+    assert [read.book.format_map[read.book.xf_list[read.cell_xf_index(1, column)].format_key].format_str
+            for column in range(3)] == ["hh:mm:ss.000", "[hh]:mm:ss", "[mm]:ss"]
+    tessaform("import", "db.tfp12", "hours.xls")
+    # xlrd gives the serials: a time of 13:38:16.5, and lengths of 1.5 and 0.75 days.
+    assert round(read.cell_value(1, 0) * 86400, 3) == 49096.5
+    assert [read.cell_value(row, 1) for row in (1, 2)] == [1.5, 0.75]
+    assert tessaform.rows("db.tfp12", "hours") == [["Time", "Hours", "Minutes"], ["1:38:16.5 PM", "36:00:00", "36:00:00"],
+                                                   ["9:00:00 AM", "6:00:00 PM", "6:00:00 PM"]]
 
 
 def test_a_legacy_sheet_named_in_its_code_page_is_found_and_read_as_xlrd_reads_it(tessaform):
@@ -403,8 +460,10 @@ GENERATED_FORMATS = {
                "[$-409]#,##0", "0;-0;\\d"],
     "date": ["dd.mm.yyyy", "yyyy-mm-dd", "mm/dd/yyyy", "d-mmm-yy", "mmmm d, yyyy", "[$-409]dddd, mmmm dd, yyyy",
              '"on "dd/mm/yy'],
-    "time": ["hh:mm:ss", "h:mm AM/PM", "hh:mm", "h:mm:ss a/p"],
-    "timestamp": ["yyyy-mm-dd hh:mm:ss", "dd/mm/yyyy h:mm", "m/d/yy h:mm AM/PM"],
+    "time": ["hh:mm:ss", "h:mm AM/PM", "hh:mm", "h:mm:ss a/p", "hh:mm:ss.000"],
+    "timestamp": ["yyyy-mm-dd hh:mm:ss", "dd/mm/yyyy h:mm", "m/d/yy h:mm AM/PM", "yyyy-mm-dd hh:mm:ss.000"],
+    # Elapsed times, which are lengths of time however many days they hold.
+    "duration": ["[h]:mm:ss", "[hh]:mm", "[mm]:ss", "[h]:mm"],
     "text": ["@"],
 }
 RELATIONSHIPS = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
@@ -434,13 +493,16 @@ def generated_workbook(seed, path):
         code = code if code == "@" else chance.choice([str.lower, str.upper, str])(code)
         # Days from 1905 on are past the days that the two date systems and openpyxl count apart.
         day = datetime.date(1905, 1, 1) + datetime.timedelta(days=chance.randint(0, 70_000))
-        clock = datetime.time(chance.randint(0, 23), chance.randint(0, 59), chance.randint(0, 59))
+        # Now and then with milliseconds, which a workbook keeps.
+        milliseconds = chance.choice([0, 0, chance.randint(0, 999)])
+        clock = datetime.time(chance.randint(0, 23), chance.randint(0, 59), chance.randint(0, 59), milliseconds * 1000)
         values = {
             "number": lambda: chance.choice([chance.randint(-10**6, 10**6), round(chance.uniform(-1e4, 1e4), 3),
                                              chance.choice([0, 0.25, 0.5, 1.5, 100])]),
             "date": lambda: day,
             "time": lambda: clock,
             "timestamp": lambda: datetime.datetime.combine(day, clock),
+            "duration": lambda: chance.randint(0, 5 * 86400) / 86400,
             "text": lambda: chance.choice(["abc", "Zoë", "45000", "60", "007", "1.5", "line\nbreak", " spaced "]),
             "word": lambda: chance.choice(["abc", "Zoë", "two words"]),
         }

@@ -45,7 +45,8 @@ DBDataType TypeOfKind(int32_t kind) {
     switch (kind) {
         case kTypeNumber:
         case kTypeBoolean: return DBDataType::kNumber;
-        case kTypeTime: return DBDataType::kTime;
+        case kTypeTime:
+        case kTypeDuration: return DBDataType::kTime;
         case kTypeDate: return DBDataType::kDate;
         case kTypeTimestamp: return DBDataType::kTimeStamp;
         default: return DBDataType::kText;
@@ -322,7 +323,7 @@ bool Excel2007FileParser::isNumber(std::string_view text) {
 }
 
 void Excel2007FileParser::FormatAsDate(double serial, DBData& value, bool isDateTime) const {
-    if (!isDateTime && SerialSeconds(serial) == 0) return value.SetDateTime(SerialDay(serial), DBDataType::kDate);
+    if (!isDateTime && SerialMilliseconds(serial) == 0) return value.SetDateTime(SerialDay(serial), DBDataType::kDate);
     value.SetDateTime(SerialTimeStamp(serial), DBDataType::kTimeStamp);
 }
 
@@ -349,6 +350,7 @@ void Excel2007FileParser::FillDBData(DBData& value, const RangeParser::CellInfo&
     }
     if (type == DBDataType::kDate) return FormatAsDate(serial, value, false);
     if (type == DBDataType::kTimeStamp) return FormatAsDate(serial, value, true);
+    if (cell.type == kTypeDuration) return FormatAsDuration(serial, value);
     FormatAsTime(serial, value);
 }
 

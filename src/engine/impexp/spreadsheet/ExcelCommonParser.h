@@ -89,10 +89,12 @@ protected:
     DateTime SerialDay(double serial) const;
     /// The date and time of a serial.
     DateTime SerialTimeStamp(double serial) const;
-    /// The seconds of a serial's fraction, to the nearest second: after midnight, or before it for a negative serial.
-    static int64_t SerialSeconds(double serial);
+    /// The milliseconds of a serial's fraction, to the nearest one: after midnight, or before it for a negative serial.
+    static int64_t SerialMilliseconds(double serial);
     /// A time cell: a timestamp when the serial has whole days above 0, otherwise the time alone.
     void FormatAsTime(double serial, DBData& value) const;
+    /// A cell of elapsed time ("[h]:mm:ss"): a time of the serial's whole length, 1.5 days being 36:00:00.
+    static void FormatAsDuration(double serial, DBData& value);
 
     ExcelFileInfo mFileInfo;
     std::vector<ExcelNameRecord> mNameRecords;

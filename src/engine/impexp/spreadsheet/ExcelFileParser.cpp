@@ -18,6 +18,9 @@ constexpr int kMaxRecordsBeforeBOF = 100;
 constexpr int16_t kFirstUnknownVersion = 9;
 constexpr int16_t kVersion5 = 5;
 constexpr uint16_t kFirstCustomFormat = 60;
+/// Where a number format's class stands in its entry, beside the format's index.
+constexpr uint32_t kClassShift = 16;
+constexpr uint32_t kClassMask = 0x7;
 constexpr uint8_t kSheetTypeMask = 0x0F;
 constexpr uint8_t kWorksheetType = 0;
 constexpr uint8_t kArea3DToken = 0x3B;
@@ -39,12 +42,14 @@ constexpr size_t kNameText = 14;
 constexpr std::array<FormatClass, 59> kBuiltInFormats = [] {
     std::array<FormatClass, 59> classes{};
     for (const int index : {14, 15, 16, 17, 30, 31, 55, 56, 57, 58}) classes[index] = FormatClass::kDate;
-    for (const int index : {18, 19, 20, 21, 32, 33, 45, 46, 47}) classes[index] = FormatClass::kTime;
+    for (const int index : {18, 19, 20, 21, 32, 33, 45, 47}) classes[index] = FormatClass::kTime;
     classes[22] = FormatClass::kDateTime;
+    // "[h]:mm:ss"
+    classes[46] = FormatClass::kDuration;
     return classes;
 }();
 
-FormatClass ClassOf(uint32_t entry) { return static_cast<FormatClass>(entry >> 16 & 0x3); }
+FormatClass ClassOf(uint32_t entry) { return static_cast<FormatClass>(entry >> kClassShift & kClassMask); }
 
 struct CodePage {
     uint16_t number;
@@ -327,6 +332,7 @@ FormatClass ExcelFileParser::ClassifyFormat(std::u16string_view code) {
         case NumberFormatKind::kDate: return FormatClass::kDate;
         case NumberFormatKind::kTime: return FormatClass::kTime;
         case NumberFormatKind::kTimestamp: return FormatClass::kDateTime;
+        case NumberFormatKind::kDuration: return FormatClass::kDuration;
         default: return FormatClass::kNumber;
     }
 }
@@ -345,9 +351,9 @@ void ExcelFileParser::ReadFormatRec(const BIFFBytes& body) {
     } else {
         for (const uint8_t byte : body.Sub(3, body.U8(2))) code.push_back(byte);
     }
-    const uint32_t entry = index | uint32_t(ClassifyFormat(code)) << 16;
+    const uint32_t entry = index | uint32_t(ClassifyFormat(code)) << kClassShift;
     mNumberFormats.push_back(entry);
-    mFormatClasses.try_emplace(index, entry & 0x30000);
+    mFormatClasses.try_emplace(index, entry & kClassMask << kClassShift);
     ++mNumberFormatCount;
 }
 

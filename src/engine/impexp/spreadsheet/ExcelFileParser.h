@@ -74,7 +74,7 @@ struct NamedRangeRec {
 class ExcelFileParser : public ExcelCommonParser {
 public:
     /// What a cell's number format makes of a number.
-    enum class FormatClass : uint8_t { kNumber = 0, kDate = 1, kTime = 2, kDateTime = 3 };
+    enum class FormatClass : uint8_t { kNumber = 0, kDate = 1, kTime = 2, kDateTime = 3, kDuration = 4 };
 
     struct BoundSheetRec {
         /// Of the sheet's BOF record.

@@ -58,12 +58,13 @@ NumberFormatKind ClassifyNumberFormat(std::string_view code) {
     }
     const std::string kept = Placeholders(code);
     if (Has(kept, "#")) return NumberFormatKind::kNumber;
-    if (Has(kept, "[h")) return NumberFormatKind::kTimestamp;
-    const bool elapsed = Has(kept, "[m") || Has(kept, "[s");
+    const bool elapsed = Has(kept, "[h") || Has(kept, "[m") || Has(kept, "[s");
     // An era ("g") is a part of a date; "m" is a month unless hours or seconds stand beside it.
     const bool date = Has(kept, "y") || Has(kept, "d") || Has(kept, "g");
     const bool time = Has(kept, "h") || Has(kept, "s") || elapsed;
-    if (time) return date ? NumberFormatKind::kTimestamp : NumberFormatKind::kTime;
+    if (time && date) return NumberFormatKind::kTimestamp;
+    if (elapsed) return NumberFormatKind::kDuration;
+    if (time) return NumberFormatKind::kTime;
     if (date || Has(kept, "m")) return NumberFormatKind::kDate;
     return NumberFormatKind::kByValue;
 }

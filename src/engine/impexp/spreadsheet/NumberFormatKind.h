@@ -13,6 +13,8 @@ enum class NumberFormatKind : uint8_t {
     kDate,
     kTime,
     kTimestamp,
+    /// An elapsed count of hours, minutes or seconds ("[h]:mm"), which shows a length of time of any size.
+    kDuration,
     /// A code that shows numbers as yes and no.
     kBoolean,
 };
@@ -20,7 +22,7 @@ enum class NumberFormatKind : uint8_t {
 /// The kind of a number format code, as the workbook shows its numbers. Codes do not depend on case ("DD.MM.YYYY" is
 /// "dd.mm.yyyy"); only the first of the sections that ";" parts is read, and what a section shows as it is written
 /// (a quoted text, a character after "\", "_" or "*", a colour or a locale in brackets, "General") tells nothing.
-/// Elapsed hours ("[h]") make a timestamp, elapsed minutes or seconds alone a time.
+/// Elapsed hours, minutes or seconds ("[h]:mm:ss", "[mm]:ss") make a duration, and beside a date part a timestamp.
 NumberFormatKind ClassifyNumberFormat(std::string_view code);
 
 }  // namespace Zelto

@@ -768,7 +768,7 @@ bool TFImportExcel::ReadExcelData(DBData& value, int64_t& row, int64_t& column) 
 }
 
 void TFImportExcel::FormatAsDate(double serial, DBData& value, bool isDateTime) const {
-    if (!isDateTime && SerialSeconds(serial) < 1) return value.SetDateTime(SerialDay(serial), DBDataType::kDate);
+    if (!isDateTime && SerialMilliseconds(serial) < 1) return value.SetDateTime(SerialDay(serial), DBDataType::kDate);
     value.SetDateTime(SerialTimeStamp(serial), DBDataType::kTimeStamp);
 }
 
@@ -777,6 +777,7 @@ void TFImportExcel::SetNumber(DBData& value, double number, uint16_t cellFormat)
     // Serials beyond the last day that a date can have stay numbers.
     const bool dateLike = kind != FormatClass::kNumber && std::isfinite(number) && std::fabs(number) < kLargestSerial;
     if (dateLike && kind == FormatClass::kTime) return FormatAsTime(number, value);
+    if (dateLike && kind == FormatClass::kDuration) return FormatAsDuration(number, value);
     if (dateLike) return FormatAsDate(number, value, kind == FormatClass::kDateTime);
     value.SetAsNumber(FixPt(number));
 }

@@ -25,12 +25,12 @@ struct FormatMarker {
     const char* marker;
 };
 
-// The built-in number formats by id, reduced to what tells numbers, dates and times apart.
+// The built-in number formats by id, reduced to what tells numbers, dates, times and durations ("[h]:mm:ss") apart.
 constexpr FormatMarker kBuiltInFormats[] = {
-    {"0", "@"},  {"49", "@"}, {"1", "#"},  {"2", "#"},  {"3", "#"},  {"4", "#"},  {"9", "#"},
-    {"10", "#"}, {"11", "#"}, {"12", "#"}, {"13", "#"}, {"37", "#"}, {"38", "#"}, {"39", "#"},
-    {"40", "#"}, {"48", "#"}, {"14", "y"}, {"15", "y"}, {"16", "y"}, {"17", "y"}, {"18", "h"},
-    {"19", "h"}, {"20", "h"}, {"21", "h"}, {"45", "h"}, {"46", "h"}, {"47", "h"}, {"22", "m/d/yy h:mm"},
+    {"0", "@"},  {"49", "@"}, {"1", "#"},  {"2", "#"},  {"3", "#"},    {"4", "#"},  {"9", "#"},
+    {"10", "#"}, {"11", "#"}, {"12", "#"}, {"13", "#"}, {"37", "#"},   {"38", "#"}, {"39", "#"},
+    {"40", "#"}, {"48", "#"}, {"14", "y"}, {"15", "y"}, {"16", "y"},   {"17", "y"}, {"18", "h"},
+    {"19", "h"}, {"20", "h"}, {"21", "h"}, {"45", "h"}, {"46", "[h]"}, {"47", "h"}, {"22", "m/d/yy h:mm"},
 };
 
 constexpr int kEscapeDigits = 4;

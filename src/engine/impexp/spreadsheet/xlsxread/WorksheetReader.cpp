@@ -40,6 +40,7 @@ int32_t FormatType(std::string_view format) {
         case NumberFormatKind::kDate: return kTypeDate;
         case NumberFormatKind::kTime: return kTypeTime;
         case NumberFormatKind::kTimestamp: return kTypeTimestamp;
+        case NumberFormatKind::kDuration: return kTypeDuration;
         case NumberFormatKind::kBoolean: return kTypeBoolean;
         case NumberFormatKind::kByValue: break;
     }

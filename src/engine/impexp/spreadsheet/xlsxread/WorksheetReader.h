@@ -39,6 +39,8 @@ enum DataType : int32_t {
     kTypeBoolean = 6,
     /// A cell that holds a string, which shows as text whatever it reads as.
     kTypeString = 8,
+    /// An elapsed time ("[h]:mm:ss"), which is a length of time.
+    kTypeDuration = 9,
 };
 
 /// What `FormatType` gives for a format whose cells are numbers or text by their values.
