@@ -7,6 +7,7 @@ import re
 import zipfile
 
 import openpyxl
+import openpyxl.utils.escape
 import pytest
 import xlrd
 import xlwt
@@ -200,6 +201,23 @@ def workbook(path, sheet_data, strings=None, comments=None):
                 for start in range(0, (comments or {}).get(name, 0), 1_000_000):
                     part.write(b"<!---->" * min(1_000_000, comments[name] - start))
                 part.write(text[end:])
+
+
+def test_an_inline_string_reads_as_the_shared_one_of_its_text_and_escaped_literals_come_back_whole(tessaform):
+    texts = ["_x0041__x0041_", "a_x000D_b\nc", "__x0042_", "_x005F_x0041_"]
+    cells = "".join(f'<row r="{row}"><c r="A{row}" t="inlineStr"><is><r><t>{text[:3]}</t></r><r><t>{text[3:]}</t></r>'
+                    f'</is></c><c r="B{row}" t="s"><v>{row - 1}</v></c></row>' for row, text in enumerate(texts, 1))
+    workbook("both.xlsx", cells, strings="<sst>" + "".join(f"<si><t>{text}</t></si>" for text in texts) + "</sst>")
+    tessaform("import", "db.tfp12", "both.xlsx", "--table", "both", "--no-header")
+    # As openpyxl's rule reads the escapes; a line break is exported as a vertical tab.
+    read = [openpyxl.utils.escape.unescape(text).replace("\r", "\v").replace("\n", "\v") for text in texts]
+    assert read == ["AA", "a\vb\vc", "_B", "_x0041_"]
+    assert tessaform.rows("db.tfp12", "both", "--no-header") == [[text, text] for text in read]
+    # Our own export writes a literal underscore of an escape as one, and the literal comes back.
+    tessaform.load("literal", [["S"], ["_x0041__x0041_"], ["A_x005F_B"]])
+    tessaform("export", "db.tfp12", "literal.xlsx", "--layout", "literal")
+    tessaform("import", "db.tfp12", "literal.xlsx", "--table", "back")
+    assert tessaform.rows("db.tfp12", "back") == [["S"], ["_x0041__x0041_"], ["A_x005F_B"]]
 
 
 def test_a_cell_that_names_a_shared_string_that_is_not_there_comes_in_empty_and_is_named(tessaform):
@@ -503,7 +521,9 @@ def generated_workbook(seed, path):
             "time": lambda: clock,
             "timestamp": lambda: datetime.datetime.combine(day, clock),
             "duration": lambda: chance.randint(0, 5 * 86400) / 86400,
-            "text": lambda: chance.choice(["abc", "Zoë", "45000", "60", "007", "1.5", "line\nbreak", " spaced "]),
+            # Escapes, adjacent ones too, which openpyxl writes as they stand.
+            "text": lambda: chance.choice(["abc", "Zoë", "45000", "60", "007", "1.5", "line\nbreak", " spaced ",
+                                           "_x0041_", "_x0041__x0042_", "a_x000D_b"]),
             "word": lambda: chance.choice(["abc", "Zoë", "two words"]),
         }
         return values[kind](), code
@@ -560,7 +580,10 @@ def as_read(value):
     """What an imported value that openpyxl read as `value` is to be: its text, or a number to compare as one."""
     if isinstance(value, (int, float)) and not isinstance(value, bool):
         return float(value)
-    # A line break is exported as a vertical tab.
+    # The escapes of a text, an inline or a shared string alike, stand for their characters by openpyxl's own rule,
+    # which its reader leaves to the caller; a line break is exported as a vertical tab.
+    if isinstance(value, str):
+        value = openpyxl.utils.escape.unescape(value).replace("\r", "\n")
     return "" if value is None else as_written(value).replace("\n", "\v")
 
 

@@ -847,7 +847,10 @@ TEST(SharedStringsTest, RewritesEscapesAndLineFeeds) {
         {"_x0041_", "A"},
         {"_x00e9_", "_x00e9_"},
         {"_x005F_", "_"},
-        {"__x0041_", "__x0041_"},
+        // An underscore that begins no escape may stand before one.
+        {"__x0041_", "_A"},
+        {"_x0041__x0041_", "AA"},
+        {"_x005F_x0041__x005F_x0041_", "_x0041__x0041_"},
         {"_x00E9_", "\xC3\xA9"},
         {"_x004", "_x004"},
         {"x_x0009_y", "x\ty"},

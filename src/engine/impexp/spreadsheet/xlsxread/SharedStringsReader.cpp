@@ -216,9 +216,9 @@ void Strings::sanitizeString(std::string& text) {
             i = j + 1;
             continue;
         }
-        // What was read stays as it is, and the character that broke the escape begins none of its own.
-        const size_t end = std::min(j + 1, text.size());
-        while (i < end) emit(text[i++]);
+        // The underscore stays as it is, and what follows may begin an escape of its own, as the second of
+        // "__x0041_" does.
+        emit(text[i++]);
     }
     text.resize(out);
 }

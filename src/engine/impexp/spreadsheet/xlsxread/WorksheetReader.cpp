@@ -816,6 +816,7 @@ void SheetReader::endElement(OpaqueTextToken* name) {
 }
 
 void SheetReader::EndCell() {
+    const bool inlineString = mState == State::kInInlineCell;
     mState = State::kInRow;
     if (mSkipCell) return;
     if (!mRowSpanKnown) {
@@ -832,6 +833,8 @@ void SheetReader::EndCell() {
         }
         return mRow.addMissingString(mCellAddress.column, mCellFormat, mCellValue);
     }
+    // An inline string is read as a shared one is, escapes and line breaks alike.
+    if (inlineString) parser::Strings::sanitizeString(mCellValue);
     mRow.addText(mCellAddress.column, mCellFormat, mCellValue);
 }
 
