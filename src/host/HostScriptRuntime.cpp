@@ -7,6 +7,7 @@
 #include "engine/impexp/export/StepTarget.h"
 #include "engine/impexp/export/TFJSONLFile.h"
 #include "engine/impexp/export/TFReferenceFile.h"
+#include "engine/impexp/spec/TFTranslationData.h"
 #include "engine/script/StepChoices.h"
 #include "engine/script/StepOptionFlags.h"
 #include "engine/script/options/PDFSettings.h"
@@ -44,8 +45,25 @@ std::shared_ptr<PDFFileAttributes> ToAttributes(const PDFSettings& settings) {
     return attributes;
 }
 
-/// The steps whose dialog asks what they are to do, which nobody can answer here.
+/// The steps whose dialog asks what they are to do, which nobody can answer here unless the step stores it.
 constexpr StepId kAskingSteps[] = {StepId::kSortRecords, StepId::kPageSetup, StepId::kImportRecords};
+/// Where Import Records keeps the files that it may read.
+constexpr int16_t kImportSourceSlot = 0;
+
+/// Whether the step's dialog offers only what the step stores: a sort order, a page setup, or an import's source
+/// with its options and the fields that its columns go into. A source is a file that the step names, or a query.
+bool StoresItsChoices(const ScriptStep& step, const DBCatalogItemList* list) {
+    if (std::ranges::find(kAskingSteps, step.Id()) == std::end(kAskingSteps) || !step.Has(StepFlag::kRestore)) {
+        return false;
+    }
+    if (step.Id() != StepId::kImportRecords) return true;
+    if (!list || !step.Has(StepFlag::kPath)) return false;
+    const QuadChar type = step.GetProfileType(*list);
+    if (type == TFTranslationData::FTODBC || type == TFTranslationData::FTXML) return true;
+    std::vector<UniversalPath> files;
+    step.GetUniversalPathList(*list, files, kImportSourceSlot, false);
+    return !files.empty();
+}
 
 DBError ImportRecords(TFWindowModel& window) { return HostImportManager(window).PerformImport(); }
 
@@ -131,7 +149,7 @@ DBError HostScriptRuntime::DispatchStep(bool& errorReported) {
         return window ? perform(*window) : Error::kWindowMissing;
     };
     if (std::ranges::find(kAskingSteps, GetCurrentStepID()) != std::end(kAskingSteps) &&
-        !GetCurrentStep().Has(StepFlag::kNoInteract)) {
+        HostScriptRuntime::ShowsStepDialog()) {
         return Error::kCommandUnavailable;
     }
     switch (GetCurrentStepID()) {
@@ -185,6 +203,10 @@ DBError HostScriptRuntime::ExecuteScript(TFFileUser& file, const unistring& scri
     // The last error that the script left is the run's failure only where the script did not deal with it.
     if (error && error == GetLastError() && mLastErrorLeftToScript) error.Clear();
     return error;
+}
+
+bool HostScriptRuntime::ShowsStepDialog() const {
+    return SMScriptRuntime::ShowsStepDialog() && !StoresItsChoices(GetCurrentStep(), GetCurrentListPtr());
 }
 
 void HostScriptRuntime::OnLastErrorChange() {

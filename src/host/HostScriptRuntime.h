@@ -29,6 +29,8 @@ public:
 
     DBError ExecuteScript(TFFileUser& file, const unistring& scriptName, const unistring& parameter,
                           unistring* result) override;
+    /// Not for a step whose dialog offers only what the step stores, which goes on with it.
+    bool ShowsStepDialog() const override;
 
 protected:
     DBError DispatchStep(bool& errorReported) override;

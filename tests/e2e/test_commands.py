@@ -574,6 +574,44 @@ def test_a_step_whose_dialog_asks_what_it_is_to_do_needs_a_screen(tessaform, ste
     assert ran.stderr.splitlines()[0] == f"db : Asks : 1 : {step[1]}: The command is not available here (error 3)"
 
 
+STORED_SORT = ('<Step enable="True" id="39" name="Sort Records"><NoInteract state="False"/><Restore state="True"/>'
+               '<SortList value="True"><Sort type="Ascending"><PrimaryField><Field table="db" id="1" name="Id"/>'
+               '</PrimaryField></Sort></SortList></Step>')
+
+
+def stored_import(source="<UniversalPathList>file:more.csv</UniversalPathList>"):
+    return ('<Step enable="True" id="35" name="Import Records"><NoInteract state="False"/><Restore state="True"/>'
+            '<DataSourceType value="File"/><Profile FieldDelimiter="," IsPredefined="-1" FieldNameRow="0" '
+            f'DataType="COMS"/>{source}<ImportOptions CharacterSet="UTF-8" KeepOriginalData="False" '
+            'PreserveContainer="False" MatchFieldNames="True" AutoEnter="False" SplitRepetitions="False" method="Add"/>'
+            '<Table id="1065089" name="db"/></Step>')
+
+
+@pytest.mark.parametrize("steps, printed", [
+    # The dialog offers the stored order, by which a user who goes on sorts.
+    ([STORED_SORT, go_to("First")], "0 1 3"),
+    # The stored source, options and fields: the found set is what it imported.
+    ([stored_import(), go_to("Last")], "0 4 1"),
+    ([f'<Step enable="True" id="42" name="Page Setup"><NoInteract state="False"/><Restore state="True"/></Step>'],
+     "0 3 3"),
+])
+def test_a_dialog_whose_choices_are_stored_goes_on_with_them(tessaform, steps, printed):
+    tessaform.load("db", [["Id", "Name"], [3, "c"], [1, "a"], [2, "b"]], "--type", "Id=number")
+    pathlib.Path("more.csv").write_text("Id,Name\n4,d\n")
+    told = ('<Step enable="True" id="103" name="Exit Script"><Calculation>Get(LastError) &amp; " " &amp; db::Id &amp; '
+            '" " &amp; Get(FoundCount)</Calculation></Step>')
+    tessaform("paste", "db.tfp12", stdin=classic_script("Stored", *steps, told))
+    ran = tessaform("run", "db.tfp12", "Stored")
+    assert (ran.stdout, ran.stderr) == (printed + "\n", "")
+
+
+def test_a_dialog_without_the_source_that_it_would_ask_for_needs_a_screen(tessaform):
+    tessaform.load("db", [["Id", "Name"], [1, "a"]], "--type", "Id=number")
+    tessaform("paste", "db.tfp12", stdin=classic_script("Asks", stored_import(source=""), BOOK))
+    ran = tessaform("run", "db.tfp12", "Asks", status=1)
+    assert ran.stderr.splitlines()[0] == "db : Asks : 1 : Import Records: The command is not available here (error 3)"
+
+
 def test_a_confirmation_is_answered_as_a_user_who_goes_on_would(tessaform):
     tessaform.load("db", [["Id"], [1], [2]])
     confirmed = '<Step enable="True" id="10" name="Delete All Records"><NoInteract state="False"></NoInteract></Step>'

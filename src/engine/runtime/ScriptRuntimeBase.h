@@ -267,6 +267,9 @@ public:
     DBCatalogItemList& GetStepList() const;
     /// Whether it may ask the user before it deletes or reverts.
     virtual bool GetConfirmation() const;
+    /// Whether the step in hand shows its dialog, as it does unless it has none. A runtime without a user answers a
+    /// dialog that offers only what the step stores as a user who goes on would: as if the step had none.
+    virtual bool ShowsStepDialog() const { return !mStep->Has(StepFlag::kNoInteract); }
     /// Compiled once, and valid until the step ends; null when the slot has none.
     DBCalcFormula* GetStepCalculation(int16_t slot) const;
     /// Solves the calculation of a slot for the record of `cursor`, or else of `window`, or else of the script's

@@ -207,7 +207,7 @@ DBError ScriptRuntimeBase::DispatchToRecords(TFWindowModel& window) {
         case kShowOmittedOnly: return model.FindOmittedRecords();
         case kOmitRecord: return OmitRecord(model);
         case kOmitMultipleRecords: return model.OmitRecords(true, 1);
-        case kSortRecords: return model.SortRecords(!mStep->Has(StepFlag::kNoInteract), nullptr);
+        case kSortRecords: return model.SortRecords(ShowsStepDialog(), nullptr);
         case kSortRecordsByField: return DoSortRecordsByField(window);
         case kUnsortRecords: return model.UnsortRecords();
 

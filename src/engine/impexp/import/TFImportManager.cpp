@@ -64,6 +64,8 @@ ScriptRuntimeBase& TFImportManager::GetScriptRuntime() const { return mWindow.Ge
 
 bool TFImportManager::StepHas(uint32_t flags) const { return GetScriptRuntime().GetCurrentStep().Has(flags); }
 
+bool TFImportManager::ShowsDialog() const { return GetScriptRuntime().ShowsStepDialog(); }
+
 bool TFImportManager::ScriptHasFilePath(const ScriptRuntimeBase& runtime) const {
     return !IgnoreScriptFilePath() && runtime.GetCurrentStep().Has(StepFlag::kPath);
 }
@@ -275,7 +277,7 @@ Error TFImportManager::SetupImportOptions(UniversalPath& path, QuadChar type, bo
 
     runtime.SetLastError({}, false, false);
     mOptions.SetColumnCount(mReader->GetColumnCount(), false);
-    const Error refusal = StepHas(StepFlag::kNoInteract) ? Error() : SpecifyMapping();
+    const Error refusal = !ShowsDialog() ? Error() : SpecifyMapping();
     if (refusal) mReader->Fail(Error::kUserCanceled);
     return refusal;
 }
@@ -303,7 +305,7 @@ Error TFImportManager::SetupImport(UniversalPath& path, bool noDialog, bool resp
         const auto* table = dynamic_cast<const TFImportTFTable*>(mReader.get());
         if (!table || !table->HasChoiceOfTables()) mReader->Fail(Error::kImportSourceEmpty);
     }
-    if (mOptions.IsFresh() && !StepHas(StepFlag::kNoInteract)) {
+    if (mOptions.IsFresh() && ShowsDialog()) {
         mOptions.SetFlag(TImportFlags::kMatchFieldNames,
                          !mReader->HasNamesRowChoice() || mProfile->GetFieldNameRow() >= 0);
     }
@@ -327,7 +329,7 @@ Error TFImportManager::CheckSourceTable(bool noDialog) {
     auto* reader = dynamic_cast<TFImportTFTable_Explicit*>(mReader.get());
     auto* profile = dynamic_cast<TFDatabaseProfile_Explicit*>(mProfile.get());
     if (!reader || !profile || noDialog || !GetScriptRuntime().IsExecutingStep()) return {};
-    if (ScriptHasFilePath(GetScriptRuntime()) && StepHas(StepFlag::kNoInteract) && !StepHas(StepFlag::kRestore)) {
+    if (ScriptHasFilePath(GetScriptRuntime()) && !ShowsDialog() && !StepHas(StepFlag::kRestore)) {
         reader->ResetFieldList(*profile, profile->GetTableKey());
     }
     const Error changes = reader->ValidateExplicitInfo(mOptions, *profile, profile->GetTableKey());
@@ -390,7 +392,7 @@ Error TFImportManager::MakeTargetTable(HBSerialKey<>& table) {
     if (error) return error;
 
     const TFImportTranslator::Switches& switches = mReader->GetSwitches();
-    if (!switches.noDialog && !switches.respecify && !ScriptHasFilePath(runtime) && StepHas(StepFlag::kNoInteract)) {
+    if (!switches.noDialog && !switches.respecify && !ScriptHasFilePath(runtime) && !ShowsDialog()) {
         mOptions.SetTableKey(table);
         mOptions.SetRebuilt(true);
         mOptions.RebuildOrder(DBCatalog::OrderingID::kKey);
@@ -407,7 +409,7 @@ Error TFImportManager::DoImportOperation(bool showSummary) {
 }
 
 Error TFImportManager::ImportRecords(const HBAbstractKey& table, bool showSummary) {
-    const bool interactive = !StepHas(StepFlag::kNoInteract);
+    const bool interactive = ShowsDialog();
     mReader->RestartData();
     RecordImporter importer(mWindow, table, *mReader, mOptions, mTransactionOpen);
     importer.SetTableLost([this] { return IsNewTableLost(); });

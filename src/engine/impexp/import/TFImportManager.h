@@ -125,6 +125,8 @@ private:
     /// The stages of PerformImport, which takes back a table made for the records.
     Error ImportInStages(QuadChar type);
     bool StepHas(uint32_t flags) const;
+    /// Whether the step shows its dialog, or no step runs.
+    bool ShowsDialog() const;
     void ReadHeader();
     Error CheckSourceTable(bool noDialog);
     void ProvideBaseDirectories();

@@ -201,7 +201,7 @@ ScriptRuntimeBase* TFImportTranslator::GetScriptRuntime() const {
 bool TFImportTranslator::IsStepRunning() const { return GetSession() && GetScriptRuntime()->IsExecutingStep(); }
 
 bool TFImportTranslator::StepSuppressesDialogs() const {
-    return IsStepRunning() && GetScriptRuntime()->GetCurrentStep().Has(StepFlag::kNoInteract);
+    return IsStepRunning() && !GetScriptRuntime()->ShowsStepDialog();
 }
 
 void TFImportTranslator::Report(const Error& error) const {
