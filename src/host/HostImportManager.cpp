@@ -111,7 +111,10 @@ std::vector<TableMaker::Column> HostImportManager::DescribeColumns() const {
     for (unsigned index = 0; index < columns.size(); ++index) {
         columns[index].name = std::move(names[index]);
         if (index < headings.size()) columns[index].heading = headings[index];
-        columns[index].type = reader.GetColumnDataType(index);
+        // A field takes a type that has a name, whatever a source tells of its column.
+        const DBDataType type = reader.GetColumnDataType(index);
+        const bool named = type == DBDataType::kNumber || IsDateOrTimeType(type) || type == DBDataType::kContainer;
+        columns[index].type = named ? type : DBDataType::kText;
         columns[index].repetitions = static_cast<uint16_t>(reader.GetRepetitionCount(index));
     }
     return columns;

@@ -143,6 +143,27 @@ def test_a_legacy_sheet_reads_elapsed_times_and_fractions_of_a_second_as_xlrd_re
                                                    ["9:00:00 AM", "6:00:00 PM", "6:00:00 PM"]]
 
 
+def test_a_legacy_column_of_formulas_without_results_makes_a_text_field_that_a_saved_file_takes_again(tessaform):
+    book = xlwt.Workbook()
+    sheet = book.add_sheet("Sums")
+    sheet.write(0, 0, "Double")
+    sheet.write(0, 1, "N")
+    for row in range(1, 4):
+        sheet.write(row, 0, xlwt.Formula(f"B{row + 1}*2"))
+        sheet.write(row, 1, row)
+    book.save("sums.xls")
+    # xlwt keeps no result of a formula: xlrd reads each as an empty text.
+    read = xlrd.open_workbook("sums.xls").sheet_by_index(0)
+    assert read.col_values(0)[1:] == [""] * 3 and read.col_types(0)[1:] == [xlrd.XL_CELL_TEXT] * 3
+    tessaform("import", "db.tfp12", "sums.xls")
+    types = [tessaform("eval", "db.tfp12", f'FieldType("db"; "sums::{name}")').stdout.split()[1] for name in ("Double", "N")]
+    assert types == ["Text", "Number"]
+    tessaform("save-xml", "db.tfp12", "sums.xml", "--records")
+    assert 'datatype="Invalid"' not in pathlib.Path("sums.xml").read_text()
+    tessaform("create", "again.tfp12", "--from", "sums.xml")
+    assert tessaform.rows("again.tfp12", "sums") == [["Double", "N"], ["", "1"], ["", "2"], ["", "3"]]
+
+
 def test_a_legacy_sheet_named_in_its_code_page_is_found_and_read_as_xlrd_reads_it(tessaform):
     book = xlrd.open_workbook(FILES / "shift-jis.xls")
     assert book.sheet_names() == ["Intro", "売上"]

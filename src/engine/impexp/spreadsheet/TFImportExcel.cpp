@@ -535,6 +535,8 @@ void TFImportExcel::SampleColumnTypes() {
             const size_t column = static_cast<size_t>(mFieldIndex);
             if (column >= types.size()) continue;
             const DBDataType type = value.GetDataType();
+            // A formula without a result that the workbook keeps tells nothing of its column.
+            if (type == DBDataType::kNone) continue;
             if (types[column] == kUnseen) {
                 types[column] = type;
             } else if (types[column] != type) {
