@@ -223,6 +223,19 @@ def test_a_dbase_number_of_asterisks_comes_in_empty_as_dbfread_reads_it(tessafor
         ["NAME", "COUNT"], ["Ann", "7"], ["Bob", ""], ["Cy", "-3"]]
 
 
+def test_a_dbase_logical_comes_in_as_a_number_of_its_truth_as_dbfread_reads_it(tessaform):
+    fields = [(b"NAME", b"C", 6), (b"PAID", b"L", 1)]
+    write_dbase("paid.dbf", fields, [[b"Ann", b"T"], [b"Bob", b"F"], [b"Cy", b"?"], [b"Di", b"y"], [b"Ed", b"n"],
+                                     [b"Flo", b" "]])
+    told = tessaform("import", "db.tfp12", "paid.dbf").stderr
+    assert "is no number" not in told, told
+    truth = {True: "1", False: "0", None: ""}
+    read = [[record["NAME"], truth[record["PAID"]]] for record in dbfread.DBF("paid.dbf")]
+    assert tessaform.rows("db.tfp12", "paid") == [["NAME", "PAID"]] + read
+    assert read == [["Ann", "1"], ["Bob", "0"], ["Cy", ""], ["Di", "1"], ["Ed", "0"], ["Flo", ""]]
+    assert tessaform("eval", "db.tfp12", 'FieldType("db"; "paid::PAID")').stdout.split()[1] == "Number"
+
+
 def test_xml_of_any_shape_comes_in_through_a_stylesheet(tessaform):
     pathlib.Path("pets.xml").write_text('<pets><pet name="Rex"/></pets>')
     pathlib.Path("pets.xsl").write_text("""<TFPXMLRESULT xsl:version="1.0" xmlns="urn:tessaform:tfpxmlresult"

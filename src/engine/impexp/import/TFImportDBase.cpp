@@ -219,7 +219,18 @@ bool TFImportDBase::ReadValue(const Field& field, DBData& value) {
     }
     value.SetAsText(mText.view(), mLocale, field.type == kLogical ? DBDataType::kText : ToDataType(field.type));
     if (field.type == kDate) SetDate(value);
+    if (field.type == kLogical) SetLogical(value);
     return true;
+}
+
+/// True is 1 and false 0, as a number field holds them; unknown is empty. Any other byte stays the text that it is.
+void TFImportDBase::SetLogical(DBData& value) const {
+    constexpr std::u16string_view kTrue = u"TtYy", kFalse = u"FfNn";
+    const std::u16string_view text = mText.view();
+    if (text.empty() || text == u"?") return value.Clear(DBDataType::kNumber);
+    if (text.size() != 1) return;
+    if (kTrue.find(text.front()) != std::u16string_view::npos) value.SetAsNumber(FixPt(1));
+    if (kFalse.find(text.front()) != std::u16string_view::npos) value.SetAsNumber(FixPt(0));
 }
 
 /// What is no date in the form YYYYMMDD stays the text that it is.

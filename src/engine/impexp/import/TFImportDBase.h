@@ -47,6 +47,7 @@ private:
     bool Decode(std::string_view bytes, unistring& text);
     bool ReadValue(const Field& field, DBData& value);
     void SetDate(DBData& value);
+    void SetLogical(DBData& value) const;
 
     DBaseMemoFile mMemos;
     bool mCodePageDecided = false;
