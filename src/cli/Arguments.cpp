@@ -98,12 +98,15 @@ public:
         return mApp.add_flag_callback(
             "--no-header", [&hasHeader] { hasHeader = false; }, help);
     }
-    CLI::Option* CharacterSet(const NamedCharacterSet*& set) {
+    /// `exporting`: the sets that an export writes alone.
+    CLI::Option* CharacterSet(const NamedCharacterSet*& set, bool exporting) {
         std::string names;
-        for (const NamedCharacterSet& each : GetCharacterSets())
-            names.append(names.empty() ? "" : ", ").append(each.name);
-        const auto take = [&set, names](const std::string& word) {
+        for (const NamedCharacterSet& each : GetCharacterSets()) {
+            if (!exporting || each.forExport) names.append(names.empty() ? "" : ", ").append(each.name);
+        }
+        const auto take = [&set, names, exporting](const std::string& word) {
             set = FindCharacterSet(word);
+            if (set && exporting && !set->forExport) set = nullptr;
             if (!set) throw CLI::ValidationError("--charset", "\"" + word + "\" is none of " + names);
         };
         return Word("--charset", take, "One of " + names)->type_name("NAME");
@@ -131,7 +134,7 @@ void DeclareImport(CommandParser parser, ImportCommand& command) {
         ->type_name("FIELD");
     parser.Text("--sheet", command.sheet, "The sheet of a workbook; by default the first")->type_name("NAME");
     parser.NoHeader(command.hasHeader, "The first row is data");
-    parser.CharacterSet(command.characterSet);
+    parser.CharacterSet(command.characterSet, false);
     parser.Path("--xslt", command.stylesheet, "Transforms an XML source first")->type_name("STYLESHEET");
     auto* odbc = parser.Text("--odbc", command.dataSource, "An ODBC data source, in place of SOURCE")->type_name("DSN");
     auto* query = parser.Text("--query", command.query, "The query whose rows are imported")->type_name("SQL");
@@ -160,7 +163,7 @@ void DeclareExport(CommandParser parser, ExportCommand& command) {
     parser.Repeated("--sort", takeSortKey, "The order of the records")->type_name("FIELD[:desc]");
     parser.Repeated("--field", takeField, "By default the layout's fields, in their order")->type_name("NAME");
     parser.NoHeader(command.withHeader, "Write no row of names");
-    parser.CharacterSet(command.characterSet);
+    parser.CharacterSet(command.characterSet, true);
     parser.Path("--xslt", command.stylesheet, "Transforms the XML that is exported")->type_name("STYLESHEET");
     parser->footer(kFormatsHelp);
 }

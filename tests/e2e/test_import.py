@@ -2,6 +2,7 @@ import contextlib
 import csv
 import fcntl
 import gzip
+import io
 import os
 import pathlib
 import random
@@ -185,6 +186,32 @@ def test_text_in_another_character_set_is_refused_whole_until_that_is_named(tess
     assert "--charset" in tessaform.fails("import", "db.tfp12", "old.txt", code=17, naming="old.txt")
     tessaform("import", "db.tfp12", "old.txt", "--charset", "Windows-1252")
     assert tessaform.rows("db.tfp12", "old")[1 + good_rows:] == [["café au lait"]]
+
+
+@pytest.mark.parametrize("order", ["be", "le"])
+def test_utf16_takes_its_byte_order_by_name_and_a_text_of_another_order_or_set_is_refused(tessaform, order):
+    text = "Name,N\nZoë,1\nAda,2\n"
+    pathlib.Path("u16.csv").write_bytes(text.encode(f"utf-16-{order}"))
+    other = {"be": "le", "le": "be"}[order]
+    tessaform("import", "db.tfp12", "u16.csv", "--charset", f"utf-16{order}")
+    assert tessaform.rows("db.tfp12", "u16") == list(csv.reader(io.StringIO(text)))
+    # Read in the other order the text would come in as other characters, whole, and without a record.
+    for named in ("utf-16", f"utf-16{other}") if order == "be" else (f"utf-16{other}",):
+        line = tessaform.fails("import", "db.tfp12", "u16.csv", "--charset", named, "--table", "wrong", code=17,
+                               naming="u16.csv")
+        assert f"reads as UTF-16 of the other byte order; name it with --charset utf-16{order}" in line, line
+    pathlib.Path("plain.csv").write_text(text)
+    line = tessaform.fails("import", "db.tfp12", "plain.csv", "--charset", f"utf-16{order}", "--table", "wrong",
+                           code=17, naming="plain.csv")
+    assert "reads as UTF-8" in line, line
+    tessaform.fails("export", "db.tfp12", "rows.csv", "--layout", "wrong", code=105, naming='"wrong"')
+    # A mark of its order has the last word.
+    pathlib.Path("marked.csv").write_bytes(text.encode("utf-16"))
+    tessaform("import", "db.tfp12", "marked.csv", "--charset", f"utf-16{other}")
+    assert tessaform.rows("db.tfp12", "marked") == list(csv.reader(io.StringIO(text)))
+    # An export writes little-endian alone.
+    assert "utf-16be" in tessaform("export", "db.tfp12", "out.csv", "--layout", "marked", "--charset", "utf-16be",
+                                   status=2).stderr
 
 
 def test_a_source_that_another_process_holds_is_read_all_the_same(tessaform):

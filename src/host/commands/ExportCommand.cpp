@@ -69,7 +69,9 @@ protected:
 
     bool ShowExportOrderDialog(TFWindowModel&, TFExportOptions& options) override {
         options = {};
-        options.options.characterSet = mCommand.characterSet ? mCommand.characterSet->forExport : ExportCharSet::kUTF8;
+        options.options.characterSet = mCommand.characterSet
+                                           ? mCommand.characterSet->forExport.value_or(ExportCharSet::kUTF8)
+                                           : ExportCharSet::kUTF8;
         for (const DBFieldSpec& field : mFields) options.entries.push_back({field, {}});
         return !CleanUpExportOrder();
     }

@@ -32,7 +32,10 @@ constexpr FileFormat kFormats[] = {
 
 constexpr NamedCharacterSet kCharacterSets[] = {
     {"utf-8", "", TCharacterSet::kUTF8, ExportCharSet::kUTF8},
+    // Little-endian unless the source's byte order mark says otherwise.
     {"utf-16", "unicode", TCharacterSet::kUnicode, ExportCharSet::kUnicode},
+    {"utf-16le", "", TCharacterSet::kUnicode, ExportCharSet::kUnicode},
+    {"utf-16be", "", TCharacterSet::kUnicodeBE, std::nullopt},
     {"windows-1252", "windows", TCharacterSet::kWindows, ExportCharSet::kWindows},
     // Whatever is printable in Latin-1 means the same in the Windows set.
     {"iso-8859-1", "latin1", TCharacterSet::kWindows, ExportCharSet::kIsoLatin1},

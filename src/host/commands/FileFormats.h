@@ -2,6 +2,7 @@
 
 // The formats and the character sets that commands know by name.
 
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -17,7 +18,8 @@ struct NamedCharacterSet {
     /// Another spelling; perhaps empty.
     std::string_view alias;
     TCharacterSet forImport;
-    ExportCharSet::Code forExport;
+    /// None for a set that no export writes.
+    std::optional<ExportCharSet::Code> forExport;
 };
 
 std::span<const NamedCharacterSet> GetCharacterSets();

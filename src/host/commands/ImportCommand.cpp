@@ -1,5 +1,6 @@
 #include "host/commands/ImportCommand.h"
 
+#include "basekit/core/ErrorString.h"
 #include "basekit/io/File.h"
 #include "basekit/text/Unicode.h"
 #include "basekit/thread/Task.h"
@@ -7,6 +8,7 @@
 #include "datacore/file/DBFile.h"
 #include "datacore/schema/DBField.h"
 #include "datacore/schema/DBTableAliasCatalog.h"
+#include "engine/impexp/TFTranslationManager.h"
 #include "engine/impexp/import/ImportError.h"
 #include "engine/impexp/import/TFImportTFTable.h"
 #include "engine/impexp/import/TFImportTranslator.h"
@@ -67,6 +69,39 @@ Content ScanText(const UniversalPath& path) {
     return OpenSource(file) ? ScanContent(file, 0) : Content::kOther;
 }
 
+/// What the start of a source named as UTF-16 reads as: its own byte order, the other one, or UTF-8. Latin letters
+/// in UTF-16 have a zero byte in each pair, which stands after the letter in little-endian order and before it in
+/// big-endian; a text with no zero byte that is valid UTF-8 is no UTF-16 of those letters. A byte order mark has the
+/// last word, and a text of other scripts, whose pairs seldom hold a zero, tells nothing.
+enum class UTF16Reading { kAsNamed, kOtherOrder, kUTF8 };
+
+UTF16Reading ScanUTF16(const UniversalPath& path, bool bigEndian) {
+    constexpr size_t kSampleSize = 64 << 10;
+    File file(path);
+    if (!OpenSource(file)) return UTF16Reading::kAsNamed;
+    int64_t markSize = 0;
+    if (TFTranslationManager::CheckForUnicodeHeader(&file, markSize) != UnicodeEncodingBOMType::kNone) {
+        return UTF16Reading::kAsNamed;
+    }
+    std::string sample(kSampleSize, 0);
+    size_t length = sample.size();
+    (void)file.Read(sample.data(), length, 0);
+    sample.resize(length);
+    // Counted by where the zero stands in its pair: first, as big-endian letters have it, or second.
+    size_t zeros[2] = {};
+    for (size_t at = 0; at + 1 < sample.size(); at += 2) {
+        zeros[0] += sample[at] == '\0';
+        zeros[1] += sample[at + 1] == '\0';
+    }
+    if (zeros[bigEndian ? 1 : 0] > zeros[bigEndian ? 0 : 1]) return UTF16Reading::kOtherOrder;
+    if (zeros[0] + zeros[1] > 0 || sample.empty()) return UTF16Reading::kAsNamed;
+    // The last character may be cut by the end of the sample.
+    for (size_t cut = 0; cut < 4 && cut < sample.size(); ++cut) {
+        if (Unicode::IsValidUTF8(std::string_view(sample).substr(0, sample.size() - cut))) return UTF16Reading::kUTF8;
+    }
+    return UTF16Reading::kAsNamed;
+}
+
 Content ScanDBaseRecords(const UniversalPath& path) {
     constexpr int64_t kHeaderLengthOffset = 8;
     File file(path);
@@ -115,6 +150,18 @@ protected:
             const Content content = ScanText(path);
             if (content == Content::kStopped) return Error::kUserCanceled;
             if (content == Content::kOther) return Error::kInvalidEncoding;
+        } else if ((type == FTCommaSep || type == FTTabSep) &&
+                   (wanted == TCharacterSet::kUnicode || wanted == TCharacterSet::kUnicodeBE)) {
+            // Read in the wrong order or as the wrong set, the text would come in as other characters, whole.
+            const bool bigEndian = wanted == TCharacterSet::kUnicodeBE;
+            const UTF16Reading reading = ScanUTF16(path, bigEndian);
+            if (reading == UTF16Reading::kOtherOrder) {
+                return ErrorString(Error::kInvalidEncoding, FormatLocalized(StringId::kHostOtherByteOrder,
+                                                                            {bigEndian ? u"utf-16le" : u"utf-16be"}));
+            }
+            if (reading == UTF16Reading::kUTF8) {
+                return ErrorString(Error::kInvalidEncoding, Localized(StringId::kHostNotUTF16));
+            }
         } else if (type == FTDBase && (mCommand.characterSet || ScanDBaseRecords(path) == Content::kUTF8)) {
             // A stopped scan leaves the reader's own character set, and the reader hears of the stop itself.
             // The header's code page has had its say, and there is none for UTF-8.
@@ -369,7 +416,9 @@ Error ImportCommand::Run(HostSession& session, TFFileUser& file) const {
     if (error == Error::kWorksheetMissing && !sheet.empty()) return HostError::About(kHostSheetSubject, sheet, error);
     const unistring name = source.GetCommandLineFormat();
     if (error == Error::kInvalidEncoding) {
-        return HostError(error.GetCode(), kHostFileSubject, name, Localized(kHostWrongCharacterSet));
+        const auto* words = error.GetExtendedError<ErrorString>();
+        return HostError(error.GetCode(), kHostFileSubject, name,
+                         words ? words->GetText() : Localized(kHostWrongCharacterSet));
     }
     return HostError::About(kHostFileSubject, name, error);
 }
