@@ -672,6 +672,39 @@ def test_fields_for_a_table_that_the_file_lacks_fail_the_apply_naming_the_table(
         assert digest("db.tfp12") == before
 
 
+LONG_NAME = "L" * 120
+UNKEPT_NAMES = f"""<DEVodovizIravPatch version="2.3.0.0"><Structure><AddAction><FieldsForTables><FieldCatalog>
+<BaseTableReference name="Jobs"/><ObjectList><Field name="C &amp; D" fieldtype="Normal" datatype="Text"/>
+<Field name="Mixed" fieldtype="Normal" datatype="Text"/><Field name="MIXED" fieldtype="Normal" datatype="Text"/>
+<Field name="{LONG_NAME}" fieldtype="Normal" datatype="Text"/><Field name="Kept" fieldtype="Normal" datatype="Text"/>
+</ObjectList></FieldCatalog></FieldsForTables></AddAction></Structure></DEVodovizIravPatch>"""
+UNFIT = "a field's name is one that formulas can read"
+RENAMES = [('"C & D"', '"C _ D"', UNFIT), ('"MIXED"', '"MIXED 2"', "another member of its kind has that name"),
+           (f'"{LONG_NAME}"', f'"{LONG_NAME[:100]}"', UNFIT)]
+
+
+def test_a_name_that_the_file_cannot_keep_as_written_is_changed_with_a_line_that_says_both(tessaform):
+    tessaform.load("Jobs", [["A"], [2]])
+    pathlib.Path("fields.xml").write_text(UNKEPT_NAMES)
+    made = tessaform("apply", "db.tfp12", "fields.xml").stderr.splitlines()
+    tessaform("save-xml", "db.tfp12", "saved.xml")
+    # A document of another tool that names them so, made into a new file.
+    saved = pathlib.Path("saved.xml").read_text(encoding="utf-8").replace('name="C _ D"', 'name="C &amp; D"')
+    saved = saved.replace('name="MIXED 2"', 'name="MIXED"').replace(f'name="{LONG_NAME[:100]}"', f'name="{LONG_NAME}"')
+    pathlib.Path("other.xml").write_text(saved, encoding="utf-8")
+    created = tessaform("create", "made.tfp12", "--from", "other.xml").stderr.splitlines()
+    log = pathlib.Path("Transfer.log").read_text(encoding="utf-8")
+    for written, kept, why in RENAMES:
+        line = f"Field {written} goes into the file as {kept}: {why}"
+        assert any(each.startswith(line) for each in made), (line, made)
+        assert any(each.startswith(line) for each in created), (line, created)
+        assert line in log
+    # A name kept as written is named nowhere.
+    assert not any('"Kept"' in each for each in made + created)
+    fields = tessaform("copy", "made.tfp12", "fields", "Jobs").stdout
+    assert all(f'name={kept}' in fields for _, kept, _ in RENAMES)
+
+
 PAYMENT_FIELD = ('<FieldsForTables><FieldCatalog><BaseTableReference name="Jobs"/><ObjectList><Field name="Pay" '
                  'fieldtype="Normal" datatype="Text"><Validation type="Always" allowOverride="False" notEmpty="False" '
                  'unique="False" existing="False"><ValueListReference name="Kinds"/></Validation></Field></ObjectList>'

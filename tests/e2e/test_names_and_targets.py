@@ -98,6 +98,20 @@ def test_a_pasted_member_whose_name_is_taken_names_the_member_that_has_it(tessaf
     assert digest(shop) == before
 
 
+def test_a_snippet_whose_member_has_a_name_of_the_file_pastes_it_under_a_new_name_and_says_so(tessaform, shop):
+    """The older grammar takes its members in under names of their own, where a copy document refuses them."""
+    subprocess.run([CHANGE_SHOP, shop, "value-lists"], env=tessaform.environment, check=True)
+    subprocess.run([CHANGE_SHOP, shop, "functions"], env=tessaform.environment, check=True)
+    lines = []
+    for catalog, name in ("value-lists", "Sizes"), ("functions", "Twice"), ("scripts", "Shout"), ("tables", "Customers"):
+        snippet = tessaform("copy", shop, catalog, name, "--classic").stdout
+        lines += tessaform("paste", shop, stdin=snippet).stderr.splitlines()[1:]
+    assert lines == ['The value list "Sizes" was imported as "Sizes 2".',
+                     'The custom function "Twice" was imported as "Twice 2".',
+                     'The script "Shout" was imported as "Shout 2".', 'The table "Customers" was imported as "Customers 2".']
+    assert "Shout 2" in tessaform("scripts", shop).stdout.splitlines()
+
+
 @pytest.mark.parametrize("typed", [COMPOSED, DECOMPOSED, DECOMPOSED.lower(), COMPOSED.upper()])
 def test_sign_in_finds_the_account_whatever_form_its_name_is_typed_in(tessaform, staff, typed):
     as_jose = tessaform("scripts", staff, "--account", COMPOSED).stdout

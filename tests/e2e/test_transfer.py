@@ -72,16 +72,18 @@ def every_step_kind():
 
 
 def test_a_snippet_of_every_step_kind_pastes_back_whole(tessaform):
-    # Its snippet pastes without a word into the file it came from and into a new one, whose snippet is the same
-    # document.
+    # Its snippet pastes without a word into a new file, whose snippet is the same document, and into the file it
+    # came from under new names, each named.
     steps = every_step_kind()
     tessaform("create", "steps.tfp12")
     tessaform("paste", "steps.tfp12", stdin=f'<tfxmlsnippet type="TFObjectList">{steps}</tfxmlsnippet>')
     document = tessaform("copy", "steps.tfp12", "scripts", "--classic").stdout
     assert document.count("<Step ") == steps.count("<Step ")
     tessaform("create", "new.tfp12")
-    for target in "steps.tfp12", "new.tfp12":
-        assert tessaform("paste", target, stdin=document).stderr.splitlines()[-1].startswith("Pasted ")
+    assert tessaform("paste", "new.tfp12", stdin=document).stderr.splitlines()[-1].startswith("Pasted ")
+    again = tessaform("paste", "steps.tfp12", stdin=document).stderr.splitlines()
+    assert again[0].startswith("Pasted ")
+    assert again[1:] == [f'The script "S{number}" was imported as "S{number} 2".' for number in range(1, 248)]
     assert tessaform("copy", "new.tfp12", "scripts", "--classic").stdout == document
 
 

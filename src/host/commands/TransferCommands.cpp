@@ -402,6 +402,8 @@ public:
     PasteLog(ResourceId subject, unistring name) : mSubject(subject), mName(std::move(name)) {}
 
     void LogString(const unistring& text, int code) override { Keep(code, text); }
+    /// A member that came in under another name than the document gives it is named with both.
+    void LogRenamed(const unistring& line) override { mMissing.push_back(line); }
     void LogMessageEntry(ResourceId message, int code, const std::vector<unistring>& parameters) override {
         // A formula that names what the file lacks is kept as a comment, and the paste goes on.
         if (std::ranges::find(kFormulaMissingNames, message) != std::end(kFormulaMissingNames)) {

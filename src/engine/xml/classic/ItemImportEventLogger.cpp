@@ -73,7 +73,7 @@ void ItemImportEventLogger::PopItemName() {
 
 void ItemImportEventLogger::LogItemImportedAs(uint32_t id, const unistring& sourceName, const unistring& finalName) {
     const unistring& pattern = DBResource::GetResourceString(kStringTable, id, 1);
-    Log(Unicode::ParamText(pattern, sourceName, finalName, sourceName, {}));
+    LogRenamed(Unicode::ParamText(pattern, sourceName, finalName, sourceName, {}));
     ++mRenamedCount;
 }
 

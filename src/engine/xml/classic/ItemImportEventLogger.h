@@ -27,7 +27,10 @@ public:
     const unistring& GetItemName() const { return mItemName; }
 
     /// Logs that an item came in under another name; `id` is the kind's message (kImportTableRenamed and the like).
+    /// Every such line passes through LogRenamed.
     void LogItemImportedAs(uint32_t id, const unistring& sourceName, const unistring& finalName);
+    /// Writes the line of an item that came in under another name.
+    virtual void LogRenamed(const unistring& line) { Log(line); }
     /// A message of string table 129 with `text` as its parameter and no error code.
     void LogMessage(uint32_t id, const unistring& text);
     /// Logs the error's message for this import, with `param` (or "<unknown>" when it is empty) as its parameter.

@@ -67,7 +67,7 @@ void ObjectTransferBaseDirectory::ReadMember(TF_XML_Results& xml, TF_XML_Result*
     if (ObtainMember(xml, element, entry, DocumentEntryKey(xml, element))) return;
     entry.SetRelative(IsTrue(xml, element, kXMLEngine_relativeTo_Attribute));
     const unistring name = xml.GetAttribute(kXMLEngine_name_Attribute, element);
-    if (Error error = NameMember(entry, name, TransferNaming::kAsGiven)) {
+    if (Error error = NameMember(xml, element, entry, name, TransferNaming::kAsGiven)) {
         AbandonNamedMember(entry, name, error);
         return;
     }

@@ -154,7 +154,8 @@ void ObjectTransferExternalDataSources::ReadMember(TF_XML_Results& xml, TF_XML_R
                                                    DBFileRefCatalog& catalog) {
     DBFileReference reference(catalog, KUnknown);
     if (ObtainMember(xml, element, reference, GetDocumentSerialKey(xml, element))) return;
-    if (NameMember(reference, xml.GetAttribute(kXMLEngine_name_Attribute, element), TransferNaming::kUnique)) {
+    if (NameMember(xml, element, reference, xml.GetAttribute(kXMLEngine_name_Attribute, element),
+                   TransferNaming::kUnique)) {
         AbandonMember(reference);
         return;
     }

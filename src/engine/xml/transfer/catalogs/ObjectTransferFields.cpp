@@ -302,8 +302,10 @@ bool ObjectTransferFields::ObtainField(TF_XML_Results& xml, TF_XML_Result* eleme
 }
 
 void ObjectTransferFields::XMLDeserialize_BasicProperties(TF_XML_Results& xml, TF_XML_Result* element, DBField& field) {
-    unistring name = xml.GetAttribute(kXMLEngine_name_Attribute, element);
+    const unistring written = xml.GetAttribute(kXMLEngine_name_Attribute, element);
+    unistring name = written;
     DBCatalogMember::CleanNameForConversion(name, true);
+    const bool unfit = name != written;
     Error error = field.SetName(name);
     const M_DBNameList* names = field.GetCatalog().GetNameList();
     if ((error.GetCode() == Error::kInvalidName || error.GetCode() == Error::kNameExists) && names) {
@@ -311,6 +313,7 @@ void ObjectTransferFields::XMLDeserialize_BasicProperties(TF_XML_Results& xml, T
         error = field.SetName(name);
     }
     if (error && error.GetCode() != Error::kNameAwkwardInFormulas) return;
+    NoteRenamed(xml, element, written, name, !unfit);
     const unistring fieldType = xml.GetAttribute(kXMLEngine_fieldtype_Attribute, element);
     field.SetFieldType(GetFieldType(fieldType));
     if (std::ranges::none_of(kFieldTypeNames,

@@ -145,7 +145,7 @@ bool ObjectTransferFunctions::CallDeserializeFromXML(TF_XML_Results& xml, TF_XML
     const unistring name = xml.GetAttribute(kXMLEngine_name_Attribute, element);
     function.SetMemberFlags(
         FlagsFromElement(function.GetMemberFlags(), name, xml.GetAttribute(kXMLEngine_isFolder_Attribute, element)));
-    if (Error error = NameMember(function, name, TransferNaming::kAsGiven)) {
+    if (Error error = NameMember(xml, element, function, name, TransferNaming::kAsGiven)) {
         AbandonNamedMember(function, name, error);
         return false;
     }

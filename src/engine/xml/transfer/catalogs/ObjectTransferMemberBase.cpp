@@ -1,5 +1,6 @@
 #include "engine/xml/transfer/catalogs/ObjectTransferMemberBase.h"
 
+#include <algorithm>
 #include <ostream>
 
 #include "basekit/core/ErrorString.h"
@@ -164,17 +165,50 @@ void ObjectTransferMemberBase::WriteClashEntry(const unistring& inDocument, cons
     logger->GetOStream().flush();
 }
 
-Error ObjectTransferMemberBase::NameMember(DBCatalogMember& member, const unistring& name,
+Error ObjectTransferMemberBase::NameMember(const TF_XML_Results& xml, const TF_XML_Result* element,
+                                           DBCatalogMember& member, const unistring& name,
                                            TransferNaming naming) const {
     unistring given = name;
     const M_DBNameList* names = GetCatalog() ? GetCatalog()->GetNameList() : nullptr;
     if (naming != TransferNaming::kAsGiven && names)
         given = ObjectTransfer_MakeNameUnique(name, member.GetKey(), *names);
-    const Error error = member.SetName(given);
+    Error error = member.SetName(given);
     if (naming == TransferNaming::kUniqueLenient && error.GetCode() == Error::kNameAwkwardInFormulas) {
-        return Error::kNone;
+        error = Error::kNone;
     }
+    if (!error) NoteRenamed(xml, element, name, given, /*taken*/ true);
     return error;
+}
+
+namespace {
+
+struct RenamedEntry {
+    TransferClashKind kind;
+    ResourceId text;
+};
+
+/// The kinds whose members a document may name with a name that the file changes.
+constexpr RenamedEntry kRenamedTexts[] = {
+    {TransferClashKind::kFields, StringId::kTransferFieldRenamed},
+    {TransferClashKind::kTables, StringId::kTransferTableRenamed},
+    {TransferClashKind::kTableOccurrences, StringId::kTransferOccurrenceRenamed},
+    {TransferClashKind::kExternalDataSources, StringId::kTransferDataSourceRenamed},
+};
+
+}  // namespace
+
+void ObjectTransferMemberBase::NoteRenamed(const TF_XML_Results& xml, const TF_XML_Result* element,
+                                           const unistring& written, const unistring& kept, bool taken) const {
+    if (written == kept || !element) return;
+    const auto entry = std::ranges::find(kRenamedTexts, mClashKind, &RenamedEntry::kind);
+    if (entry == std::end(kRenamedTexts)) return;
+    const unistring reason = Localized(taken ? StringId::kTransferNameTakenReason : StringId::kTransferNameUnfitReason);
+    const std::vector<unistring> parameters{Unicode::QuotedInPart(written), kept, reason};
+    xml.NoteTakenAs(element, FormatLocalized(entry->text, parameters));
+    if (const std::shared_ptr<DBLogger>& logger = GetXMLDeserializeLogger()) {
+        logger->LogMessageEntry(entry->text, 0, parameters);
+        logger->GetOStream().flush();
+    }
 }
 
 Error ObjectTransferMemberBase::AbandonMember(DBCatalogMember& member, Error error) {

@@ -125,8 +125,14 @@ protected:
     /// Writes one clash entry with the two texts and flushes the logger; nothing without a logger.
     void WriteClashEntry(const unistring& inDocument, const unistring& existing);
     /// The element's "name" under the naming rule, set on the open member. kNone, or the error of SetName that the rule
-    /// refuses.
-    Error NameMember(DBCatalogMember& member, const unistring& name, TransferNaming naming) const;
+    /// refuses. A name that the rule changes is named (NoteRenamed).
+    Error NameMember(const TF_XML_Results& xml, const TF_XML_Result* element, DBCatalogMember& member,
+                     const unistring& name, TransferNaming naming) const;
+    /// Names a member that the file keeps under another name than the document gives it, with both names, after the
+    /// command's summary and in the transfer log: `taken` where another member has the name (compared without regard
+    /// to case), else because the name is one that the file cannot keep as written. Nothing where the names agree.
+    void NoteRenamed(const TF_XML_Results& xml, const TF_XML_Result* element, const unistring& written,
+                     const unistring& kept, bool taken) const;
     /// Aborts the member and keeps `error` as the reason it was abandoned. Returns `error`.
     Error AbandonMember(DBCatalogMember& member, Error error = Error::kXMLInsufficient);
     /// Abandons the open member, whose naming with `name` failed with `error`. A name that another member has gives a

@@ -149,7 +149,8 @@ bool ObjectTransferScripts::CallDeserializeFromXML(TF_XML_Results& xml, TF_XML_R
     TFScript script(*catalog, KUnknown);
     if (ObtainMember(xml, element, script, GetDocumentSerialKey(xml, element))) return true;
     // Scripts may share a name, so it stays as the document gives it.
-    if (NameMember(script, xml.GetAttribute(kXMLEngine_name_Attribute, element), TransferNaming::kAsGiven)) {
+    if (NameMember(xml, element, script, xml.GetAttribute(kXMLEngine_name_Attribute, element),
+                   TransferNaming::kAsGiven)) {
         AbandonMember(script);
         return true;
     }

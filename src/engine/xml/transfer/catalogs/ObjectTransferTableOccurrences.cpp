@@ -88,7 +88,7 @@ bool ObjectTransferTableOccurrences::CallDeserializeFromXML(TF_XML_Results& xml,
         return true;
     }
     const unistring name = xml.GetAttribute(kXMLEngine_name_Attribute, element);
-    if (const Error error = NameMember(occurrence, name, TransferNaming::kUniqueLenient)) {
+    if (const Error error = NameMember(xml, element, occurrence, name, TransferNaming::kUniqueLenient)) {
         AbandonMember(occurrence, error);
         return true;
     }

@@ -95,7 +95,7 @@ bool ObjectTransferTables::CallDeserializeFromXML(TF_XML_Results& xml, TF_XML_Re
     }
     static_cast<void>(table.SetDescription(xml.GetAttribute(kXMLEngine_comment_Attribute, element)));
     const unistring name = xml.GetAttribute(kXMLEngine_name_Attribute, element);
-    if (NameMember(table, name, TransferNaming::kUniqueLenient)) {
+    if (NameMember(xml, element, table, name, TransferNaming::kUniqueLenient)) {
         AbandonMember(table);
         return true;
     }

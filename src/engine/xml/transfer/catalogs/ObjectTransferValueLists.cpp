@@ -185,7 +185,7 @@ void ObjectTransferValueLists::ReadMember(TF_XML_Results& xml, TF_XML_Result* el
     DBValueList list(catalog, KUnknown);
     if (ObtainMember(xml, element, list, GetDocumentSerialKey(xml, element))) return;
     const unistring name = xml.GetAttribute(kXMLEngine_name_Attribute, element);
-    if (Error error = NameMember(list, name, TransferNaming::kAsGiven)) {
+    if (Error error = NameMember(xml, element, list, name, TransferNaming::kAsGiven)) {
         AbandonNamedMember(list, name, error);
         return;
     }
