@@ -841,3 +841,105 @@ def test_the_related_records_of_a_found_set_leave_out_those_of_a_hidden_record(t
     assert tessaform("run", charity, "All gifts").stdout == "0/3\n"
     tessaform.environment["TESSAFORM_PASSWORD"] = ""
     assert tessaform("--account", "Olga", "run", charity, "All gifts").stdout == "101/2\n"
+
+
+DEVELOPERS = """<DEVodovizIravPatch version="2.3.0.0"><Structure><AddAction>
+<PrivilegeSetsCatalog><ObjectList><PrivilegeSet id="12" name="Developers"><access><Records Custom="True"><Custom>
+<ObjectList><Table type="existing"><BaseTableReference name="Donors"/><View access="ReadWrite"/>
+<Edit access="ReadWrite"/><Create access="ReadWrite"/><Delete access="ReadWrite"/><Fields access="Custom">
+<Field type="existing" access="NoAccess"><FieldReference name="Notes"><BaseTableReference name="Donors"/>
+</FieldReference></Field><Field type="New" access="ReadWrite"/></Fields></Table></ObjectList></Custom></Records>
+<Layouts View="ReadWrite"/><Scripts View="ReadWrite"/><Other value="36"/></access></PrivilegeSet></ObjectList>
+</PrivilegeSetsCatalog><AccountsCatalog><ObjectList><Account enable="True" type="Tessaform"><Authentication>
+<AccountName>Dev</AccountName></Authentication><PrivilegeSetReference id="12" name="Developers"/></Account>
+</ObjectList></AccountsCatalog></AddAction></Structure></DEVodovizIravPatch>"""
+
+
+@pytest.fixture
+def developer(tessaform):
+    """Donors, and "Dev", who may manage the database but has no full access, and may not read the donors' Notes."""
+    tessaform.load("Donors", [["Id", "Name", "Notes"], ["1", "Ada", "OSLO-NOTE"]], "--type", "Id=number")
+    pathlib.Path("developers.xml").write_text(DEVELOPERS, encoding="utf-8")
+    tessaform("apply", "db.tfp12", "developers.xml")
+    tessaform.environment["TESSAFORM_PASSWORD"] = ""
+    return "db.tfp12"
+
+
+def digest(path):
+    return hashlib.sha256(pathlib.Path(path).read_bytes()).hexdigest()
+
+
+def patch_document(structure="", metadata=""):
+    return (f'<DEVodovizIravPatch version="2.3.0.0"><Structure><AddAction>{structure}</AddAction></Structure>'
+            f"<Metadata><AddAction>{metadata}</AddAction></Metadata></DEVodovizIravPatch>")
+
+
+@pytest.mark.parametrize("setting, naming", [
+    ('<Login type="0"/>', "The default login was not changed"),
+    ('<Login type="1"><AccountName>Dev</AccountName></Login>', "The default login was not changed"),
+    ('<Login type="-1"/>', "The default login was not changed"),
+    ('<SavePassword keychain="False" requireMobile="True"/>', "The sign-in options were not changed"),
+], ids=["guest", "account", "nobody", "password options"])
+def test_a_setting_of_who_signs_in_is_refused_to_an_account_without_full_access(tessaform, developer, setting,
+                                                                                naming):
+    pathlib.Path("login.xml").write_text(patch_document(metadata=setting), encoding="utf-8")
+    before = digest(developer)
+    tessaform.fails("apply", developer, "login.xml", "--account", "Dev", code=9, naming=naming)
+    assert digest(developer) == before
+    # Admin may.
+    assert tessaform("apply", developer, "login.xml").stderr.startswith("Applied ")
+    assert digest(developer) != before
+
+
+NOTES_READERS = {
+    "stored": '<Field name="Copy" fieldtype="Calculated" datatype="Text"><Calculation><Text>Notes &amp; ""</Text>'
+              "</Calculation></Field>",
+    "unstored": '<Field name="Copy" fieldtype="Calculated" datatype="Text"><Calculation><Text>Notes &amp; ""</Text>'
+                '</Calculation><Storage storeCalculationResults="False"/></Field>',
+    "auto-enter": '<Field name="Copy" fieldtype="Normal" datatype="Text"><AutoEnter type="Calculated"><Calculated>'
+                  "<Calculation><Text>Notes</Text></Calculation></Calculated></AutoEnter></Field>",
+    "lookup": '<Field name="Copy" fieldtype="Normal" datatype="Text"><AutoEnter type="Looked_up"><Looked_up '
+              'enable="True"><FieldReference name="Notes"><TableOccurrenceReference name="Donors"/></FieldReference>'
+              '<Context><TableOccurrenceReference name="Donors"/></Context></Looked_up></AutoEnter></Field>',
+}
+
+
+@pytest.mark.parametrize("kind", NOTES_READERS)
+def test_an_account_may_not_make_a_formula_or_lookup_of_a_field_that_it_may_not_read(tessaform, developer, kind):
+    refusal = 'reads the field "Donors::Notes", which the account may not read'
+    fields = NOTES_READERS[kind]
+    pathlib.Path("copy.xml").write_text(patch_document(
+        f'<FieldsForTables><FieldCatalog><BaseTableReference name="Donors"/><ObjectList>{fields}</ObjectList>'
+        "</FieldCatalog></FieldsForTables>"), encoding="utf-8")
+    before = digest(developer)
+    assert refusal in tessaform.fails("apply", developer, "copy.xml", "--account", "Dev", code=9, naming='"Copy"')
+    assert digest(developer) == before
+    # Nor through a copy document or a snippet of the older grammar, nor by changing a field that it has made.
+    pathlib.Path("copy.xml").write_text(f"<TFObjectTransfer version=\"1\"><FieldCatalog>{fields}</FieldCatalog>"
+                                        "</TFObjectTransfer>", encoding="utf-8")
+    if kind != "lookup":
+        pathlib.Path("snippet.xml").write_text(
+            '<tfxmlsnippet type="TFObjectList"><BaseTable name="Q"><FieldCatalog><Field id="1" name="Copy" '
+            'fieldType="Calculated" dataType="Text"><Calculation><![CDATA[Donors::Notes & ""]]></Calculation>'
+            "</Field></FieldCatalog></BaseTable></tfxmlsnippet>", encoding="utf-8")
+        assert refusal in tessaform.fails("paste", developer, "snippet.xml", "--account", "Dev", code=9, naming="Copy")
+        assert digest(developer) == before
+    pathlib.Path("plain.xml").write_text(patch_document(
+        '<FieldsForTables><FieldCatalog><BaseTableReference name="Donors"/><ObjectList><Field name="Copy" '
+        'fieldtype="Normal" datatype="Text"/></ObjectList></FieldCatalog></FieldsForTables>'), encoding="utf-8")
+    tessaform("apply", developer, "plain.xml", "--account", "Dev")
+    tessaform("save-xml", developer, "old.xml", "--account", "Dev")
+    saved = pathlib.Path("old.xml").read_text(encoding="utf-8")
+    plain = re.search(r'<Field id="\d+" name="Copy".*?</Field>', saved).group(0)
+    changed = re.sub(r"<AutoEnter.*?</AutoEnter>", re.search(r"<AutoEnter.*?</AutoEnter>", fields).group(0), plain) \
+        if "AutoEnter" in fields else plain.replace('fieldtype="Normal"', 'fieldtype="Calculated"').replace(
+            "</Field>", '<Calculation><Text>Notes &amp; ""</Text></Calculation></Field>')
+    pathlib.Path("new.xml").write_text(saved.replace(plain, changed), encoding="utf-8")
+    tessaform("patch", "old.xml", "new.xml", "change.xml")
+    changing = digest(developer)
+    line = tessaform.fails("apply", developer, "change.xml", "--account", "Dev", code=9, naming='"Copy"')
+    assert refusal in line
+    assert digest(developer) == changing
+    # Admin may, and Dev then reads no more than the field itself gives it.
+    tessaform("apply", developer, "change.xml")
+

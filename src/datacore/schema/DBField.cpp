@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "basekit/core/ErrorString.h"
 #include "basekit/crypto/Random.h"
 #include "basekit/text/Text.h"
 #include "datacore/calc/DBCalcFormula.h"
@@ -12,12 +13,14 @@
 #include "datacore/calc/DBJson.h"
 #include "datacore/file/DBFileUser.h"
 #include "datacore/records/storage/RowImage.h"
+#include "datacore/schema/DBTableAlias.h"
 #include "datacore/schema/DBTableAliasCatalog.h"
 #include "datacore/schema/MemberData.h"
 #include "datacore/schema/sources/DBBaseDirectoryEntry.h"
 #include "datacore/security/DBPrivileges.h"
 #include "datacore/store/HBCharIStream.h"
 #include "datacore/store/HBCharOStream.h"
+#include "strings/schema.h"
 
 namespace Zelto {
 namespace {
@@ -140,6 +143,7 @@ DBField::SummaryDef DBField::GetSummaryDef() const {
 }
 
 void DBField::SetSummaryDef(const SummaryDef& summary) {
+    mSourcesChanged = true;
     MemberData::Write(*this, kSummaryKey, summary.operation, summary.flags, summary.field, summary.auxField);
 }
 
@@ -150,6 +154,7 @@ std::optional<DBField::LookupDef> DBField::GetLookupDef() const {
 }
 
 void DBField::SetLookupDef(const LookupDef& lookup) {
+    mSourcesChanged = true;
     MemberData::Write(*this, KLookup, lookup.noMatch, lookup.copyEmpty, lookup.source, lookup.context);
 }
 
@@ -188,8 +193,65 @@ Error DBField::SetCalculation(CalculationSelector selector, const HBAbstractKey&
     HBAbstractKey table = context.IsRealSerialKey() ? context : occurrences.GetFirstTableAliasKey(GetTableKey());
     if (table == KUnknown) table = GetTableKey();
     HBPosition data = GetDataPos();
+    mSourcesChanged = true;
     return DBCalcFormula::Set(data, GetCalculationKey(selector), text, table, occurrences,
                               locale ? *locale : GetLocale(), DBCalcOption::kField);
+}
+
+namespace {
+
+/// Whether the account may read the values of a field of the base table, as DBField::GetAccessLevel.
+bool MayRead(const DBPrivileges& rights, const HBAbstractKey& table, const DBFieldSpec& field) {
+    if (table == KUnknown || field.IsEmpty()) return true;
+    const auto view = rights.GetTableAccess(table).GetRowAccessLevel(DBAccess::Selector::kView);
+    return view != DBAccess::RowLevel::kNone &&
+           rights.GetFieldAccess(table, field.GetFieldKey()) >= DBAccessLevel::kReadOnly;
+}
+
+constexpr DBField::CalculationSelector kAllSelectors[] = {
+    DBField::CalculationSelector::kFormula,           DBField::CalculationSelector::kAutoEnter,
+    DBField::CalculationSelector::kValidation,        DBField::CalculationSelector::kStorageLocation,
+    DBField::CalculationSelector::kValidationMessage, DBField::CalculationSelector::kDisplayName,
+};
+
+}  // namespace
+
+DBFieldSpec DBField::FindUnreadableSource() const {
+    const DBPrivileges rights(GetFileUser());
+    std::vector<DBFieldSpec> sources;
+    for (const CalculationSelector selector : kAllSelectors) {
+        if (const DBCalcFormulaPtr formula = GetCalculation(selector)) {
+            const std::vector<DBFieldSpec> fields = formula->GetAllFields();
+            sources.insert(sources.end(), fields.begin(), fields.end());
+        }
+    }
+    if (const std::optional<LookupDef> lookup = GetLookupDef()) sources.push_back(lookup->source);
+    if (GetFieldType() == FieldType::kSummary) {
+        const SummaryDef summary = GetSummaryDef();
+        sources.push_back(summary.field);
+        sources.push_back(summary.auxField);
+    }
+    DBTableAliasCatalog& occurrences = GetCatalog().GetTableAliasCatalog();
+    for (DBFieldSpec source : sources) {
+        // A summary names a field of its own table without an occurrence.
+        if (source.GetTableKey() == KUnknown) source.SetTableKey(occurrences.GetFirstTableAliasKey(GetTableKey()));
+        // A table of another file is read with the rights that the account has there.
+        if (source.GetTableKey().IsTableAliasKey() && DBTableAlias(occurrences, source.GetTableKey()).IsForeignTable())
+            continue;
+        const HBAbstractKey table = occurrences.GetBaseTableKey(source.GetTableKey());
+        if (!MayRead(rights, table, source)) return source;
+    }
+    return {};
+}
+
+Error DBField::DoCommitProcessing(InteractiveErrorHandler* handler) {
+    if (Error error = DBCatalogMember::DoCommitProcessing(handler)) return error;
+    const bool changed = std::exchange(mSourcesChanged, false);
+    if (!changed || GetFileUser().HasGlobalAccess()) return {};
+    const DBFieldSpec unreadable = FindUnreadableSource();
+    if (unreadable.IsEmpty()) return {};
+    return ErrorString(Error::kNoPrivilege, FormatLocalized(StringId::kFieldReadsUnreadable,
+                                                            {GetName(), unreadable.GetName(GetFileUser())}));
 }
 
 DBCalcFormulaPtr DBField::GetCalculation(CalculationSelector selector) const {

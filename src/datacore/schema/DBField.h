@@ -193,9 +193,20 @@ public:
     Error ValidateName(const unistring& name) const override;
     bool DoRecover(Task& task, RecoverInfo& info) override;
 
+protected:
+    /// A formula, lookup or summary set since the field was opened that reads a field which the account may not read
+    /// refuses the commit (kNoPrivilege, naming both fields): it would hand the account the values that it may not
+    /// see.
+    Error DoCommitProcessing(InteractiveErrorHandler* handler) override;
+
 private:
     template <class Part>
     void SetPart(Part Definition::*part, Part value);
+    /// The first field that the formulas, the lookup and the summary read which the account may not read; an empty
+    /// spec when there is none.
+    DBFieldSpec FindUnreadableSource() const;
+    /// Whether a formula, the lookup or the summary was set since the last commit.
+    bool mSourcesChanged = false;
     HBAbstractKey GetLiveSerialPath() const;
     Error Solve(CalculationSelector selector, const DBCalcRecord* record, DBData& result) const;
 };

@@ -616,13 +616,15 @@ protected:
     uint32_t CreateMetadataXML_PageSetup(const DBFileUser* file, Document& document, TF_XML_Result* parent);
 
     void ProcessMetaDataXML_MinimumVersion(DBFileUser* file, Document& document, TF_XML_Result* element);
-    void ProcessMetaDataXML_Login(DBFileUser* file, Document& document, TF_XML_Result* element);
-    void ProcessMetaDataXML_SavePassword(DBFileUser* file, Document& document, TF_XML_Result* element);
+    /// The default login, and the sign-in options below, are changed only by an account with full access: for any
+    /// other the element is refused (kNoPrivilege, naming what it would have changed) and nothing changes.
+    Error ProcessMetaDataXML_Login(DBFileUser* file, Document& document, TF_XML_Result* element);
+    Error ProcessMetaDataXML_SavePassword(DBFileUser* file, Document& document, TF_XML_Result* element);
     void ProcessMetaDataXML_Defaults(DBFileUser* file, Document& document, TF_XML_Result* element);
     void ProcessMetaDataXML_Defaults_Layout(DBFileUser* file, Document& document, TF_XML_Result* reference);
     void ProcessMetaDataXML_UseDefaultFields(DBFileUser* file, Document& document, TF_XML_Result* element);
     void ProcessMetaDataXML_HideToolbars(DBFileUser* file, Document& document, TF_XML_Result* element);
-    void ProcessMetaDataXML_ShowSignInFields(DBFileUser* file, Document& document, TF_XML_Result* element);
+    Error ProcessMetaDataXML_ShowSignInFields(DBFileUser* file, Document& document, TF_XML_Result* element);
     void ProcessMetaDataXML_Icons(DBFileUser* file, Document& document, TF_XML_Result* element);
     void ProcessMetaDataXML_Spelling(DBFileUser* file, Document& document, TF_XML_Result* element);
     void ProcessMetaDataXML_Text(DBFileUser* file, Document& document, TF_XML_Result* element);
@@ -828,6 +830,9 @@ protected:
     Error mReplaceAbandon;
     /// The first replace action of the current run whose member could not be changed: the run fails with it.
     Error mReplaceFailure;
+    /// The first setting of the file that the current run's document gives and that could not be changed, such as a
+    /// default login for an account without full access: the run fails with it.
+    Error mMetadataFailure;
     /// The first table of the current run that the document gives fields for and that the file lacks: the run fails
     /// with it.
     Error mFieldsFailure;

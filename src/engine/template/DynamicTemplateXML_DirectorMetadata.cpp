@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "basekit/core/ErrorString.h"
 #include "basekit/io/Directory.h"
 #include "basekit/locale/Locale.h"
 #include "basekit/media/Image2D.h"
@@ -34,6 +35,7 @@
 #include "engine/xml/transfer/ObjectTransferUtility.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
 #include "strings/common.h"
+#include "strings/logs.h"
 
 namespace Zelto {
 
@@ -470,14 +472,18 @@ uint32_t DynamicTemplateXML_Director::CreateMetadataXML_PageSetup(const DBFileUs
 Error DynamicTemplateXML_Director::ProcessMetadataXML(DBFileUser* file, Document& document, TF_XML_Result* action) {
     if (!file || !document || !action) return {};
     using Reader = void (Director::*)(DBFileUser*, Document&, TF_XML_Result*);
-    static constexpr std::pair<std::u16string_view, Reader> kReaders[] = {
-        {kXMLEngine_Minimum_Tag, &Director::ProcessMetaDataXML_MinimumVersion},
+    // The readers of what only some accounts may change answer whether they could.
+    using GuardedReader = Error (Director::*)(DBFileUser*, Document&, TF_XML_Result*);
+    static constexpr std::pair<std::u16string_view, GuardedReader> kGuardedReaders[] = {
         {kXMLEngine_Login_Tag, &Director::ProcessMetaDataXML_Login},
         {kXMLEngine_SavePassword_Tag, &Director::ProcessMetaDataXML_SavePassword},
+        {kXMLEngine_ShowSignInFields_Tag, &Director::ProcessMetaDataXML_ShowSignInFields},
+    };
+    static constexpr std::pair<std::u16string_view, Reader> kReaders[] = {
+        {kXMLEngine_Minimum_Tag, &Director::ProcessMetaDataXML_MinimumVersion},
         {kXMLEngine_Defaults_Tag, &Director::ProcessMetaDataXML_Defaults},
         {kXMLEngine_UseDefaultFields_Tag, &Director::ProcessMetaDataXML_UseDefaultFields},
         {kXMLEngine_HideToolbars_Tag, &Director::ProcessMetaDataXML_HideToolbars},
-        {kXMLEngine_ShowSignInFields_Tag, &Director::ProcessMetaDataXML_ShowSignInFields},
         {kXMLEngine_IconData_Tag, &Director::ProcessMetaDataXML_Icons},
         {kXMLEngine_Spelling_Tag, &Director::ProcessMetaDataXML_Spelling},
         {kXMLEngine_Text_Tag, &Director::ProcessMetaDataXML_Text},
@@ -486,14 +492,20 @@ Error DynamicTemplateXML_Director::ProcessMetadataXML(DBFileUser* file, Document
         {kXMLEngine_WebHideSharing_Tag, &Director::ProcessMetaDataXML_FileVisibility},
         {kXMLEngine_PageSetup_Tag, &Director::ProcessMetaDataXML_PageSetup},
     };
+    Error refused;
     for (TF_XML_Result* child = document->GetFirstChild(action); child; child = document->GetNextPeer(child)) {
         for (const auto& [tag, reader] : kReaders) {
             if (IsNamed(child, tag)) (this->*reader)(file, document, child);
+        }
+        for (const auto& [tag, reader] : kGuardedReaders) {
+            if (!IsNamed(child, tag)) continue;
+            if (Error error = (this->*reader)(file, document, child); error && !refused) refused = error;
         }
         // How a file is encrypted is its own: a document that says how the file it came from was is passed over.
         if (IsNamed(child, kXMLEngine_Encryption_Tag)) document->MarkReadWhole(child);
         ContinueTask();
     }
+    if (refused) return refused;
     return file->SavePreferences();
 }
 
@@ -514,20 +526,37 @@ void DynamicTemplateXML_Director::ProcessMetaDataXML_MinimumVersion(DBFileUser* 
     }
 }
 
-void DynamicTemplateXML_Director::ProcessMetaDataXML_Login(DBFileUser* file, Document& document,
-                                                           TF_XML_Result* element) {
-    if (mDocumentVersion < kVelmarXMLVersion) return;
+namespace {
+
+/// Sets the sign-in options; options as they are stored ask for no right, other ones for full access.
+Error SetLoginOptions(DBFileUser& file, uint32_t options) {
+    DBUserAccountCatalog& accounts = file.GetUserAccountCatalog();
+    if (options == accounts.GetLoginOptions()) return {};
+    if (!file.HasGlobalAccess())
+        return ErrorString(Error::kNoPrivilege, Localized(StringId::kTransferLoginOptionsRefused));
+    return accounts.SetLoginOptions(options);
+}
+
+}  // namespace
+
+Error DynamicTemplateXML_Director::ProcessMetaDataXML_Login(DBFileUser* file, Document& document,
+                                                            TF_XML_Result* element) {
+    if (mDocumentVersion < kVelmarXMLVersion) return {};
     TF_XML_Results& xml = *document;
     const unistring type = xml.GetAttribute(kXMLEngine_type_Attribute, element);
-    if (type.empty()) return;
+    if (type.empty()) return {};
     DBUserAccountCatalog& accounts = file->GetUserAccountCatalog();
+    // Who signs in by default is who may do what without a password.
+    if (!file->HasGlobalAccess()) {
+        return ErrorString(Error::kNoPrivilege, Localized(StringId::kTransferDefaultLoginRefused));
+    }
     unistring name(DBUserAccount::sGuestAccountName);
     unistring password(DBUserAccount::sGuestAccountName);
     switch (type.StringToNum()) {
         case kLoginNobody:
             name.clear();
             password.clear();
-            (void)accounts.SetRequiresLoginForFileList(false);
+            if (Error error = accounts.SetRequiresLoginForFileList(false)) return error;
             break;
         case kLoginAccount: {
             const auto* engineFile = AsEngineFile(file);
@@ -546,12 +575,12 @@ void DynamicTemplateXML_Director::ProcessMetaDataXML_Login(DBFileUser* file, Doc
         default: break;
     }
     // The catalog is opened and committed around the change; one that cannot be opened changes nothing.
-    (void)accounts.SetDefaultLogin(DBAuthenticationInfo(name, password));
+    return accounts.SetDefaultLogin(DBAuthenticationInfo(name, password));
 }
 
-void DynamicTemplateXML_Director::ProcessMetaDataXML_SavePassword(DBFileUser* file, Document& document,
-                                                                  TF_XML_Result* element) {
-    if (mDocumentVersion < kVelmarXMLVersion) return;
+Error DynamicTemplateXML_Director::ProcessMetaDataXML_SavePassword(DBFileUser* file, Document& document,
+                                                                   TF_XML_Result* element) {
+    if (mDocumentVersion < kVelmarXMLVersion) return {};
     const TF_XML_Results& xml = *document;
     DBUserAccountCatalog& accounts = file->GetUserAccountCatalog();
     // Only the two password options are the element's; the others, the sign-in fields among them, stay as stored.
@@ -561,12 +590,12 @@ void DynamicTemplateXML_Director::ProcessMetaDataXML_SavePassword(DBFileUser* fi
     if (keychain && !*keychain) options |= DBUserAccountCatalog::kNoKeychain;
     if (ObjectTransferUtility::IsTrue(xml, element, kXMLEngine_requireMobile_Attribute))
         options |= DBUserAccountCatalog::kRequireMobilePassword;
-    (void)accounts.SetLoginOptions(options);
+    return SetLoginOptions(*file, options);
 }
 
-void DynamicTemplateXML_Director::ProcessMetaDataXML_ShowSignInFields(DBFileUser* file, Document& document,
-                                                                      TF_XML_Result* element) {
-    if (mDocumentVersion < kVelmarXMLVersion) return;
+Error DynamicTemplateXML_Director::ProcessMetaDataXML_ShowSignInFields(DBFileUser* file, Document& document,
+                                                                       TF_XML_Result* element) {
+    if (mDocumentVersion < kVelmarXMLVersion) return {};
     DBUserAccountCatalog& accounts = file->GetUserAccountCatalog();
     uint32_t options = accounts.GetLoginOptions();
     if (const std::optional<bool> enable =
@@ -574,7 +603,7 @@ void DynamicTemplateXML_Director::ProcessMetaDataXML_ShowSignInFields(DBFileUser
         options = *enable ? options | DBUserAccountCatalog::kShowSignInFields
                           : options & ~DBUserAccountCatalog::kShowSignInFields;
     }
-    (void)accounts.SetLoginOptions(options);
+    return SetLoginOptions(*file, options);
 }
 
 namespace {

@@ -341,6 +341,7 @@ Error DynamicTemplateXML_Director::ModifyFileWithXML_INTERNAL(DBFileUser& file, 
     mFieldReaders.clear();
     mRecordsFailure = Error();
     mReplaceFailure = Error();
+    mMetadataFailure = Error();
     mFieldsFailure = Error();
     // A task without a range of its own shows how far the run has come.
     if (mTask && mTask->GetStart() == mTask->GetEnd()) mTask->Reset(0, CountModifySteps(document, root));
@@ -386,7 +387,9 @@ Error DynamicTemplateXML_Director::ModifyFileWithXML_INTERNAL(DBFileUser& file, 
             if (mask & Component::kMetadata) {
                 for (TF_XML_Result* action = document->GetNextChildByName(kXMLEngine_AddAction_Tag, section); action;
                      action = document->GetNextChildByName(kXMLEngine_AddAction_Tag, section, action)) {
-                    if (mode != Mode::kAddonInstall) (void)ProcessMetadataXML(&file, document, action);
+                    if (mode == Mode::kAddonInstall) continue;
+                    if (Error error = ProcessMetadataXML(&file, document, action); error && !mMetadataFailure)
+                        mMetadataFailure = error;
                 }
             }
         } else if (Named(section, kXMLEngine_Directives_Tag)) {
@@ -407,6 +410,7 @@ Error DynamicTemplateXML_Director::ModifyFileWithXML_INTERNAL(DBFileUser& file, 
     if (stopped) return Error::kUserCanceled;
     if (committed) return committed;
     if (mReplaceFailure) return mReplaceFailure;
+    if (mMetadataFailure) return mMetadataFailure;
     if (mFieldsFailure) return mFieldsFailure;
     if (mRecordsFailure) return mRecordsFailure;
     // A member that failed stopped the add passes, so the document did not come in whole: say which member it was.

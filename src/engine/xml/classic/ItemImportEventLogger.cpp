@@ -91,6 +91,12 @@ void ItemImportEventLogger::LogError(const DBError& error, const unistring& para
         ++mCommentedOutCount;
         return;
     }
+    // A refusal of the account's rights says in its own words what it refused.
+    if (error.GetCode() == Error::kNoPrivilege && error.GetExtendedError()) {
+        LogString(error.GetExtendedError()->GetText(), static_cast<int16_t>(error.GetNumber()));
+        ++mErrorCount;
+        return;
+    }
     const unistring& parameter = param.empty() ? Localized(StringId::kMissingItem) : param;
     Log(GetErrorMessage(error.GetCode(), variant), static_cast<int16_t>(error.GetNumber()), parameter);
     if (error != Error::kNameAwkwardInFormulas) ++mErrorCount;

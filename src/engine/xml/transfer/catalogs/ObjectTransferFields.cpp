@@ -8,6 +8,7 @@
 #include "datacore/catalog/M_DBNameList.h"
 #include "datacore/file/DBFileUser.h"
 #include "datacore/resource/DBLogger.h"
+#include "datacore/resource/ErrorMessages.h"
 #include "datacore/schema/DBFieldCatalog.h"
 #include "datacore/schema/DBTable.h"
 #include "datacore/schema/DBTableAliasCatalog.h"
@@ -231,14 +232,27 @@ bool ObjectTransferFields::CallDeserializeFromXML(TF_XML_Results& xml, TF_XML_Re
             field.SetIndexLanguage(field.GetFileUser().GetLocale().GetType());
         }
         DoPreCommitProcessing(&xml, element, field);
-        if (field.Commit(true, nullptr)) {
-            AbandonMember(field);
+        if (const Error error = CommitField(field)) {
+            // A refusal of the account's rights is the reason that a replace gives.
+            AbandonMember(field, error.GetCode() == Error::kNoPrivilege ? error : Error(Error::kXMLInsufficient));
         } else {
             ListMemberKey(field.GetKey());
         }
     }
     if (openedCatalog && fields->Commit(true, nullptr)) fields->Abort();
     return true;
+}
+
+Error ObjectTransferFields::CommitField(DBField& field) {
+    const Error error = field.Commit(true, nullptr);
+    if (error.GetCode() != Error::kNoPrivilege) return error;
+    ++mClashCount;
+    if (const std::shared_ptr<DBLogger>& logger = GetXMLDeserializeLogger()) {
+        const ExtendedError* detail = error.GetExtendedError();
+        logger->LogString(detail ? detail->GetText() : GetErrorMessage(error), error.GetNumber());
+        logger->GetOStream().flush();
+    }
+    return error;
 }
 
 void ObjectTransferFields::NoteShadowType(TF_XML_Results& xml, TF_XML_Result* element, DBFieldCatalog& fields) {

@@ -145,6 +145,10 @@ private:
     /// Points `field` at the field to read, or answers false.
     bool ObtainField(TF_XML_Results& xml, TF_XML_Result* element, Entry entry, IObjectTransfer* caller, DBField& field);
     void NoteShadowType(TF_XML_Results& xml, TF_XML_Result* element, DBFieldCatalog& fields);
+    /// Commits a field that a read or a replay changed. One whose commit the account's rights refuse, such as a
+    /// formula that reads a field that the account may not read, is named in the transfer log and counted as
+    /// failed, so that the document does not come in.
+    Error CommitField(DBField& field);
     /// For a field definition whose "datatype" is a word that it does not take, which would make a field of no type:
     /// abandons the field, logs why, names the words that it takes and counts the field as failed, so that the
     /// document does not come in. False for any other element, and for "" and "Invalid", which our writers write.

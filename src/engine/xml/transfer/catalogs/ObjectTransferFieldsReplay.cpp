@@ -104,7 +104,7 @@ void ObjectTransferFields::Replay_ValueList(DBFieldCatalog& fields, const OTF_RE
     const bool opened = !field.IsOpen() && !field.Open(false);
     field.SetValidValueListKey(list);
     field.SetValidationOptions(field.GetValidationOptions() | DBField::kInValueList);
-    if (opened) static_cast<void>(field.Commit(true, nullptr));
+    if (opened) static_cast<void>(CommitField(field));
 }
 
 void ObjectTransferFields::NoteLookup(const TF_XML_Results& xml, const TF_XML_Result& lookedUp, const DBField& field) {
@@ -147,7 +147,7 @@ void ObjectTransferFields::Replay_Lookup(DBFieldCatalog& fields, const OTF_REPLA
     lookup->source = source;
     const bool opened = !field.IsOpen() && !field.Open(false);
     field.SetLookupDef(*lookup);
-    if (opened) static_cast<void>(field.Commit(true, nullptr));
+    if (opened) static_cast<void>(CommitField(field));
 }
 
 namespace {
@@ -180,7 +180,7 @@ void ObjectTransferFields::Replay_Summary(DBFieldCatalog& fields, const OTF_REPL
     const bool opened = !field.IsOpen() && !field.Open(false);
     field.SetSummaryDef(summary);
     field.SetDataType(dataType);
-    if (opened) static_cast<void>(field.Commit(true, nullptr));
+    if (opened) static_cast<void>(CommitField(field));
 }
 
 void ObjectTransferFields::Replay_ClearList() {
@@ -228,7 +228,7 @@ void ObjectTransferFields::Replay_ProcessList() {
                                 : error;
             ObjectTransferMemberBase::CommentOutCalculation(entry.where.empty() ? PlaceOf(field) : entry.where, reason);
         } else if (opened) {
-            static_cast<void>(field.Commit(true, nullptr));
+            static_cast<void>(CommitField(field));
         }
     }
     Replay_ClearList();
