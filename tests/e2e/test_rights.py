@@ -943,3 +943,61 @@ def test_an_account_may_not_make_a_formula_or_lookup_of_a_field_that_it_may_not_
     # Admin may, and Dev then reads no more than the field itself gives it.
     tessaform("apply", developer, "change.xml")
 
+
+WAREHOUSE = ('<TFObjectTransfer version="1"><ExternalDataSourceCatalog><ExternalDataSource name="Warehouse" '
+             'type="ODBC" id="1"><ODBC name="Warehouse"><Authentication type="SpecifyUserPass" '
+             'UserName="&quot;clerk&quot;" Password="PASSWORD"/></ODBC></ExternalDataSource>'
+             "</ExternalDataSourceCatalog></TFObjectTransfer>")
+
+
+def test_a_save_or_copy_by_an_account_without_full_access_leaves_out_a_data_sources_password(tessaform, developer):
+    pathlib.Path("warehouse.xml").write_text(WAREHOUSE, encoding="utf-8")
+    tessaform("paste", developer, "warehouse.xml")
+    token = re.search(r'Password="([^"]*)"', tessaform("copy", developer, "ExternalDataSourceCatalog").stdout).group(1)
+    pathlib.Path("warehouse.xml").write_text(WAREHOUSE.replace("PASSWORD", token), encoding="utf-8")
+    tessaform("create", "plain.tfp12")
+    tessaform("paste", "plain.tfp12", "warehouse.xml")
+    assert f'Password="{token}"' in tessaform("copy", "plain.tfp12", "ExternalDataSourceCatalog").stdout
+    # Dev's documents name the user and leave the password out, as they leave out the default login's.
+    tessaform("save-xml", developer, "dev.xml", "--account", "Dev")
+    tessaform("save-xml", developer, "split", "--split", "--account", "Dev")
+    copied = tessaform("copy", developer, "ExternalDataSourceCatalog", "--account", "Dev").stdout
+    for document in (pathlib.Path("dev.xml").read_text(encoding="utf-8"), copied,
+                     pathlib.Path("split/ExternalDataSourceCatalog.xml").read_text(encoding="utf-8")):
+        assert 'UserName="&quot;clerk&quot;"' in document
+        assert "Password=" not in document
+    # A patch of two such saves that changes the source keeps the password that the file has.
+    saved = pathlib.Path("dev.xml").read_text(encoding="utf-8")
+    pathlib.Path("later.xml").write_text(saved.replace('UserName="&quot;clerk&quot;"', 'UserName="&quot;boss&quot;"'),
+                                         encoding="utf-8")
+    tessaform("patch", "dev.xml", "later.xml", "patch.xml")
+    tessaform("apply", developer, "patch.xml")
+    kept = tessaform("copy", developer, "ExternalDataSourceCatalog").stdout
+    assert 'UserName="&quot;boss&quot;"' in kept and f'Password="{token}"' in kept
+
+
+def change_password_script(new):
+    return ('<tfxmlsnippet type="TFObjectList"><Script name="Change"><Step enable="True" id="83" '
+            'name="Change Password"><NoInteract state="True"/><OldPassword><Calculation><![CDATA[""]]></Calculation>'
+            f'</OldPassword><NewPassword><Calculation><![CDATA["{new}"]]></Calculation></NewPassword></Step>'
+            "</Script></tfxmlsnippet>")
+
+
+@pytest.mark.parametrize("length", [100, 150])
+def test_a_new_password_longer_than_the_bound_fails_its_step_naming_the_bound(tessaform, developer, length):
+    password = "p" * length
+    pathlib.Path("change.xml").write_text(change_password_script(password), encoding="utf-8")
+    tessaform("paste", developer, "change.xml")
+    if length <= 100:
+        tessaform("run", developer, "Change", "--account", "Dev")
+        tessaform.environment["TESSAFORM_PASSWORD"] = password
+        assert tessaform("eval", developer, "Get(AccountName)", "--account", "Dev").stdout == "Dev\n"
+        return
+    failed = tessaform("run", developer, "Change", "--account", "Dev", status=1).stderr
+    assert "A password holds at most 100 characters, and the new one has 150" in failed, failed
+    assert failed.splitlines()[-1].endswith("(error 511)"), failed
+    # The password stays as it was: the empty one signs in, neither the one given nor its first 100 characters.
+    assert tessaform("eval", developer, "Get(AccountName)", "--account", "Dev").stdout == "Dev\n"
+    for given in password, password[:100]:
+        tessaform.environment["TESSAFORM_PASSWORD"] = given
+        tessaform("eval", developer, "Get(AccountName)", "--account", "Dev", status=1)

@@ -1,11 +1,13 @@
 #include "engine/runtime/ScriptRuntimeBase.h"
 
+#include "basekit/core/ErrorString.h"
 #include "datacore/security/DBPrivileges.h"
 #include "datacore/security/DBUserAccount.h"
 #include "engine/script/StepChoices.h"
 #include "engine/script/StepSlots.h"
 #include "engine/session/TFFileUser.h"
 #include "engine/session/TFSession.h"
+#include "strings/session.h"
 
 namespace Zelto {
 
@@ -35,6 +37,12 @@ DBError SolveAccountName(ScriptRuntimeBase& runtime, unistring& name, size_t max
 DBError CheckUnprotected(const DBUserAccount& account) {
     if (!account.Exists()) return Error::kInvalidAccountOrPassword;
     return account.GetPrivilegesKey() == DBPrivileges::kFullAccess ? Error::kFullAccessAccountProtected : Error::kNone;
+}
+
+DBError RefuseLongPassword(const unistring& password) {
+    return ErrorString(Error::kValueTooLong,
+                       FormatLocalized(StringId::kPasswordTooLong, {unistring::NumToString(kMaxCredentialLength),
+                                                                    unistring::NumToString(password.size())}));
 }
 
 Error SetPassword(DBUserAccount& account, const unistring& password, bool mustChange) {
@@ -143,8 +151,10 @@ DBError ScriptRuntimeBase::DoChangePassword() {
     for (int attempt = 1;; ++attempt) {
         unistring oldPassword, newPassword;
         DBError error = SolveString(*this, PasswordSlot::kOld, oldPassword, kMaxCredentialLength);
-        error.KeepFirst(SolveString(*this, PasswordSlot::kNew, newPassword, kMaxCredentialLength));
+        error.KeepFirst(SolveString(*this, PasswordSlot::kNew, newPassword));
         if (ask && (!error || error == Error::kDataMissing)) error = AskForPasswords(oldPassword, newPassword);
+        // Cut to the bound, the password would not be the one that its owner gives when signing in.
+        if (!error && newPassword.size() > kMaxCredentialLength) error = RefuseLongPassword(newPassword);
         if (!error) error = ChangeOwnPassword(oldPassword, newPassword);
         mSession.HandleError(error);
         if (error && attempt == kMaxPasswordAttempts) return Error::kUserCanceled;

@@ -61,7 +61,10 @@ bool ObjectTransferAuthFile::CallSerializeToXML(TF_XML_Results& xml, TF_XML_Resu
     OTU::EmbedTagList(this, xml, node, authorization.GetTagListString(), true);
     const unistring proof(kXMLEngine_Authentication_Tag);
     if (local) {
-        if (const auto token = authorization.GetAuthToken()) OTU::EmbedDBAuthFileToken(this, xml, node, *token, proof);
+        // The token is what lets this file in elsewhere: only a document of an account with full access carries it.
+        const auto token = authorization.GetAuthToken();
+        if (token && authorization.GetFileUser().HasGlobalAccess())
+            OTU::EmbedDBAuthFileToken(this, xml, node, *token, proof);
     } else if (const auto digest = authorization.GetAuthHash()) {
         OTU::EmbedSHA256(this, xml, node, *digest, proof);
     }

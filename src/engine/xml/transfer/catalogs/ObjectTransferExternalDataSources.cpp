@@ -6,6 +6,7 @@
 #include "basekit/crypto/ConversionUtils.h"
 #include "basekit/crypto/Shuffle.h"
 #include "basekit/text/DotStringsManager.h"
+#include "datacore/file/DBFileUser.h"
 #include "datacore/schema/sources/DBFileRefCatalog.h"
 #include "datacore/schema/sources/DBFileReference.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
@@ -131,7 +132,10 @@ void ObjectTransferExternalDataSources::SerializeODBC(TF_XML_Results& xml, TF_XM
         xml.SetAttribute(kXMLEngine_name_Attribute, sign.servicePrincipalName, authentication);
         xml.SetAttribute(kXMLEngine_type_Attribute, kXMLEngine_SSO_Tag, authentication);
     } else {
-        xml.SetAttribute(kXMLEngine_Password_Tag, EncodePassword(sign.password), authentication);
+        // The scramble is no protection: only a document of an account with full access carries the password, as
+        // only such a document carries the passwords of accounts and of the default login.
+        if (reference.GetFileUser().HasGlobalAccess())
+            xml.SetAttribute(kXMLEngine_Password_Tag, EncodePassword(sign.password), authentication);
         xml.SetAttribute(kXMLEngine_UserName_Tag, sign.userName, authentication);
         xml.SetAttribute(kXMLEngine_type_Attribute, kXMLEngine_SpecifyUserPass_Tag, authentication);
     }
@@ -201,7 +205,11 @@ void ObjectTransferExternalDataSources::DeserializeODBC(TF_XML_Results& xml, con
         if (type.CaseInsensitiveEqual(kXMLEngine_SpecifyUserPass_Tag)) {
             sign.userName = xml.GetAttribute(kXMLEngine_UserName_Tag, authentication);
             sign.password = xml.GetAttribute(kXMLEngine_Password_Tag, authentication);
-            if (GetXMLVersion() >= ObjectTransferXMLVersion(unistring(kXMLEngine_KQXML_2_2_3_3_Version))) {
+            if (!xml.FindAttribute(kXMLEngine_Password_Tag, authentication)) {
+                // A document that leaves the password out, as one written for an account without full access does,
+                // keeps the one that the data source has.
+                sign.password = reference.GetOdbcAuthProperties().password;
+            } else if (GetXMLVersion() >= ObjectTransferXMLVersion(unistring(kXMLEngine_KQXML_2_2_3_3_Version))) {
                 sign.password = DecodePassword(sign.password);
             }
         } else if (type.CaseInsensitiveEqual(kXMLEngine_SSO_Tag)) {
