@@ -414,3 +414,35 @@ def test_a_file_made_from_a_save_has_the_base_directories_of_the_save_alone(tess
     tessaform("save-xml", "db.tfp12", "saved.xml")
     tessaform("create", "made.tfp12", "--from", "saved.xml")
     assert base_directories(tessaform, "made.tfp12") == ["db/"]
+
+
+def commented(document):
+    """The document with a comment and a processing instruction before each member's identity and in its text."""
+    document = document.replace("<UUID ", "<!-- kept by hand --><?editor mark?><UUID ")
+    return document.replace("<![CDATA[", "<!-- a formula --><![CDATA[")
+
+
+def test_comments_and_processing_instructions_are_passed_over_without_a_word_on_every_road(tessaform, shop):
+    tessaform("save-xml", shop, "saved.xml", "--records")
+    saved = pathlib.Path("saved.xml").read_text(encoding="utf-8")
+    pathlib.Path("commented.xml").write_text(commented(saved), encoding="utf-8")
+    # They say what a creation from the document without them says.
+    made = said(tessaform("create", "made.tfp12", "--from", "commented.xml", "--records", "records_en.xml"))
+    assert made == said(tessaform("create", "plain.tfp12", "--from", "saved.xml"))
+    tessaform("save-xml", "made.tfp12", "made.xml")
+    tessaform("save-xml", "plain.tfp12", "plain.xml")
+    assert without_identity(pathlib.Path("made.xml").read_text(encoding="utf-8")) == without_identity(
+        pathlib.Path("plain.xml").read_text(encoding="utf-8"))
+    # A patch, a copy document and a snippet of the older grammar.
+    pathlib.Path("later.xml").write_text(saved.replace("<![CDATA[Upper", "<![CDATA[Lower", 1), encoding="utf-8")
+    tessaform("patch", "saved.xml", "later.xml", "patch.xml")
+    pathlib.Path("patch.xml").write_text(commented(pathlib.Path("patch.xml").read_text(encoding="utf-8")),
+                                         encoding="utf-8")
+    assert said(tessaform("apply", shop, "patch.xml")) == []
+    for classic in [], ["--classic"]:
+        tessaform("create", "target.tfp12")
+        copied = tessaform("copy", shop, "scripts", "Shout", *classic).stdout
+        pasted = tessaform("paste", "target.tfp12", stdin=commented(copied).replace("<Step ", "<!-- x --><Step "))
+        assert said(pasted) == [], pasted.stderr
+        pathlib.Path("target.tfp12").unlink()
+

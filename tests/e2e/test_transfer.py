@@ -1403,6 +1403,23 @@ def test_a_word_that_its_attribute_does_not_take_is_named_as_the_word_it_is(tess
             f"not a word that it takes; it takes {words}") in lines, lines
 
 
+def test_a_switch_of_a_snippets_step_given_a_word_that_it_does_not_take_is_named_with_its_script_and_step(tessaform):
+    """Such a switch goes in as off, as before; the paste names it, so that a loop that was to exit does not run on
+    unseen."""
+    snippet = ('<tfxmlsnippet type="TFObjectList"><Script name="Walk"><Step enable="True" id="71" name="Loop"/>'
+               '<Step enable="True" id="16" name="Go to Record"><NoInteract state="True"/><Exit state="Ture"/>'
+               '<RowPageLocation value="Next"/></Step><Step enable="True" id="73" name="End Loop"/>'
+               '<Step enable="True" id="75" name="Commit Record"><NoInteract state="yes"/></Step></Script>'
+               "</tfxmlsnippet>")
+    lines = tessaform("paste", "db.tfp12", stdin=snippet).stderr.splitlines()
+    assert lines[1:] == [
+        'Walk::2::Go to Record: Read the switch "Exit" as False: "Ture" is not a word that it takes; it takes True or '
+        "False.",
+        'Walk::4::Commit Record: Read the switch "NoInteract" as False: "yes" is not a word that it takes; it takes '
+        "True or False."], lines
+    assert tessaform("scripts", "db.tfp12", "Walk").stdout.splitlines()[1] == "2. Go to Record [ No dialog; Next ]"
+
+
 @pytest.mark.parametrize("words, written, place", [
     (["tables", "Customers"], 'notEmpty="False"',
      'BaseTableCatalog/BaseTable[@name="Customers"]/FieldCatalog/ObjectList/Field[@name="ID"]/Validation/@notEmpty'),

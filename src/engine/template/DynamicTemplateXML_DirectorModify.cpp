@@ -609,7 +609,8 @@ bool ParseInto(TF_XML* xml, Director::Document& document,
     const RefCountedObjPtr<TF_XML_Parser> parser = xml->GetParser(TF_XML_Parser::kDOM);
     if (!parser) return false;
     RefCountedObjPtr<TF_XML_Settings> settings = parser->GetSettings();
-    settings->SetOption(TF_XML_Settings::kNoDTDValidation, true);
+    // Comments and processing instructions are for people and other programs: no reader takes them.
+    settings->SetOption(TF_XML_Settings::kNoDTDValidation | TF_XML_Settings::kElementsOnly, true);
     if (parser->Initialize(settings)) return false;
     const TF_XML_Parser::Input input = makeInput(*parser);
     if (!input) return false;

@@ -67,7 +67,8 @@ Error ParseTemplateFrom(const MakeInput& input, Director::Document& document, Ta
     if (!xml) return Error::kCommandUnavailable;
     const RefCountedObjPtr<TF_XML_Parser> parser = xml->GetParser(TF_XML_Parser::kDOM);
     const RefCountedObjPtr<TF_XML_Settings> settings = parser->GetSettings();
-    settings->SetOption(TF_XML_Settings::kNoDTDValidation, true);
+    // Comments and processing instructions are for people and other programs: no reader takes them.
+    settings->SetOption(TF_XML_Settings::kNoDTDValidation | TF_XML_Settings::kElementsOnly, true);
     if (Error error = parser->Initialize(settings)) return error;
     parser->SetTask(&task);
     document = MakeRefCounted<TF_XML_Results>(0);

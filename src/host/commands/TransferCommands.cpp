@@ -409,6 +409,8 @@ public:
         if (std::ranges::find(kFormulaMissingNames, message) != std::end(kFormulaMissingNames)) {
             return NoteFormula(FormatLocalized(message, parameters));
         }
+        // A switch given a word that it does not take goes in as off, named with its script, step and element.
+        if (message == StringId::kImportSwitchWordNotTaken) return Note(FormatLocalized(message, parameters));
         // A member that no file could keep whole goes in nowhere, and the paste goes on without it.
         if (message == StringId::kTransferScriptTooLong)
             return mLeftOut.push_back(FormatLocalized(message, parameters));

@@ -77,6 +77,11 @@ void ItemImportEventLogger::LogItemImportedAs(uint32_t id, const unistring& sour
     ++mRenamedCount;
 }
 
+void ItemImportEventLogger::LogSwitchWordNotTaken(const unistring& element, const unistring& word,
+                                                  const unistring& readAs) {
+    Log(StringId::kImportSwitchWordNotTaken, 0, element, readAs, Unicode::QuotedInPart(word));
+}
+
 void ItemImportEventLogger::LogMessage(uint32_t id, const unistring& text) {
     Log(ResourceId{kStringTable, id}, 0, text);
 }

@@ -46,6 +46,10 @@ public:
     void LogWordNotTaken(const unistring& itemName, const DBError& error, const unistring& word,
                          std::span<const std::u16string_view> words);
 
+    /// Logs that the switch `element` of the current item gave `word`, which is neither True nor False, and was read
+    /// as `readAs`. No error: the item goes in.
+    void LogSwitchWordNotTaken(const unistring& element, const unistring& word, const unistring& readAs);
+
     /// Items logged as imported under another name.
     uint32_t GetRenamedCount() const { return mRenamedCount; }
     uint32_t GetErrorCount() const { return mErrorCount; }

@@ -250,6 +250,10 @@ void XMLIScriptStep::GetStepDetails() {
          child = mStepResults->GetNextPeer(child)) {
         value = mStepResults->GetAttribute(StepXML::kValue, child);
         state = mStepResults->GetAttribute(StepXML::kState, child);
+        // A switch takes its two words only; any other is read as off, as before, and named.
+        if (!state.empty() && state != StepXML::kTrue && state != StepXML::kFalse && mLog) {
+            mLog->LogSwitchWordNotTaken(child->name, state, unistring(StepXML::kFalse));
+        }
         if (!state.empty()) {
             if (GetStepFlag(child, state == StepXML::kTrue)) continue;
         } else if (!value.empty()) {
