@@ -1,5 +1,5 @@
-// Requests of the data API on the small solution with its sample records. What requests change accumulates, so the
-// solution is made anew now and then.
+// Requests of the data API on the small solution with its sample records, each as its bytes and as the value that a
+// formula would give. What requests change accumulates, so the solution is made anew now and then.
 
 #include <memory>
 
@@ -20,8 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         solution = std::make_unique<Test::SessionFixture>();
         solution->AddSampleRecords();
     }
-    const unistring request = unistring::FromUTF8(std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     DBData answer;
-    ExecuteDAPIInternal(&solution->File(), DBData::FromText(request), answer);
+    solution->File().ExecuteLocalDAPI(std::string(bytes), answer);
+    ExecuteDAPIInternal(&solution->File(), DBData::FromText(unistring::FromUTF8(bytes)), answer);
     return 0;
 }

@@ -2,13 +2,17 @@
 #include <json/json.h>
 
 #include <atomic>
+#include <chrono>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "basekit/thread/TaskHandler.h"
+#include "basekit/thread/Thread.h"
 #include "datacore/calc/DBCalcFormula.h"
 #include "datacore/calc/DBData.h"
+#include "engine/runtime/SMScriptRuntime.h"
 #include "engine/session/TFFileUser.h"
 #include "host/HostEnvironment.h"
 #include "host/HostSession.h"
@@ -54,6 +58,93 @@ protected:
         }
     }
 };
+
+// Threads of a host may share one session's one user of a file: each request runs whole, in a window of its own, and
+// none of them sees another half done.
+TEST_F(ManyThreadsTest, ThreadsFindAndCreateThroughOneUserOfAFile) {
+    constexpr int kRounds = 25;
+    std::vector<std::vector<std::string>> failures(kThreads);
+    OnThreads(kThreads, [&](int number) {
+        for (int round = 0; round < kRounds; ++round) {
+            const std::string item = "\"t" + std::to_string(number) + "-" + std::to_string(round) + "\"";
+            const std::string requests[] = {
+                R"({"layouts": "Customers", "query": [{"City": "London"}]})",
+                R"({"action": "create", "layouts": "Invoices", "fieldData": {"CustomerID": 2, "Item": )" + item + "}}",
+                R"({"layouts": "Invoices", "query": [{"Item": )" + item + "}]}",
+                R"({"layouts": "Customers", "recordId": 1})"};
+            for (const std::string& request : requests) {
+                if (std::string code = Request(File(), request); code != "0") failures[number].push_back(code);
+            }
+        }
+    });
+    for (const auto& failed : failures) EXPECT_TRUE(failed.empty()) << failed.front();
+    // Every create is there once.
+    EXPECT_EQ(GetColumn(File(), invoices.item).size(), 2u + kThreads * kRounds);
+    EXPECT_EQ(File().GetWindowCount(), 0u);
+}
+
+// Threads read the records and the schema of one user of a file beside each other.
+TEST_F(ManyThreadsTest, ThreadsReadThroughOneUserOfAFile) {
+    std::vector<std::vector<std::string>> failures(kThreads);
+    OnThreads(kThreads, [&](int number) {
+        for (int round = 0; round < 25; ++round) {
+            if (GetColumn(File(), customers.name) != Texts{"Ada", "Grace", "Linus"})
+                failures[number].push_back("names");
+            DBCalcFormula formula(File());
+            DBData result;
+            const Error error = formula.Set(u"Get ( LayoutCount ) & \" \" & Get ( FileName )", KUnknown);
+            if (error || formula.Solve(result) || result.GetAsUTF8() != "2 " + Path().GetBasename().ToUTF8()) {
+                failures[number].push_back("formula: " + std::to_string(error.GetCode()) + " " + result.GetAsUTF8());
+            }
+        }
+    });
+    for (const auto& failed : failures) EXPECT_TRUE(failed.empty()) << failed.front();
+}
+
+// A host runs a script on the file that it holds open, from the thread that opened it, while other threads' requests
+// go on: each takes its turn, and the script sees no request half done.
+TEST_F(ManyThreadsTest, AScriptOfTheHostTakesItsTurnWithTheRequestsOfOtherThreads) {
+    auto& session = static_cast<HostSession&>(Session());
+    TFWindowModel* window = nullptr;
+    ASSERT_FALSE(session.OpenLayout(File(), u"Customers", window));
+    constexpr int kRounds = 20;
+    std::vector<std::vector<std::string>> failures(kThreads);
+    OnThreads(kThreads, [&](int number) {
+        for (int round = 0; round < kRounds; ++round) {
+            if (number == 0) {
+                unistring result;
+                const Error error = session.GetSMScriptRuntime().ExecuteScript(File(), u"Greet", {}, &result);
+                if (error || result != u"Hello") failures[number].push_back("script: " + result.ToUTF8());
+                continue;
+            }
+            const std::string code =
+                Request(File(), R"({"action": "create", "layouts": "Invoices", "fieldData": {"Item": "x"}})");
+            if (code != "0") failures[number].push_back(code);
+        }
+    });
+    for (const auto& failed : failures) EXPECT_TRUE(failed.empty()) << failed.front();
+    EXPECT_EQ(GetColumn(File(), invoices.item).size(), 2u + (kThreads - 1) * kRounds);
+    EXPECT_EQ(File().GetWindows(), std::vector{window});
+}
+
+// A request waits while another thread's work holds the session, and a host that stops the waiting thread's work
+// has the request answer that it was cancelled, having done nothing.
+TEST_F(ManyThreadsTest, ARequestThatWaitsForTheSessionHearsAStop) {
+    auto& session = static_cast<HostSession&>(Session());
+    const auto work = session.HoldWork();
+    TaskHandler handler;
+    std::string code;
+    std::jthread waiting([&] {
+        const ScopedTaskHandler stoppable(&handler);
+        code = Request(File(), R"({"action": "create", "layouts": "Invoices", "fieldData": {"Item": "late"}})");
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(code.empty());
+    handler.SetTerminated(true);
+    waiting.join();
+    EXPECT_EQ(code.substr(0, code.find(':')), std::to_string(Error::kUserCanceled));
+    EXPECT_EQ(GetColumn(File(), invoices.item).size(), 2u);
+}
 
 // Each thread makes and ends sessions of its own while their formulas ask for an add-on: the sessions' add-on
 // managers come and go beside each other.

@@ -7,6 +7,15 @@ void LongWaitMutex::Grab() {
     mFreed.wait(lock, [this] { return TakeIfAvailable(); });
 }
 
+bool LongWaitMutex::Grab(const std::function<bool()>& stopped) {
+    constexpr std::chrono::milliseconds kStopCheck{20};
+    std::unique_lock lock(mMutex);
+    while (!mFreed.wait_for(lock, kStopCheck, [this] { return TakeIfAvailable(); })) {
+        if (stopped()) return false;
+    }
+    return true;
+}
+
 bool LongWaitMutex::TryGrab() {
     const std::lock_guard lock(mMutex);
     return TakeIfAvailable();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -11,6 +12,9 @@ namespace Zelto {
 class LongWaitMutex {
 public:
     void Grab();
+    /// Grab, but a wait that `stopped` ends, which it asks at least every 20 milliseconds: false then, and the lock is
+    /// not taken.
+    bool Grab(const std::function<bool()>& stopped);
     bool TryGrab();
     /// Does nothing when the lock is free.
     void Release();

@@ -46,8 +46,10 @@ struct DBOpenOptions {
     std::optional<std::chrono::milliseconds> wait;
 };
 
-/// One user's session, which owns its open files. Cheap to make; any number may live in one process or on one thread.
-/// Files are opened and closed, and queued work is run, on the session's own thread; the rest is thread-safe.
+/// One user's session, which owns its open files. Cheap to make; any number may live in one process, each on a thread
+/// of its own or several on one. Files are opened and closed, and queued work is run, on the session's own thread;
+/// finding an open file, the posted error and the hooks marked so may be used from any thread, and the file user says
+/// what other threads may do with a file.
 class DBSession {
 public:
     enum class Kind { kInteractive = 1, kHeadless = 2 };

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace Zelto {
 
@@ -211,10 +212,16 @@ public:
     void CalculateUIState(bool visible, bool locked, DBData& result) const;
     void SetLLMTokensUsed(const unistring& usage) const override;
     /// Runs a request of the data API in a hidden window of this file; `response` always holds the JSON answer, whose
-    /// first message tells how the request went. Always 0.
+    /// first message tells how the request went. Always 0. Any thread may ask: the requests of one session run one
+    /// at a time (TFSession::HoldWork), while the file stays open. A value holds characters, and one that holds half
+    /// a surrogate pair is refused (1710); a host that has the request's bytes hands them over as they are, since
+    /// bytes that are not UTF-8 become U+FFFD in a value made of them.
     Error ExecuteLocalDAPI(const DBData& request, DBData& response) override;
     /// The same, taking the request over: a long one is let go once it is read. The request is left empty.
     Error ExecuteLocalDAPI(DBData&& request, DBData& response);
+    /// The same for the request's bytes, refused (1710) where they are not UTF-8, as every other way in refuses them.
+    /// The answer is in the file's locale.
+    Error ExecuteLocalDAPI(std::string request, DBData& response);
 
     Error GetLayoutObjectAttribute(const DBCursor* cursor, const unistring& objectName, LayoutAttribute attribute,
                                    int64_t row, int16_t repetition, DBData& result) const override;

@@ -294,6 +294,11 @@ Error TFFileUser::ExecuteLocalDAPI(DBData&& request, DBData& response) {
     return {};
 }
 
+Error TFFileUser::ExecuteLocalDAPI(std::string request, DBData& response) {
+    ExecuteDAPIInternal(this, DAPIRequest(std::move(request), GetLocale()), response);
+    return {};
+}
+
 void TFFileUser::SetLLMTokensUsed(const unistring& usage) const {
     if (GetEngineSession()) GetScriptRuntime().SetLLMTokensUsed(usage);
 }

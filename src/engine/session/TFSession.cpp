@@ -1,6 +1,7 @@
 #include "engine/session/TFSession.h"
 
 #include "basekit/text/Text.h"
+#include "basekit/thread/Task.h"
 #include "datacore/calc/DBData.h"
 #include "datacore/file/DBFile.h"
 #include "datacore/plugin/DBPlugIn.h"
@@ -86,6 +87,11 @@ ScriptRuntimeBase& TFSession::GetScriptRuntime() const {
 
 std::unique_ptr<ScriptRuntimeBase> TFSession::CreateScriptRuntime() const {
     return std::make_unique<ScriptRuntimeBase>(const_cast<TFSession&>(*this));
+}
+
+std::unique_lock<LongWaitMutex> TFSession::HoldWork() const {
+    if (!mWork.Grab([] { return Task().IsAborted(); })) return {};
+    return std::unique_lock(mWork, std::adopt_lock);
 }
 
 // Files

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "basekit/thread/LongWaitMutex.h"
 #include "basekit/thread/Mutex.h"
 #include "basekit/thread/SharingLock.h"
 #include "datacore/file/DBSession.h"
@@ -42,7 +43,8 @@ struct AlertContext {
 };
 
 /// One user's session of the engine: the open files, their windows and the script runtime. The application subclasses
-/// it, and calls OnIdle from its event loop. Everything runs on that thread unless it says otherwise.
+/// it, and calls OnIdle from its event loop. Everything runs on that thread unless it says otherwise; requests of the
+/// data API come from any thread and take their turn (HoldWork).
 ///
 /// Operations that run a trigger script first answer kDeferredByTrigger, and finish when that script has ended.
 class TFSession : public DBSession {
@@ -61,6 +63,14 @@ public:
     ScriptRuntimeBase& GetScriptRuntime() const;
     /// Null until then.
     ScriptRuntimeBase* FindScriptRuntime() const { return mScriptRuntime.get(); }
+
+    /// The session's work in hand. Each request of the data API, which any thread may make, and each script that the
+    /// headless runtime's ExecuteScript runs hold it while they run, since both use the session's runtime and windows:
+    /// one runs at a time, and those of other threads wait their turn. Other work of the session's thread that may
+    /// overlap requests, such as an import or a change of the schema, holds it too. The thread that holds it may take
+    /// it again, as the request step of a script does. A wait hears a stop of the waiting thread's task
+    /// (Task::IsAborted), and then gives a lock that owns nothing.
+    std::unique_lock<LongWaitMutex> HoldWork() const;
 
     // Opening and closing windows. The session owns them.
 
@@ -296,6 +306,7 @@ private:
     void OnIdleWindows(bool windowsOnly);
 
     mutable std::unique_ptr<ScriptRuntimeBase> mScriptRuntime;
+    mutable LongWaitMutex mWork;
     bool mShutDown = false;
 
     std::vector<std::unique_ptr<TFWindowModel>> mOwnedWindows;

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <future>
 #include <latch>
@@ -73,6 +74,20 @@ TEST(LockTest, AnotherThreadMayGiveALongWaitMutexBack) {
     EXPECT_FALSE(OnOtherThread([&] { return mutex.TryGrab(); }));
     OnOtherThread([&] { mutex.Release(); });
     EXPECT_TRUE(OnOtherThread([&] { return mutex.TryGrab(); }));
+}
+
+// A wait for a long-held lock ends when the waiter is told to stop, and takes the lock once it is given back.
+TEST(LockTest, AWaitForALongWaitMutexHearsAStop) {
+    LongWaitMutex mutex;
+    mutex.Grab();
+    std::atomic<int> asked = 0;
+    EXPECT_FALSE(OnOtherThread([&] { return mutex.Grab([&] { return ++asked == 3; }); }));
+    EXPECT_EQ(asked, 3);
+    EXPECT_TRUE(mutex.Grab([] { return true; }));  // The holder takes it again at once.
+    mutex.Release();
+    mutex.Release();
+    EXPECT_TRUE(OnOtherThread([&] { return mutex.Grab([] { return false; }); }));
+    EXPECT_FALSE(mutex.TryGrab());
 }
 
 TEST(LockTest, NestedReadersThatTurnWriterExcludeEachOtherWithoutDeadlock) {

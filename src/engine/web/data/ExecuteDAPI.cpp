@@ -134,6 +134,24 @@ DBError RefuseAsTooLarge(HLResultSetSpec& spec) {
     return Error::kAPIRequestTooLarge;
 }
 
+/// Where the text holds half a surrogate pair, which no UTF-8 can carry; npos where it holds none.
+size_t FindLoneSurrogate(std::u16string_view text) {
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (Unicode::IsLeadSurrogate(text[at]) && at + 1 < text.size() && Unicode::IsTrailSurrogate(text[at + 1])) {
+            ++at;
+        } else if (Unicode::IsLeadSurrogate(text[at]) || Unicode::IsTrailSurrogate(text[at])) {
+            return at;
+        }
+    }
+    return std::u16string_view::npos;
+}
+
+/// Refuses a request whose text is not UTF-8 from the byte at `offset` on, as the reader of its text refuses bytes.
+DBError RefuseAsNotUTF8(HLResultSetSpec& spec, size_t offset) {
+    spec.errorMessage = GetRapidJsonParseError(rapidjson::kParseErrorStringInvalidEncoding, offset);
+    return Error::kAPIInvalidJSON;
+}
+
 bool StartsWith(const std::string& text, std::string_view prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
@@ -479,6 +497,9 @@ DBError RunAction(TFFileUser& file, TFWindowModel& window, HLResultSetSpec& spec
 DBError RunRequest(TFFileUser& file, HLResultSetSpec& spec, const NamedTargets& targets, Document& document) {
     auto* session = dynamic_cast<TFSession*>(file.GetSession());
     if (!session) return Error::kUnknown;
+    // The runtime's switches and the windows are the session's: the requests of other threads wait their turn.
+    const auto work = session->HoldWork();
+    if (!work.owns_lock()) return Error::kUserCanceled;
     ScriptRuntimeBase& runtime = session->GetScriptRuntime();
     const ScopedSetter<bool> capture(true, runtime.GetErrorCapture(),
                                      [&runtime](bool on) { runtime.SetErrorCapture(on); });
@@ -570,10 +591,14 @@ DAPIRequest::DAPIRequest(std::string text, const Locale& locale) : mState(std::m
 
 DAPIRequest DAPIRequest::FromValue(const DBData& request) {
     // Each character takes at least a byte of UTF-8.
-    if (request.GetAsView().size() <= GetMaxRequestBytes())
-        return DAPIRequest(request.GetAsUTF8(), request.GetLocale());
+    const std::u16string_view text = request.GetAsView();
+    const size_t lone = text.size() <= GetMaxRequestBytes() ? FindLoneSurrogate(text) : 0;
+    if (lone == std::u16string_view::npos) return DAPIRequest(request.GetAsUTF8(), request.GetLocale());
     DAPIRequest refused({}, request.GetLocale());
-    refused.mState->error = RefuseAsTooLarge(refused.mState->spec);
+    // Half a pair would become U+FFFD on its way to UTF-8: it is refused where it stands, as its bytes would be.
+    refused.mState->error = text.size() > GetMaxRequestBytes()
+                                ? RefuseAsTooLarge(refused.mState->spec)
+                                : RefuseAsNotUTF8(refused.mState->spec, Unicode::ToUTF8(text.substr(0, lone)).size());
     return refused;
 }
 

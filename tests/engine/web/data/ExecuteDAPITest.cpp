@@ -367,12 +367,28 @@ TEST_F(ExecuteDAPITest, RefusesARequestThatIsNotUTF8OrNamesAKeyTwice) {
         {R"({"layouts": "Customers", "query": [{"Name": "Ada"}, {"City": "x", "City": "y"}]})", "Repeated key (City)"},
     };
     DBData answer;
+    const auto refused = [&](const std::string& message) {
+        return R"({"response":{},"messages":[{"code":"1710","message":")" + message + "\"}]}";
+    };
     for (const auto& [request, message] : cases) {
         ExecuteDAPIInternal(&File(), DAPIRequest(request), answer);
-        EXPECT_EQ(answer.GetAsUTF8(), R"({"response":{},"messages":[{"code":"1710","message":")" + message + "\"}]}")
-            << request;
+        EXPECT_EQ(answer.GetAsUTF8(), refused(message)) << request;
+        // The bytes that a host hands to the file's user are read as the command line's are.
+        File().ExecuteLocalDAPI(request, answer);
+        EXPECT_EQ(answer.GetAsUTF8(), refused(message)) << request;
+    }
+    // A value, as a formula or a script step gives one, cannot hold bytes, but it can hold half a pair, which is
+    // refused where its UTF-8 would stand; a whole pair and U+FFFD itself are characters like any other.
+    for (const unichar half : {unichar(0xD800), unichar(0xDC00)}) {
+        unistring request(create("x"));
+        request.insert(request.find(u'x'), 1, half);
+        File().ExecuteLocalDAPI(DBData::FromText(request), answer);
+        EXPECT_EQ(answer.GetAsUTF8(), refused("Invalid encoding in string at offset 68"));
     }
     EXPECT_EQ(GetColumn(OpenInNewSession(), customers.name), (Texts{"Ada", "Grace", "Linus"}));
+    File().ExecuteLocalDAPI(DBData::FromText(unistring(create("\uFFFD"))), answer);
+    EXPECT_NE(answer.GetAsUTF8().find(R"("code":"0")"), std::string::npos) << answer.GetAsUTF8();
+    EXPECT_EQ(GetColumn(OpenInNewSession(), customers.name).back(), "\uFFFD");
     // Characters beyond the first plane, written or escaped as a pair, are whole.
     ExecuteDAPIInternal(&File(), DAPIRequest(create("caf\xC3\xA9 \xF0\x9F\x98\x80 \\ud83d\\ude00")), answer);
     EXPECT_NE(answer.GetAsUTF8().find(R"("code":"0")"), std::string::npos) << answer.GetAsUTF8();
