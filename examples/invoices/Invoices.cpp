@@ -1,5 +1,5 @@
-// Uses the library as an application would: makes a file with two related tables, a calculated field, layouts, a
-// script and a few records, and then runs the script.
+// Uses the library as an application would: makes its environment before its first session, makes a file with two
+// related tables, a calculated field, layouts, a script and a few records, and then runs the script.
 //
 //     invoices FILE
 
@@ -21,12 +21,13 @@
 #include "engine/layout/objects/LayoutObjectStore.h"
 #include "engine/layout/objects/kinds/FieldLayoutObject.h"
 #include "engine/layout/objects/kinds/PortalLayoutObject.h"
-#include "engine/runtime/SMSession.h"
 #include "engine/script/ScriptStepList.h"
 #include "engine/script/StepChoices.h"
 #include "engine/script/TFScript.h"
 #include "engine/script/TFScriptCatalog.h"
 #include "engine/session/TFFileUser.h"
+#include "host/HostEnvironment.h"
+#include "host/HostSession.h"
 
 using namespace Zelto;
 
@@ -162,7 +163,7 @@ void AddRecords(TFFileUser& file, const Schema& schema) {
 }
 
 void MakeSolution(const UniversalPath& path) {
-    SMSession session;
+    HostSession session;
     DBSession::FileUserPtr created;
     Check(session.CreateFileUser(path, Locale(LocaleType::kEnglish), created));
     auto& file = static_cast<TFFileUser&>(*created);
@@ -177,7 +178,7 @@ void MakeSolution(const UniversalPath& path) {
 unistring RunScript(const UniversalPath& path, const unistring& name) {
     DBAuthenticationInfo credentials;
     unistring result;
-    Check(SMSession().RunScriptAndClose(path, credentials, name, {}, &result));
+    Check(HostSession().RunScriptAndClose(path, credentials, name, {}, &result));
     return result;
 }
 
@@ -185,6 +186,8 @@ unistring RunScript(const UniversalPath& path, const unistring& name) {
 
 int main(int argc, char** argv) try {
     if (argc != 2) throw std::runtime_error("Usage: invoices FILE");
+    // It outlives every session.
+    const HostEnvironment environment;
     const UniversalPath path = UniversalPath::FromPosixPath(argv[1]);
     MakeSolution(path);
 
