@@ -209,7 +209,8 @@ TEST_F(ImportFormatsTest, FilesOfOtherProgramsAreRead) {
     const std::vector<Texts> dbaseValues{{"Ann", "Bob", "", "Cy"},
                                          {"12.50", "-3", "", ""},
                                          {"2/29/2024", "", "", ""},
-                                         {"T", "F", "?", "T"},
+                                         // A logical is a number of its truth; unknown is empty.
+                                         {"1", "0", "", "1"},
                                          {"first\rsecond", "softbreak", "", ""}};
     for (const char* file : {"plain.dbf", "unended.dbf"}) {
         SCOPED_TRACE(file);
