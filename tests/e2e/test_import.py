@@ -102,6 +102,17 @@ def test_values_that_do_not_read_as_their_type_are_kept_as_text_counted_and_the_
     assert len(tessaform.load("texts", rows).stderr.splitlines()) == 1
 
 
+def test_repetitions_of_a_text_file_make_a_repeating_field_and_those_beyond_a_field_are_named(tessaform):
+    # Apart by the group separator, as an export writes the repetitions of a field.
+    tessaform.load("tags", [["Name", "Tags"], ["Ann", "a\x1db\x1dc"], ["Bob", "x"]])
+    assert tessaform.rows("db.tfp12", "tags") == [["Name", "Tags"], ["Ann", "a\x1db\x1dc"], ["Bob", "x\x1d\x1d"]]
+    assert tessaform("eval", "db.tfp12", "tags::Tags[3]", "--layout", "tags").stdout == "c\n"
+    # Into a field of fewer, the rest is named with the field and what it keeps; empty ones are no loss.
+    told = tessaform.load("more", [["Name", "Tags"], ["Cy", "p\x1dq\x1dr\x1ds"], ["Di", "\x1d\x1d\x1d"],
+                                   ["Ed", "1\x1d2\x1d3\x1d4\x1d5"]], "--table", "tags").stderr.splitlines()
+    assert told[1:] == ['The field "Tags" holds 3 repetitions: the further repetitions of 2 values were left out'], told
+
+
 def test_a_notice_quotes_a_long_value_or_column_name_by_its_first_200_characters(tessaform):
     # As a stray quote makes the rest of a file one value.
     long = "é" * 100_000

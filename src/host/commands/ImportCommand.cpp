@@ -229,6 +229,11 @@ protected:
             mSummary.push_back(FormatLocalized(kHostRefusedSummary,
                                                {count(kRecordCount, failed), count(kHostValueCount, fieldErrors)}));
         }
+        for (const RepetitionsLeftOut& field : GetRepetitionsLeftOut()) {
+            mSummary.push_back(FormatLocalized(
+                kHostRepetitionsLeftOut,
+                {field.field, count(kHostRepetitionCount, field.kept), count(kHostValueCount, field.values)}));
+        }
         for (const RowRefused& row : GetRefusedRows()) {
             mSummary.push_back(
                 FormatLocalized(kHostRowRefused, {unistring::NumToString(row.row), row.field, row.reason}));

@@ -362,7 +362,29 @@ Error RecordImporter::ImportColumn(Column& column) {
         if (error == Error::kDiskFull) return error;
         if (error) ++mCounts.fieldErrors;
     } while (repetition < column.repetitions && mReader.GetData(mValue, column.index, ++repetition));
+    if (repetition == column.repetitions) NoteFurtherRepetitions(column, repetition);
     return {};
+}
+
+void RecordImporter::NoteFurtherRepetitions(const Column& column, int16_t kept) {
+    for (int further = kept + 1; further <= INT16_MAX; ++further) {
+        if (!mReader.GetData(mValue, column.index, static_cast<int16_t>(further))) return;
+        if (mValue.IsEmpty()) continue;
+        auto [entry, added] = mRepetitionsLeftOut.try_emplace(column.index);
+        if (added) {
+            entry->second.field =
+                mWindow.GetFileUser().GetFieldCatalog(mTable).GetMemberName(column.field.GetFieldKey());
+            entry->second.kept = kept;
+        }
+        ++entry->second.values;
+        return;
+    }
+}
+
+std::vector<RepetitionsLeftOut> RecordImporter::GetRepetitionsLeftOut() const {
+    std::vector<RepetitionsLeftOut> fields;
+    for (const auto& [column, field] : mRepetitionsLeftOut) fields.push_back(field);
+    return fields;
 }
 
 bool RecordImporter::ReadsAsType(const Column& column) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -57,6 +58,8 @@ public:
     const std::vector<ValueKeptAsText>& GetTextValues() const { return mTextValues; }
     /// The first rows that were refused, each with its field and why: as many as values kept as text are named.
     const std::vector<RowRefused>& GetRefusedRows() const { return mRefusedRows; }
+    /// The fields whose values had more repetitions than they hold, in the order of their columns.
+    std::vector<RepetitionsLeftOut> GetRepetitionsLeftOut() const;
 
     /// Asked after a batch failed to commit: whether the table went with it, as one made for the import goes with its
     /// first batch. The import then ends with that batch's error, since the later ones would have no table to go to.
@@ -109,6 +112,8 @@ private:
     Error ImportOneRecord(DBRecordId matched = 0);
     Error ImportRecordData();
     Error ImportColumn(Column& column);
+    /// Counts a value of the column that has repetitions, not empty, beyond the `kept` that its field holds.
+    void NoteFurtherRepetitions(const Column& column, int16_t kept);
     Error SplitRecord();
     Error ImportRecordDataSplit(int16_t repetition);
     int16_t CountRepetitions(const Column& column) const;
@@ -158,6 +163,8 @@ private:
     std::vector<HeldTextValue> mHeldTextValues;
     size_t mHeldNamed = 0;
     std::vector<RowRefused> mRefusedRows;
+    /// By column.
+    std::map<int, RepetitionsLeftOut> mRepetitionsLeftOut;
 
     Counts mCounts;
     /// The records of a script transaction that were open before the import.

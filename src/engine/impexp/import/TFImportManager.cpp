@@ -427,6 +427,7 @@ Error TFImportManager::ImportRecords(const HBAbstractKey& table, bool showSummar
     mKeptAsText = keptAsText;
     mTextValues = importer.GetTextValues();
     mRefusedRows = importer.GetRefusedRows();
+    mRepetitionsLeftOut = importer.GetRepetitionsLeftOut();
     const bool incomplete = failed > 0 || fieldErrors > 0 || mReader->HasNotices();
     // Before an error is shown with the summary, after which the import answers none. An import whose every record was
     // refused has failed as well.

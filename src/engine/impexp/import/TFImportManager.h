@@ -63,6 +63,8 @@ public:
     const std::vector<ValueKeptAsText>& GetTextValues() const { return mTextValues; }
     /// After an import: the first rows that no record took, each with its field and why.
     const std::vector<RowRefused>& GetRefusedRows() const { return mRefusedRows; }
+    /// After an import: the fields whose values had more repetitions than they hold.
+    const std::vector<RepetitionsLeftOut>& GetRepetitionsLeftOut() const { return mRepetitionsLeftOut; }
 
     /// Aims the import at a new table, without options.
     virtual void GenerateDefaultMapping();
@@ -147,6 +149,7 @@ private:
     int64_t mKeptAsText = 0;
     std::vector<ValueKeptAsText> mTextValues;
     std::vector<RowRefused> mRefusedRows;
+    std::vector<RepetitionsLeftOut> mRepetitionsLeftOut;
     bool mSourceChanged = false;
     /// Whether a script transaction is open in the window.
     bool mTransactionOpen = false;

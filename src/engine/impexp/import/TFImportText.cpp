@@ -11,6 +11,7 @@
 #include "basekit/process/ApplicationInfo.h"
 #include "basekit/text/Unicode.h"
 #include "basekit/thread/Task.h"
+#include "datacore/schema/DBFieldDefinition.h"
 #include "engine/impexp/TFTranslationManager.h"
 #include "strings/import.h"
 
@@ -345,12 +346,27 @@ bool TFImportText::LoadColumnNames(Task& task) {
     return !HasFailed();
 }
 
+int16_t TFImportText::GetRepetitionCount(unsigned column) const {
+    return column < mRepetitionCounts.size() ? mRepetitionCounts[column] : int16_t{1};
+}
+
 bool TFImportText::CountColumns(Task& task) {
     RewindFile();
     int widest = static_cast<int>(mColumnNames.size());
+    mRepetitionCounts.clear();
     while (mRecordNumber <= kSampleSize && GetNextRecord()) {
         if (!task.Continue()) return Fail(Error::kUserCanceled);
-        SkipRemainingCells();
+        // A value's repetitions stand apart by the group separator, as an export writes those of a field.
+        while (GetNextField(nullptr)) {
+            int16_t repetitions = 1;
+            while (GetNextRepetition(nullptr)) {
+                if (repetitions < DBFieldDefinition::kMaxRepetitions) ++repetitions;
+            }
+            const size_t column = static_cast<size_t>(mFieldIndex);
+            if (repetitions > 1 && mRepetitionCounts.size() <= column) mRepetitionCounts.resize(column + 1, 1);
+            if (column < mRepetitionCounts.size())
+                mRepetitionCounts[column] = std::max(mRepetitionCounts[column], repetitions);
+        }
         widest = std::max(widest, mFieldIndex + 1);
     }
     if (!HasCharacter()) {

@@ -32,6 +32,8 @@ public:
 
     void SetFieldDelimiter(bool predefined, const unistring& text) override;
     int64_t GetMaxNumOfRecords() const override { return kSampleSize; }
+    /// The most repetitions that a value of the column holds among the records that are sampled.
+    int16_t GetRepetitionCount(unsigned column) const override;
     void GetDataSourceName(unistring& name) const override;
 
 protected:
@@ -83,6 +85,8 @@ protected:
     bool mQuotesRecognized = true;
 
 private:
+    /// By column, from the records that are sampled; a column without an entry has one.
+    std::vector<int16_t> mRepetitionCounts;
     /// What ended the value that was read last.
     enum class Separator : uint8_t { kRecord, kField, kRepetition };
 

@@ -17,6 +17,15 @@ struct ValueKeptAsText {
     unistring text;
 };
 
+/// A field of an import that holds fewer repetitions than values of the source have: the further ones are left out.
+struct RepetitionsLeftOut {
+    unistring field;
+    /// The field's repetitions, which were kept.
+    int16_t kept = 1;
+    /// The values whose further repetitions, not empty, were left out.
+    int64_t values = 0;
+};
+
 /// A row of an import that no record took: where it came from, the field that it is refused for and why.
 struct RowRefused {
     /// The source's record, as its reader counts them.
