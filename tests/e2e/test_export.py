@@ -1,6 +1,7 @@
 import csv
 import decimal
 import hashlib
+import json
 import os
 import pathlib
 import resource
@@ -258,3 +259,100 @@ def test_a_field_that_the_records_of_the_layout_do_not_reach_fails_the_export_or
     assert 'Field "Customers::Name": The relationship is missing (error 103)' in said.splitlines(), said
     with open("o.csv", newline="", encoding="utf-8") as text:
         assert list(csv.reader(text)) == [["Item", "Customers::Name"], ["Tea", ""], ["Jam", ""]]
+
+
+try:
+    from lxml import etree as xml_reader
+except ImportError:
+    from xml.etree import ElementTree as xml_reader
+
+RESULT = "{urn:tessaform:tfpxmlresult}"
+
+
+def add_fields(tessaform, table, *fields):
+    """Adds fields to the table through a patch, each (name, data type, repetitions)."""
+    entries = "".join(f'<Field name="{name}" fieldtype="Normal" datatype="{kind}"><Storage global="False" '
+                      f'maxRepetitions="{repetitions}"/></Field>' for name, kind, repetitions in fields)
+    tessaform("apply", "db.tfp12", "-", stdin='<DEVodovizIravPatch version="2.3.0.0"><Structure><AddAction>'
+              f'<FieldsForTables><FieldCatalog><BaseTableReference name="{table}"/><ObjectList>{entries}</ObjectList>'
+              "</FieldCatalog></FieldsForTables></AddAction></Structure></DEVodovizIravPatch>")
+
+
+def put(tessaform, layout, values, record=None):
+    """Creates a record of the values by field name ("R(2)" for a repetition), or changes the record of that id."""
+    request = {"action": "update", "recordId": record} if record else {"action": "create"}
+    tessaform("request", "db.tfp12", json.dumps({**request, "layouts": layout, "fieldData": values}))
+
+
+def xml_rows(path):
+    """Each row of a TFPXMLRESULT document as the texts of its columns' data, as an XML reader reads them."""
+    return [[[data.text or "" for data in column] for column in row] for row in xml_reader.parse(path).iter(RESULT + "ROW")]
+
+
+def text_rows(path, delimiter):
+    with open(path, newline="", encoding="utf-8") as text:
+        return list(csv.reader(text, delimiter=delimiter, quoting=csv.QUOTE_MINIMAL if delimiter == "," else csv.QUOTE_NONE))
+
+
+def sheet_rows(path):
+    return [[cell.value for cell in row] for row in openpyxl.load_workbook(path).active.iter_rows()]
+
+
+def test_an_xml_export_names_each_value_that_lost_characters_that_xml_cannot_carry(tessaform):
+    tessaform.load("t", [["A", "B"], ["a\x16b", "plain"], ["ok", "\x01\x02"]])
+    said = tessaform("export", "db.tfp12", "o.xml", "--layout", "t").stderr.splitlines()
+    assert xml_rows("o.xml") == [[["ab"], ["plain"]], [["ok"], [""]]]
+    assert said[:2] == ['Field "A", record 1 lost characters that XML cannot carry',
+                        'Field "B", record 2 lost characters that XML cannot carry'], said
+    assert said[2].endswith("were left out (error 737)") and said[3].startswith("Exported 2 records"), said
+
+
+@pytest.mark.parametrize("target, delimiter", [("o.csv", ","), ("o.tsv", "\t")])
+def test_a_value_that_holds_the_group_separator_keeps_its_repetitions_and_is_named(tessaform, target, delimiter):
+    tessaform.load("t", [["A"], ["a"], ["b"]])
+    add_fields(tessaform, "t", ("R", "Text", 3))
+    put(tessaform, "t", {"R": "x", "R(2)": "p\x1dq", "R(3)": "z", "A": "a\x1d"}, record=1)
+    put(tessaform, "t", {"R(3)": "last"}, record=2)
+    said = tessaform("export", "db.tfp12", target, "--layout", "t", "--field", "A", "--field", "R").stderr
+    rows = text_rows(target, delimiter)[1 if delimiter == "," else 0:]
+    assert [[row[0], row[1].split("\x1d")] for row in rows] == [["a", ["x", "pq", "z"]], ["b", ["", "", "last"]]]
+    assert said.splitlines()[:2] == [
+        f'Field "{name}", record 1 lost the group separator, which stands between repetitions in the file'
+        for name in ("A", "R")], said
+    assert "(error 737)" in said
+
+
+NUMBERS = ["-649498.020746697206", "1.5", "12345678901234567890", "0.1", "9007199254740993", "123456789012.345",
+           "-0", "1E-400"]
+
+
+def test_a_number_that_a_double_does_not_hold_keeps_its_digits_in_a_workbook_as_text(tessaform):
+    tessaform.load("n", [["N"], *[[number] for number in NUMBERS]], "--type", "N=number")
+    said = tessaform("export", "db.tfp12", "o.xlsx", "--layout", "n").stderr.splitlines()
+    cells = [row[0] for row in sheet_rows("o.xlsx")[1:]]
+    assert cells == ["-649498.020746697206", 1.5, "12345678901234567890", 0.1, "9007199254740993", 123456789012.345,
+                     0, "1E-400"]
+    assert said[:4] == [f'Field "N", record {record} has more digits than a number of the file keeps, and is written '
+                        "as text" for record in (1, 3, 5, 8)], said
+    assert said[4].endswith("(error 739)"), said
+    tessaform("import", "db.tfp12", "o.xlsx", "--table", "back", "--type", "N=number")
+    assert [decimal.Decimal(row[0]) for row in tessaform.rows("db.tfp12", "back")[1:]] == [
+        decimal.Decimal(number) for number in NUMBERS]
+
+
+@pytest.mark.parametrize("target", ["o.csv", "o.xlsx", "o.xml", "o.dbf", "o.html"])
+def test_a_container_field_that_a_format_cannot_hold_is_named(tessaform, target):
+    tessaform.load("t", [["A"], ["a"]])
+    add_fields(tessaform, "t", ("photo", "Binary", 1))
+    said = tessaform("export", "db.tfp12", target, "--layout", "t", "--field", "photo", "--field", "A").stderr
+    assert said.splitlines()[0] == 'Field "photo" is a container, which the file format cannot hold, and is left out'
+    assert "(error 740)" in said
+    if target == "o.csv":
+        assert text_rows(target, ",") == [["A"], ["a"]]
+    elif target == "o.xlsx":
+        assert sheet_rows(target) == [["A"], ["a"]]
+    # With nothing else to export, nothing is written.
+    os.remove(target)
+    said = tessaform("export", "db.tfp12", target, "--layout", "t", "--field", "photo", status=1).stderr.splitlines()
+    assert said[0] == 'Field "photo" is a container, which the file format cannot hold, and is left out', said
+    assert said[-1].endswith("(error 410)") and not os.path.exists(target), said

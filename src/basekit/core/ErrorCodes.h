@@ -129,6 +129,8 @@ struct ErrorCodes {
         kExportDataTruncated = 736,
         kExportCharactersLost = 737,
         kExportNumberTooLong = 738,
+        kExportNumberAsText = 739,
+        kExportContainersLeftOut = 740,
 
         // Files
         kCannotCreateFile = 800,

@@ -229,6 +229,8 @@ public:
     /// As ConvertToXMLEntities without the exception for CDATA: for attributes, and for text that was never wrapped.
     /// Leaves out the characters that XML 1.0 cannot carry.
     static unistring EscapeXML(View text);
+    /// The same; `leftOut` tells whether it left out any.
+    static unistring EscapeXML(View text, bool& leftOut);
     /// Whether XML 1.0 can carry every character of the text: none of U+0000 to U+001F but tab, line feed and return,
     /// no lone surrogate, no U+FFFE or U+FFFF.
     static bool CanStandInXML(View text);

@@ -84,6 +84,12 @@ unistring unistring::ShowingControls(View text) {
 }
 
 unistring unistring::EscapeXML(View text) {
+    bool leftOut = false;
+    return EscapeXML(text, leftOut);
+}
+
+unistring unistring::EscapeXML(View text, bool& leftOut) {
+    leftOut = false;
     unistring escaped;
     escaped.reserve(text.size());
     for (size_t position = 0; position < text.size();) {
@@ -92,6 +98,8 @@ unistring unistring::EscapeXML(View text) {
             escaped += reference;
         } else if (IsAllowedInXML(c)) {
             escaped.AppendCodePoint(c);
+        } else {
+            leftOut = true;
         }
     }
     return escaped;

@@ -1,11 +1,15 @@
 #include "host/commands/ExportCommand.h"
 
+#include <algorithm>
+#include <array>
+
 #include "basekit/io/File.h"
 
 #include "datacore/records/sets/DBRequestSet.h"
 #include "datacore/records/sets/DBResultSet.h"
 #include "datacore/schema/DBField.h"
 #include "datacore/schema/DBTableAliasCatalog.h"
+#include "engine/impexp/export/ExportNotices.h"
 #include "engine/impexp/spec/TFTranslationData.h"
 #include "engine/impexp/spec/TFXMLExportProfile.h"
 #include "engine/impexp/spreadsheet/ExcelWriter2007.h"
@@ -142,6 +146,39 @@ Error SortRecords(const ExportCommand& command, TFWindowModel& window) {
     return HostError::About(kHostSortSubject, command.layout, window.GetFoundSet()->Sort(order));
 }
 
+/// What a place of a kind is, and what those beyond the first are told as.
+struct NoticeWords {
+    ExportNotices::Kind kind;
+    ResourceId place;
+    ResourceId more;
+};
+
+constexpr NoticeWords kNoticeWords[] = {
+    {ExportNotices::Kind::kCharactersXMLCannotCarry, kHostExportLostCharacters, kHostLostElsewhere},
+    {ExportNotices::Kind::kRepetitionSeparator, kHostExportLostSeparator, kHostExportMoreLostSeparator},
+    {ExportNotices::Kind::kNumberAsText, kHostExportNumberAsText, kHostExportMoreNumberAsText},
+    {ExportNotices::Kind::kContainerLeftOut, kHostExportContainerLeftOut, kHostExportContainerLeftOut},
+};
+
+const NoticeWords& WordsFor(ExportNotices::Kind kind) {
+    return *std::ranges::find(kNoticeWords, kind, &NoticeWords::kind);
+}
+
+/// A line for each place that is kept, and for those of each kind beyond them.
+void TellPlaces(const HostSession& session, const ExportNotices& notices) {
+    std::array<uint64_t, ExportNotices::kKindCount> told{};
+    for (const ExportNotices::Place& place : notices.GetKept()) {
+        ++told[static_cast<size_t>(place.kind)];
+        session.Notify(
+            FormatLocalized(WordsFor(place.kind).place, {place.field, unistring::NumToString(place.record)}));
+    }
+    for (const ExportNotices::Kind kind : notices.GetKinds()) {
+        if (const uint64_t more = notices.GetCount(kind) - told[static_cast<size_t>(kind)]; more > 0) {
+            session.Notify(FormatLocalized(WordsFor(kind).more, {FormatCount(kHostPlaceCount, more)}));
+        }
+    }
+}
+
 /// Gives an exported database the layout through which its records can be reached.
 Error AddLayout(const UniversalPath& path) {
     HostSession session;
@@ -152,7 +189,7 @@ Error AddLayout(const UniversalPath& path) {
 }
 
 Error WriteTarget(const ExportCommand& command, HostSession& session, TFFileUser& file, TFWindowModel& window,
-                  std::vector<DBFieldSpec> fields, const std::vector<unistring>& notices) {
+                  std::vector<DBFieldSpec> fields, const std::vector<unistring>& fieldNotices) {
     const unistring name = command.target.GetCommandLineFormat();
     StagedFile staged;
     if (Error error = staged.Begin(command.target, StagedFile::Target::kChecked, session.GetFileWait())) return error;
@@ -161,6 +198,9 @@ Error WriteTarget(const ExportCommand& command, HostSession& session, TFFileUser
     session.TakeShownError();
     CommandExport manager(command, staged.GetPath(), std::move(fields));
     const Error result = manager.ExportFoundSet(window);
+    const ExportNotices& notices = manager.GetExportInfo().notices;
+    // Nothing is left to export when every field was a container.
+    if (result == Error::kExportOrderInvalid) TellPlaces(session, notices);
     // Damage is found in what is read, not in the new file.
     if (result == Error::kFileDamaged) {
         return HostError::About(kHostFileSubject, file.GetPath().GetCommandLineFormat(), result);
@@ -172,9 +212,15 @@ Error WriteTarget(const ExportCommand& command, HostSession& session, TFFileUser
     }
     if (Error error = staged.Commit()) return error;
 
-    for (const unistring& notice : notices) session.Notify(notice);
-    for (const Error& warning : {result, session.TakeShownError()}) {
-        if (warning) session.Notify(HostError::Describe(HostError::About(kHostFileSubject, name, warning)));
+    for (const unistring& notice : fieldNotices) session.Notify(notice);
+    TellPlaces(session, notices);
+    std::vector<Error> warnings = {result, session.TakeShownError()};
+    for (const ExportNotices::Kind kind : notices.GetKinds()) warnings.emplace_back(ExportNotices::GetCode(kind));
+    std::vector<Error::Code> told;
+    for (const Error& warning : warnings) {
+        if (!warning || std::ranges::find(told, warning.GetCode()) != told.end()) continue;
+        told.push_back(warning.GetCode());
+        session.Notify(HostError::Describe(HostError::About(kHostFileSubject, name, warning)));
     }
     session.Notify(FormatLocalized(
         kHostExportSummary,

@@ -46,6 +46,10 @@ void DataExportInfo::ClearFieldLists() {
     formats.clear();
 }
 
+void DataExportInfo::NoteValue(ExportNotices::Kind kind) {
+    notices.Note({.kind = kind, .field = GetField().spec.GetNameIn(*sourceFile, tableKey), .record = currentRecord});
+}
+
 const TLayoutObjectAttrs* DataExportInfo::FindFormat(const DBFieldSpec& field) const {
     const auto found = formats.find(field.GetFieldSpecKey());
     return found == formats.end() ? nullptr : found->second.get();

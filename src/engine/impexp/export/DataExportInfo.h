@@ -11,6 +11,7 @@
 #include "datacore/calc/DBData.h"
 #include "datacore/schema/DBFieldSpec.h"
 #include "engine/impexp/export/ExportCharSet.h"
+#include "engine/impexp/export/ExportNotices.h"
 
 namespace Zelto {
 
@@ -80,6 +81,8 @@ struct DataExportInfo {
 
     /// The text in the run's encoding, valid until the next call. A failure becomes the write error and gives no bytes.
     std::string_view ConvertToCStr(std::u16string_view text);
+    /// Notes that the value of the current field and record was not written as it stands.
+    void NoteValue(ExportNotices::Kind kind);
     /// Keeps the first failure, and shows that one to the user.
     void SetWriteError(const Error& error);
     const Error& GetWriteError() const { return writeError; }
@@ -121,12 +124,16 @@ struct DataExportInfo {
     // Progress
 
     size_t currentField = 0;
+    /// The id of the record whose value is being written, related records' own.
+    uint64_t currentRecord = 0;
     /// That of the field being written.
     DBData value;
     /// Rows for the records themselves, and those added for their related records.
     int64_t rowsWritten = 0;
     int64_t extraRows = 0;
     Error writeError;
+    /// What was not written as the records hold it.
+    ExportNotices notices;
     /// Whether some data did not fit the limits of dBase, and was cut or rounded.
     bool dbfOverflow = false;
     /// The target, when that is a new database file.

@@ -11,6 +11,7 @@ namespace Zelto {
 
 bool TFExportGeneric::TranslateOneFieldRep(const DBRecordCursor& cursor, const TFFileUser&, File& file,
                                            DataExportInfo& info, TFExportOptions&, int level, bool first) {
+    info.currentRecord = cursor.GetRecordId();
     const Error error = ReadValue(cursor, info.GetField().spec, info, level, first);
     if (info.fileType == TFTranslationData::FTDBase) {
         ExportDBFField(file, info);

@@ -61,7 +61,8 @@ TFExportManager::~TFExportManager() = default;
 
 bool TFExportManager::IsWarning(const Error& error) {
     return error == Error::kRepeatingFieldsNotSupported || error == Error::kRelatedRepetitionsNotSupported ||
-           error == Error::kExportDataTruncated;
+           error == Error::kExportDataTruncated || error == Error::kExportCharactersLost ||
+           error == Error::kExportNumberAsText || error == Error::kExportContainersLeftOut;
 }
 
 ScriptRuntimeBase& TFExportManager::GetRuntime() const { return mInfo.window->GetScriptRuntime(); }
@@ -179,10 +180,14 @@ DBError TFExportManager::ExportRecords(File& file) {
 
     ExportEndOfFile(file, mInfo);
     UpdateRecordCount(file, mInfo);
-    return mInfo.rowsWritten == 0 ? Error::kNoRecordsMatch : warning;
+    return mInfo.rowsWritten == 0 ? Error::kNoRecordsMatch : Worse(warning, mInfo.notices.GetWarning());
 }
 
 DBError TFExportManager::SetupFieldDescriptors() {
+    for (const DBFieldSpec& container : mLeftOutContainers) {
+        mInfo.notices.Note({.kind = ExportNotices::Kind::kContainerLeftOut,
+                            .field = container.GetNameIn(*mInfo.sourceFile, mInfo.tableKey)});
+    }
     const DBSortSpec sort = GetSortSpec();
     DBError warning;
     for (const TFExportOptions::Entry& entry : mOptions.entries) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "basekit/io/UniversalPath.h"
 #include "datacore/schema/DBSortSpec.h"
@@ -121,6 +122,8 @@ private:
     DBError ReadFieldContents(DBDataType& type);
     DBError WriteFieldContents(DBDataType type);
 
+    /// The container fields that the last clean-up of the options took out, which the file type cannot hold.
+    std::vector<DBFieldSpec> mLeftOutContainers;
     /// Whether the target was made, empty, while its path was chosen.
     bool mCreatedTarget = false;
 };

@@ -95,8 +95,11 @@ void TFExportManager::RemoveInvalidFieldSpec() {
 }
 
 void TFExportManager::RemoveContainerField() {
+    mLeftOutContainers.clear();
     std::erase_if(mOptions.entries, [this](const auto& entry) {
-        return DBField(*mInfo.sourceFile, entry.field).GetDataType() == DBDataType::kContainer;
+        if (DBField(*mInfo.sourceFile, entry.field).GetDataType() != DBDataType::kContainer) return false;
+        mLeftOutContainers.push_back(entry.field);
+        return true;
     });
 }
 

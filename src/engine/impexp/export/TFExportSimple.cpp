@@ -14,6 +14,7 @@ void TFExportSimple::BeginExport(DataExportInfo& info) {
 
 bool TFExportSimple::TranslateOneFieldRep(const DBRecordCursor& cursor, const TFFileUser&, File& file,
                                           DataExportInfo& info, TFExportOptions&, int level, bool first) {
+    info.currentRecord = cursor.GetRecordId();
     const bool isPlain = GetPlainFieldText(cursor, info, mPlain);
     if (!isPlain && ReadValue(cursor, info.GetField().spec, info, level, first)) return false;
     ExportStartOfField(file, info);

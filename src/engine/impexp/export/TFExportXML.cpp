@@ -51,6 +51,7 @@ DBError TFExportXML::TranslateOneRecord(const DBRecordCursor& cursor, TFExportOp
 bool TFExportXML::TranslateOneFieldRep(const DBRecordCursor& cursor, const TFFileUser&, File& file,
                                        DataExportInfo& info, TFExportOptions&, int level, bool first) {
     const ExportField& field = info.GetField();
+    info.currentRecord = cursor.GetRecordId();
     const int passes = field.isRelated ? 1 : field.repetitions;
     for (int repetition = 1; repetition <= passes; ++repetition) {
         const DBFieldSpec spec = field.spec.WithRepetition(static_cast<int16_t>(repetition));
@@ -60,7 +61,9 @@ bool TFExportXML::TranslateOneFieldRep(const DBRecordCursor& cursor, const TFFil
         }
         ProcessFieldData(info, field.spec);
         ExportStartOfData(file, info, field.IsRepeating(), field.isRelated);
-        ExportStr(unistring::EscapeXML(info.value.GetAsView()), file, info);
+        bool leftOut = false;
+        ExportStr(unistring::EscapeXML(info.value.GetAsView(), leftOut), file, info);
+        if (leftOut) info.NoteValue(ExportNotices::Kind::kCharactersXMLCannotCarry);
         ExportEndOfData(file, info, field.IsRepeating(), field.isRelated);
     }
     return true;

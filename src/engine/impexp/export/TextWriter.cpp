@@ -22,6 +22,8 @@ namespace {
 constexpr char16_t kVerticalTab = 11;
 constexpr char kVerticalTabByte = static_cast<char>(kVerticalTab);
 constexpr char16_t kNoBreakSpace = 0xA0;
+/// What the three text types put between the repetitions of a value.
+constexpr char16_t kRepetitionSeparator = 29;
 
 bool EncodesASCIIAsItself(Unicode::Encoding encoding) {
     using enum Unicode::Encoding;
@@ -61,9 +63,10 @@ bool ExportEasyAscii(std::u16string_view text, File& file, DataExportInfo& info)
 
 /// The UTF-8 of a text as the three text types change it: each line break, a return and a line feed together as one,
 /// becomes a vertical tab; tab-separated text has spaces for its tabs, and the others double their quotation marks.
-/// ASCII bytes are their own UTF-8.
+/// The group separator, which would end the value's repetition, is left out: true when there was one. ASCII bytes are
+/// their own UTF-8.
 template <typename Unit>
-void AppendDelimitedUTF8(std::basic_string_view<Unit> text, bool tabSeparated, std::string& out) {
+bool AppendDelimitedUTF8(std::basic_string_view<Unit> text, bool tabSeparated, std::string& out) {
     const auto appendRun = [&out](std::basic_string_view<Unit> run) {
         if constexpr (std::is_same_v<Unit, char>) {
             out += run;
@@ -78,9 +81,13 @@ void AppendDelimitedUTF8(std::basic_string_view<Unit> text, bool tabSeparated, s
         out += replacement;
         runStart = position + 1;
     };
+    bool leftOut = false;
     for (size_t position = 0; position < text.size(); ++position) {
         const char16_t unit = text[position];
-        if (Unicode::IsLineBreak(unit)) {
+        if (unit == kRepetitionSeparator) {
+            replace(position, {});
+            leftOut = true;
+        } else if (Unicode::IsLineBreak(unit)) {
             const bool endsReturn =
                 unit == Unicode::kLineFeed && position > 0 && text[position - 1] == Unicode::kReturn;
             replace(position, endsReturn ? std::string_view() : std::string_view(&kVerticalTabByte, 1));
@@ -89,17 +96,21 @@ void AppendDelimitedUTF8(std::basic_string_view<Unit> text, bool tabSeparated, s
         }
     }
     appendRun(text.substr(runStart));
+    return leftOut;
 }
 
-void ExportDelimitedText(std::u16string_view text, File& file, DataExportInfo& info) {
-    if (ExportEasyAscii(text, file, info)) return;
+/// False when the text lost the group separator, as AppendDelimitedUTF8 says.
+bool ExportDelimitedText(std::u16string_view text, File& file, DataExportInfo& info) {
+    if (ExportEasyAscii(text, file, info)) return true;
     if (info.encoding == Unicode::Encoding::kUTF8 || info.encoding == Unicode::Encoding::kNative) {
         info.converted.clear();
-        AppendDelimitedUTF8(text, info.fileType == FTTabSep, info.converted);
+        const bool leftOut = AppendDelimitedUTF8(text, info.fileType == FTTabSep, info.converted);
         WriteAndCheckForError(file, info.converted.data(), info.converted.size(), info);
-        return;
+        return !leftOut;
     }
     info.scratch.assign(text);
+    const bool leftOut = info.scratch.contains(kRepetitionSeparator);
+    if (leftOut) info.scratch.DeleteChar(kRepetitionSeparator);
     info.scratch.ReplaceAllNewLines(kVerticalTab);
     if (info.fileType == FTTabSep) {
         info.scratch.ReplaceAll(Unicode::kTab, u' ');
@@ -107,6 +118,12 @@ void ExportDelimitedText(std::u16string_view text, File& file, DataExportInfo& i
         info.scratch.ReplaceAll(u"\"", u"\"\"");
     }
     ExportStr(info.scratch, file, info);
+    return !leftOut;
+}
+
+/// Writes a value of the current field, naming its place when it lost the group separator.
+void ExportDelimitedValue(std::u16string_view text, File& file, DataExportInfo& info) {
+    if (!ExportDelimitedText(text, file, info)) info.NoteValue(ExportNotices::Kind::kRepetitionSeparator);
 }
 
 /// Comma-separated text has the number itself, not what was typed around it. An entry without one stays as it is.
@@ -180,9 +197,9 @@ void ExportTextField(File& file, DataExportInfo& info) {
         ExportHTMLField(file, info);
     } else if (info.fileType == FTCommaSep && field.type == DBDataType::kNumber && !info.useLayoutFormats) {
         unistring text;
-        ExportDelimitedText(GetNumberText(info.value, text), file, info);
+        ExportDelimitedValue(GetNumberText(info.value, text), file, info);
     } else {
-        ExportDelimitedText(info.value.GetAsView(), file, info);
+        ExportDelimitedValue(info.value.GetAsView(), file, info);
     }
 }
 
@@ -209,12 +226,11 @@ void ExportPlainFieldText(const StoredText& text, File& file, DataExportInfo& in
     if (text.isASCII && IsEasyAscii(text.ascii)) return ExportStr(text.ascii, file, info);
     const bool tabSeparated = info.fileType == FTTabSep;
     info.converted.clear();
-    if (text.isASCII) {
-        AppendDelimitedUTF8(text.ascii, tabSeparated, info.converted);
-    } else {
-        AppendDelimitedUTF8(std::u16string_view(text.unicode), tabSeparated, info.converted);
-    }
+    const bool leftOut = text.isASCII
+                             ? AppendDelimitedUTF8(text.ascii, tabSeparated, info.converted)
+                             : AppendDelimitedUTF8(std::u16string_view(text.unicode), tabSeparated, info.converted);
     WriteAndCheckForError(file, info.converted.data(), info.converted.size(), info);
+    if (leftOut) info.NoteValue(ExportNotices::Kind::kRepetitionSeparator);
 }
 
 void ExportRepeatingField(File& file, DataExportInfo& info, const DBRecordCursor& cursor) {

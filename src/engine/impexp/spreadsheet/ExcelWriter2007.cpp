@@ -144,6 +144,13 @@ const FixPt& DaysPerSecond() {
     return constant;
 }
 
+/// Whether the double nearest to the number reads back as the number itself, as every one of 15 digits does.
+bool IsKeptByDouble(const FixPt& number) {
+    constexpr int kDigitsOfEveryDouble = 15;
+    if (number.GetIntegerDigitCount() + number.GetFractionDigitCount() <= kDigitsOfEveryDouble) return true;
+    return FixPt(number.AsFloat()) == number;
+}
+
 std::string NumberText(const FixPt& number) { return number.AsUnistring(MachineLocale()).ToUTF8(); }
 
 /// Whether a file can be made at the destination: its creation error otherwise, naming the file in its detail.
@@ -233,7 +240,7 @@ public:
         const ooxml::Style& style = *mStyles[mColumn];
         DBError result;
         switch (type) {
-            case DBDataType::kNumber: WriteNumber(value, style); break;
+            case DBDataType::kNumber: result = WriteNumber(value, style); break;
             case DBDataType::kDate: WriteDate(value, style); break;
             case DBDataType::kTime: WriteTime(value, style); break;
             case DBDataType::kTimeStamp: WriteTimeStamp(value, style); break;
@@ -308,11 +315,17 @@ private:
         return result;
     }
 
-    void WriteNumber(const DBData& value, const ooxml::Style& style) {
-        if (value.IsEmpty()) return mPackage->SkipCell();
+    /// A number that the double of a reader would change is written as text, which keeps its digits.
+    DBError WriteNumber(const DBData& value, const ooxml::Style& style) {
+        if (value.IsEmpty()) return mPackage->SkipCell(), DBError();
         const FixPt number = value.GetAsNumber();
-        if (!isValidNumber(number)) return WriteAsText(value, style);
-        mPackage->WriteCell(NumberText(number), style);
+        if (number.IsValid() && isValidNumber(number) && IsKeptByDouble(number)) {
+            mPackage->WriteCell(NumberText(number), style);
+            return {};
+        }
+        WriteAsText(value, style);
+        // What is no number at all is text already.
+        return number.IsValid() ? DBError(Error::kExportNumberAsText) : DBError();
     }
 
     void WriteDate(const DBData& value, const ooxml::Style& style) {

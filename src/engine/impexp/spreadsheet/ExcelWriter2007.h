@@ -35,6 +35,7 @@ public:
     DBError EndRow() override { return {}; }
     void BeginCell() override {}
     /// kExportDataTruncated for a text that was cut to the 32,767 characters that a cell holds; it is still written.
+    /// kExportNumberAsText for a number that a double does not hold, which is written as the text of the value.
     DBError WriteCell(DBDataType type, DBData& value) override;
     void EndCell() override;
     int GetMaxSupportedRecords() const override { return kMaxRecords; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "basekit/io/File.h"
+#include "datacore/records/cursor/DBRecordCursor.h"
 #include "datacore/records/sets/DBResultSet.h"
 #include "engine/impexp/export/DataExportInfo.h"
 #include "engine/impexp/spec/TFExportOptions.h"
@@ -109,10 +110,12 @@ DBError TFExportExcel::TranslateOneRecord(const DBRecordCursor& cursor, TFExport
 bool TFExportExcel::TranslateOneFieldRep(const DBRecordCursor& cursor, const TFFileUser&, File&, DataExportInfo& info,
                                          TFExportOptions&, int level, bool first) {
     const ExportField& field = info.GetField();
+    info.currentRecord = cursor.GetRecordId();
     ReadValue(cursor, field.spec, info, level, first);
     if (info.useLayoutFormats) info.value.Translate(field.type, mWindow.GetLocale());
     mWriter->BeginCell();
-    NoteError(mWriter->WriteCell(field.type, info.value));
+    const DBError error = mWriter->WriteCell(field.type, info.value);
+    error == Error::kExportNumberAsText ? info.NoteValue(ExportNotices::Kind::kNumberAsText) : NoteError(error);
     mWriter->EndCell();
     return true;
 }

@@ -182,14 +182,17 @@ TEST_F(ExportFormatsTest, BothXMLGrammarsAreWellFormedAndKeepTheValues) {
         "import xml.etree.ElementTree as T\nroot = T.parse(path).getroot()\n"
         "row = root.find('.//{*}ROW')\n";
 
-    Export(FTXMLExport, fields, In(ExportCharSet::kDOS));
+    // XML cannot carry U+0001, which is left out with a warning.
+    EXPECT_EQ(TryExport(FTXMLExport, fields, In(ExportCharSet::kDOS)), Error::kExportCharactersLost);
     EXPECT_EQ(Python(parse + "print([list(f.attrib.values()) for f in root.iterfind('.//{*}FIELD')][1:])\n"
                              "print(root.find('{*}RESULTSET').attrib, row.attrib, [[d.text for d in c] for c in row])"),
               "[['YES', '2', '1 <a&b>', 'TEXT'], ['YES', '1', 'Invoices::Amount', 'NUMBER']]\n"
               R"({'FOUND': '3'} {'MODID': '2', 'RECORDID': '1'} [['Ada'], ['<"&">\r日本', None], ['5', '7']])"
               "\n");
 
-    Export(FTXMLExport, fields, [](auto& manager) { manager.xml.SetGrammar(TFXMLExportProfile::Grammar::kDSOResult); });
+    EXPECT_EQ(TryExport(FTXMLExport, fields,
+                        [](auto& manager) { manager.xml.SetGrammar(TFXMLExportProfile::Grammar::kDSOResult); }),
+              Error::kExportCharactersLost);
     EXPECT_EQ(Python(parse + "print([(c.tag.split('}')[1], c.text, len(c)) for c in row])"),
               "[('Name', 'Ada', 0), ('_1__a_b_', None, 2), ('Amount', None, 2)]\n");
     EXPECT_EQ(GetFieldElementName(u"a:::b c"), u"a._b_c");

@@ -150,7 +150,8 @@ TEST_F(WorkbookExportTest, ValuesBeyondWhatACellHoldsBecomeText) {
     AddRecord(File(), {{customers.name, "a\tb\nc"}, {stamp, "3/1/1900 6:00:00"}});
 
     const auto options = [](ScriptedExport& manager) { manager.choices.options.fieldNameStyle = false; };
-    EXPECT_EQ(ExportWorkbook({customers.name, number, day, span, stamp}, options), Error::kExportDataTruncated);
+    // The first warning is that 1E308, beyond a double, is text; the long name is cut later.
+    EXPECT_EQ(ExportWorkbook({customers.name, number, day, span, stamp}, options), Error::kExportNumberAsText);
     EXPECT_EQ(RawCells(),
               "A1=s:Name | B1=s:N | C1=s:D | D1=s:T | E1=s:S\n"
               "B2=n:0 | C2=n:1 | D2=n:1.2500000000000028 | E2=n:1.00000000000000224\n"

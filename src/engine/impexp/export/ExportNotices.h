@@ -1,0 +1,60 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "basekit/core/Error.h"
+#include "basekit/text/unistring.h"
+
+namespace Zelto {
+
+/// What an export could not write as the records hold it, each at its place: the field, named as a formula on the
+/// layout names it, and for a value the id of its record. The first places are kept, in order and each once; every
+/// other is only counted. For one thread.
+class ExportNotices {
+public:
+    static constexpr size_t kMostKept = 20;
+
+    enum class Kind : uint8_t {
+        /// Characters that XML 1.0 has no place for, such as U+0001 to U+0008, were left out of the value.
+        kCharactersXMLCannotCarry,
+        /// The group separator, which stands between repetitions in a text file, was left out of the value.
+        kRepetitionSeparator,
+        /// The number has more digits than a double keeps, and was written as text.
+        kNumberAsText,
+        /// The field is a container, which the format cannot hold, and was left out whole.
+        kContainerLeftOut,
+    };
+    static constexpr size_t kKindCount = 4;
+
+    struct Place {
+        Kind kind = Kind::kCharactersXMLCannotCarry;
+        unistring field;
+        /// 0 for a field as a whole.
+        uint64_t record = 0;
+        bool operator==(const Place&) const = default;
+    };
+
+    /// The warning that a kind of place gives the export.
+    static Error::Code GetCode(Kind kind);
+
+    void Note(Place place);
+    bool IsEmpty() const { return mNoted.empty(); }
+    const std::vector<Place>& GetKept() const { return mKept; }
+    /// The places of that kind, those kept among them.
+    uint64_t GetCount(Kind kind) const { return mCounts[static_cast<size_t>(kind)]; }
+    /// The kinds of the places, in the order in which each was first noted.
+    const std::vector<Kind>& GetKinds() const { return mNoted; }
+    /// The warning of the first kind noted; none while there is no place.
+    Error GetWarning() const { return mNoted.empty() ? Error() : Error(GetCode(mNoted.front())); }
+
+private:
+    std::vector<Place> mKept;
+    std::vector<Kind> mNoted;
+    std::array<uint64_t, kKindCount> mCounts{};
+    /// The repetitions of one value, and the rows of one record, come one after the other.
+    Place mLast;
+};
+
+}  // namespace Zelto
