@@ -147,6 +147,41 @@ BENCHMARK(Export)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
+/// Values that take the slow roads of the formats: texts beyond ASCII, and numbers of 16 to 20 digits, of which a
+/// workbook has those that a double does not hold as text.
+void AddForeignCustomers(const SessionFixture& solution, int64_t count) {
+    DBTransaction transaction(true);
+    transaction.SetSyncDeferred(true);
+    DBRecordCursor cursor(solution.File(), solution.customers.occurrence);
+    for (int64_t record = 1; record <= count; ++record) {
+        Must(cursor.Create(transaction));
+        Must(PutText(transaction, cursor, solution.customers.id, std::to_string(record) + "000000000000.25"));
+        Must(PutText(transaction, cursor, solution.customers.name, "Müller Straße " + std::to_string(record)));
+        Must(PutText(transaction, cursor, solution.customers.city, "Zürich " + std::to_string(record * 7)));
+        if (record % kBatch == 0 || record == count) Must(transaction.Commit(nullptr, false));
+    }
+}
+
+/// Comma-separated text, XML and a workbook of such values.
+void ExportForeign(benchmark::State& state) {
+    constexpr QuadChar kTypes[] = {FTCommaSep, FTXMLExport, FTExcel2007Export};
+    SessionFixture solution;
+    AddForeignCustomers(solution, state.range(1));
+    const std::filesystem::path target = solution.Folder() / "target";
+    const std::vector<DBFieldSpec> fields = {solution.customers.id, solution.customers.name, solution.customers.city};
+    for (auto _ : state) {
+        BenchExport manager(target, kTypes[state.range(0)], fields);
+        const Error error = manager.PerformExport(solution.Window());
+        if (error && !TFExportManager::IsWarning(error)) state.SkipWithError("the export failed");
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(1));
+}
+BENCHMARK(ExportForeign)
+    ->ArgNames({"type", "records"})
+    ->ArgsProduct({{0, 1, 2}, {100'000}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
 /// Each run adds its records to the file, so the file's page cache (32 MiB) fills further and the peak rises with the
 /// count until the cache is full; from about a million records on, an import adds half a megabyte.
 void Import(benchmark::State& state) {

@@ -4,6 +4,8 @@ import hashlib
 import json
 import os
 import pathlib
+import random
+import re
 import resource
 import signal
 import subprocess
@@ -279,9 +281,11 @@ def add_fields(tessaform, table, *fields):
 
 
 def put(tessaform, layout, values, record=None):
-    """Creates a record of the values by field name ("R(2)" for a repetition), or changes the record of that id."""
+    """Creates a record of the values by field name ("R(2)" for a repetition), or changes the record of that id;
+    answers the record's id."""
     request = {"action": "update", "recordId": record} if record else {"action": "create"}
-    tessaform("request", "db.tfp12", json.dumps({**request, "layouts": layout, "fieldData": values}))
+    answer = tessaform("request", "db.tfp12", json.dumps({**request, "layouts": layout, "fieldData": values})).stdout
+    return record or int(json.loads(answer)["response"]["recordId"])
 
 
 def xml_rows(path):
@@ -356,3 +360,100 @@ def test_a_container_field_that_a_format_cannot_hold_is_named(tessaform, target)
     said = tessaform("export", "db.tfp12", target, "--layout", "t", "--field", "photo", status=1).stderr.splitlines()
     assert said[0] == 'Field "photo" is a container, which the file format cannot hold, and is left out', said
     assert said[-1].endswith("(error 410)") and not os.path.exists(target), said
+
+
+# Characters of several scripts and planes, and those that a format cannot hold as they stand: controls that XML cannot
+# carry, among them the group separator that ends a repetition of a text file, and one that it can.
+SCRIPTS = [(0x20, 0x7E), (0xA0, 0x24F), (0x370, 0x4FF), (0x590, 0x6FF), (0x900, 0x97F), (0x3040, 0x30FF),
+           (0x4E00, 0x9FFF), (0xAC00, 0xD7A3), (0x1D400, 0x1D7FF), (0x1F300, 0x1F64F)]
+CONTROLS = ["\x01", "\x08", "\x16", "\x1d", "\x1f", "\x7f"]
+NOT_IN_XML = set(CONTROLS) - {"\x7f"}
+SEPARATOR = "\x1d"
+
+
+def generated_text(chance):
+    if chance.random() < 0.15:
+        return ""
+    low, high = chance.choice(SCRIPTS)
+    text = [chr(chance.randint(low, high)) for _ in range(chance.randint(1, 12))]
+    if chance.random() < 0.2:
+        text.insert(chance.randrange(len(text) + 1), chance.choice(CONTROLS))
+    return "".join(text)
+
+
+def generated_number(chance):
+    """Up to 30 digits, some of them beyond what a double keeps, and -0."""
+    if chance.random() < 0.1:
+        return "-0"
+    whole = str(chance.randint(0, 10 ** chance.randint(1, 20)))
+    fraction = "".join(chance.choice("0123456789") for _ in range(chance.randint(0, 10))).rstrip("0")
+    return ("-" if chance.random() < 0.3 else "") + whole + ("." + fraction if fraction else "")
+
+
+def generated_records(seed, count=10):
+    chance = random.Random(seed)
+    return [{"T": generated_text(chance), "N": generated_number(chance), "R": [generated_text(chance) for _ in range(3)]}
+            for _ in range(count)]
+
+
+def held_by_double(number):
+    return decimal.Decimal(repr(float(number))) == decimal.Decimal(number)
+
+
+def unescaped(text):
+    """A text of a workbook's cell as a spreadsheet program shows it, whose escapes openpyxl leaves as they are."""
+    return re.sub(r"_x([0-9A-F]{4})_", lambda found: chr(int(found[1], 16)), text or "")
+
+
+def places(said):
+    return [line for line in said.splitlines() if line.startswith('Field "')]
+
+
+def lost(field, record, what):
+    return f'Field "{field}", record {record} lost {what}'
+
+
+CONTAINER = 'Field "C" is a container, which the file format cannot hold, and is left out'
+
+
+@pytest.mark.parametrize("seed", range(int(os.environ.get("TF_EXPORT_SEEDS", "4"))))
+def test_generated_values_come_out_as_their_readers_read_them_or_are_named(tessaform, seed):
+    records = generated_records(seed)
+    tessaform.load("g", [["T", "N"], ["", "0"]], "--type", "N=number")
+    add_fields(tessaform, "g", ("R", "Text", 3), ("C", "Binary", 1))
+    ids = []
+    for number, record in enumerate(records, 1):
+        values = {"T": record["T"], "N": record["N"], **{f"R({at})": text for at, text in enumerate(record["R"], 1)}}
+        ids.append(put(tessaform, "g", values, record=1 if number == 1 else None))
+    export = "export", "db.tfp12"
+    fields = "--layout", "g", "--field", "T", "--field", "N", "--field", "R", "--field", "C"
+
+    separator = "the group separator, which stands between repetitions in the file"
+    for target, delimiter in ("o.csv", ","), ("o.tsv", "\t"):
+        said = tessaform(*export, target, *fields).stderr
+        rows = text_rows(target, delimiter)[1 if delimiter == "," else 0:]
+        assert [[row[0], decimal.Decimal(row[1]), row[2].split(SEPARATOR)] for row in rows] == [
+            [r["T"].replace(SEPARATOR, ""), decimal.Decimal(r["N"]), [text.replace(SEPARATOR, "") for text in r["R"]]]
+            for r in records], target
+        named = [lost(field, number, separator) for number, r in zip(ids, records)
+                 for field, texts in (("T", [r["T"]]), ("R", r["R"])) if any(SEPARATOR in text for text in texts)]
+        assert places(said) == [CONTAINER, *named], target
+
+    said = tessaform(*export, "o.xml", *fields).stderr
+    without = lambda text: "".join(c for c in text if c not in NOT_IN_XML)
+    assert [[column[0], decimal.Decimal(column[1][0]), column[2]] for column in xml_rows("o.xml")] == [
+        [[without(r["T"])], decimal.Decimal(r["N"]), [without(text) for text in r["R"]]] for r in records]
+    named = [lost(field, number, "characters that XML cannot carry") for number, r in zip(ids, records)
+             for field, texts in (("T", [r["T"]]), ("R", r["R"])) if any(set(text) & NOT_IN_XML for text in texts)]
+    assert places(said) == [CONTAINER, *named]
+
+    said = tessaform(*export, "o.xlsx", *fields).stderr
+    rows = sheet_rows("o.xlsx")
+    assert rows[0] == ["T", "N", "R"]
+    for number, row, r in zip(ids, rows[1:], records):
+        assert [unescaped(row[0]), unescaped(row[2])] == [r["T"], r["R"][0]], number
+        assert row[1] == r["N"] if isinstance(row[1], str) else decimal.Decimal(repr(row[1])) == decimal.Decimal(r["N"])
+        assert isinstance(row[1], str) == (not held_by_double(r["N"])), (number, r["N"])
+    named = [f'Field "N", record {number} has more digits than a number of the file keeps, and is written as text'
+             for number, r in zip(ids, records) if not held_by_double(r["N"])]
+    assert places(said) == [CONTAINER, *named]

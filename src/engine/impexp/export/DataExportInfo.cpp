@@ -47,7 +47,8 @@ void DataExportInfo::ClearFieldLists() {
 }
 
 void DataExportInfo::NoteValue(ExportNotices::Kind kind) {
-    notices.Note({.kind = kind, .field = GetField().spec.GetNameIn(*sourceFile, tableKey), .record = currentRecord});
+    notices.Note({.kind = kind, .fieldIndex = currentField, .record = currentRecord},
+                 [this] { return GetField().spec.GetNameIn(*sourceFile, tableKey); });
 }
 
 const TLayoutObjectAttrs* DataExportInfo::FindFormat(const DBFieldSpec& field) const {

@@ -12,13 +12,15 @@ Error::Code ExportNotices::GetCode(Kind kind) {
     }
 }
 
-void ExportNotices::Note(Place place) {
-    if (!mNoted.empty() && place == mLast) return;
-    if (std::ranges::find(mKept, place) != mKept.end()) return;
+bool ExportNotices::IsNoted(const Place& place) const {
+    if (!mNoted.empty() && place.IsAt(mLast)) return true;
+    return std::ranges::any_of(mKept, [&place](const Place& kept) { return place.IsAt(kept); });
+}
+
+void ExportNotices::Count(Place place) {
     if (std::ranges::find(mNoted, place.kind) == mNoted.end()) mNoted.push_back(place.kind);
     ++mCounts[static_cast<size_t>(place.kind)];
-    mLast = place;
-    if (mKept.size() < kMostKept) mKept.push_back(std::move(place));
+    mLast = std::move(place);
 }
 
 }  // namespace Zelto

@@ -30,16 +30,29 @@ public:
 
     struct Place {
         Kind kind = Kind::kCharactersXMLCannotCarry;
-        unistring field;
+        /// Which field of the export it is; the name tells the user.
+        size_t fieldIndex = 0;
         /// 0 for a field as a whole.
         uint64_t record = 0;
-        bool operator==(const Place&) const = default;
+        unistring field;
+        bool IsAt(const Place& other) const {
+            return kind == other.kind && fieldIndex == other.fieldIndex && record == other.record;
+        }
     };
 
     /// The warning that a kind of place gives the export.
     static Error::Code GetCode(Kind kind);
 
-    void Note(Place place);
+    /// `place` without its name, which `name` gives only for a place that is kept.
+    template <typename Name>
+    void Note(Place place, const Name& name) {
+        if (IsNoted(place)) return;
+        if (mKept.size() < kMostKept) {
+            place.field = name();
+            mKept.push_back(place);
+        }
+        Count(std::move(place));
+    }
     bool IsEmpty() const { return mNoted.empty(); }
     const std::vector<Place>& GetKept() const { return mKept; }
     /// The places of that kind, those kept among them.
@@ -50,6 +63,9 @@ public:
     Error GetWarning() const { return mNoted.empty() ? Error() : Error(GetCode(mNoted.front())); }
 
 private:
+    bool IsNoted(const Place& place) const;
+    void Count(Place place);
+
     std::vector<Place> mKept;
     std::vector<Kind> mNoted;
     std::array<uint64_t, kKindCount> mCounts{};

@@ -184,9 +184,9 @@ DBError TFExportManager::ExportRecords(File& file) {
 }
 
 DBError TFExportManager::SetupFieldDescriptors() {
-    for (const DBFieldSpec& container : mLeftOutContainers) {
-        mInfo.notices.Note({.kind = ExportNotices::Kind::kContainerLeftOut,
-                            .field = container.GetNameIn(*mInfo.sourceFile, mInfo.tableKey)});
+    for (size_t index = 0; index < mLeftOutContainers.size(); ++index) {
+        mInfo.notices.Note({.kind = ExportNotices::Kind::kContainerLeftOut, .fieldIndex = index},
+                           [&] { return mLeftOutContainers[index].GetNameIn(*mInfo.sourceFile, mInfo.tableKey); });
     }
     const DBSortSpec sort = GetSortSpec();
     DBError warning;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <iterator>
 #include <new>
 
 #include "basekit/io/File.h"
@@ -144,14 +146,47 @@ const FixPt& DaysPerSecond() {
     return constant;
 }
 
-/// Whether the double nearest to the number reads back as the number itself, as every one of 15 digits does.
-bool IsKeptByDouble(const FixPt& number) {
-    constexpr int kDigitsOfEveryDouble = 15;
-    if (number.GetIntegerDigitCount() + number.GetFractionDigitCount() <= kDigitsOfEveryDouble) return true;
-    return FixPt(number.AsFloat()) == number;
+std::string NumberText(const FixPt& number) { return number.AsUnistring(MachineLocale()).ToUTF8(); }
+
+/// The digits of a number's text from its first to its last that is not zero, and the power of ten of the first.
+struct SignificantDigits {
+    std::string digits;
+    int64_t exponent = 0;
+    bool operator==(const SignificantDigits&) const = default;
+};
+
+/// Of a text of digits with a point and an exponent, each perhaps missing, and perhaps a sign.
+SignificantDigits GetSignificantDigits(std::string_view text) {
+    SignificantDigits significant;
+    const size_t mark = text.find_first_of("eE");
+    int64_t power = 0;
+    if (mark != std::string_view::npos) {
+        std::from_chars(text.data() + mark + (text[mark + 1] == '+' ? 2 : 1), text.data() + text.size(), power);
+        text = text.substr(0, mark);
+    }
+    const size_t point = std::min(text.find('.'), text.size());
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (text[at] < '0' || text[at] > '9' || (significant.digits.empty() && text[at] == '0')) continue;
+        if (significant.digits.empty())
+            significant.exponent = power + static_cast<int64_t>(point) - 1 - (at < point ? at : at - 1);
+        significant.digits += text[at];
+    }
+    while (significant.digits.ends_with('0')) significant.digits.pop_back();
+    return significant;
 }
 
-std::string NumberText(const FixPt& number) { return number.AsUnistring(MachineLocale()).ToUTF8(); }
+/// Whether the double nearest to a number, which has this text, reads back as the number itself, as every one of 15
+/// digits does; a reader of the workbook would otherwise see another.
+bool IsKeptByDouble(const FixPt& number, std::string_view text) {
+    constexpr int kDigitsOfEveryDouble = 15;
+    if (number.GetIntegerDigitCount() + number.GetFractionDigitCount() <= kDigitsOfEveryDouble) return true;
+    double value = 0;
+    if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc()) return false;
+    // The shortest digits that read back as the double.
+    char shortest[32];
+    const auto written = std::to_chars(std::begin(shortest), std::end(shortest), value, std::chars_format::scientific);
+    return GetSignificantDigits({shortest, written.ptr}) == GetSignificantDigits(text);
+}
 
 /// Whether a file can be made at the destination: its creation error otherwise, naming the file in its detail.
 DBError CheckWritable(const UniversalPath& destination) {
@@ -319,9 +354,11 @@ private:
     DBError WriteNumber(const DBData& value, const ooxml::Style& style) {
         if (value.IsEmpty()) return mPackage->SkipCell(), DBError();
         const FixPt number = value.GetAsNumber();
-        if (number.IsValid() && isValidNumber(number) && IsKeptByDouble(number)) {
-            mPackage->WriteCell(NumberText(number), style);
-            return {};
+        if (number.IsValid() && isValidNumber(number)) {
+            if (std::string text = NumberText(number); IsKeptByDouble(number, text)) {
+                mPackage->WriteCell(std::move(text), style);
+                return {};
+            }
         }
         WriteAsText(value, style);
         // What is no number at all is text already.
