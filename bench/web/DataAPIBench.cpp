@@ -1,5 +1,6 @@
 // A read of 100 records through the data API should cost about the same from ten thousand records as from a million:
-// the request opens a window, positions in the found set and reads one page, whatever the size of the table.
+// the request opens a window, positions in the found set and reads one page, whatever the size of the table. Threads
+// that make requests through one session take turns: together they answer as many as one thread alone does.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,8 @@
 #include "support/engine/SessionFixture.h"
 
 #include <json/json.h>
+
+#include <memory>
 
 namespace Zelto::Test {
 namespace {
@@ -56,6 +59,25 @@ void ReadPage(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kPage);
 }
 BENCHMARK(ReadPage)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+/// A record by its id, from each of the benchmark's threads through the one session's user of the file.
+void ReadRecordFromThreads(benchmark::State& state) {
+    static std::unique_ptr<SessionFixture> solution;
+    if (state.thread_index() == 0) {
+        solution = std::make_unique<SessionFixture>();
+        AddCustomers(*solution, 10'000);
+    }
+    const DBData request = DBData::FromText(u"{\"layouts\": \"Customers\", \"recordId\": 5000}");
+    DBData answer;
+    for (auto _ : state) {
+        ExecuteDAPIInternal(&solution->File(), request, answer);
+        benchmark::DoNotOptimize(answer);
+    }
+    if (answer.GetAsUTF8().find(R"("code":"0")") == std::string::npos) state.SkipWithError("the record was not read");
+    state.SetItemsProcessed(state.iterations());
+    if (state.thread_index() == 0) solution.reset();
+}
+BENCHMARK(ReadRecordFromThreads)->Threads(1)->Threads(4)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace Zelto::Test
