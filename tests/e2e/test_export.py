@@ -344,6 +344,13 @@ def test_a_number_that_a_double_does_not_hold_keeps_its_digits_in_a_workbook_as_
         decimal.Decimal(number) for number in NUMBERS]
 
 
+def test_a_text_in_a_number_field_stays_text_in_a_workbook(tessaform):
+    tessaform.load("n", [["N"], ["3 kg"], ["12,5"], ["1,234.5"], ["two"]], "--type", "N=number")
+    said = tessaform("export", "db.tfp12", "o.xlsx", "--layout", "n").stderr
+    assert [row[0] for row in sheet_rows("o.xlsx")[1:]] == ["3 kg", "12,5", 1234.5, "two"]
+    assert "error" not in said, said
+
+
 @pytest.mark.parametrize("target", ["o.csv", "o.xlsx", "o.xml", "o.dbf", "o.html"])
 def test_a_container_field_that_a_format_cannot_hold_is_named(tessaform, target):
     tessaform.load("t", [["A"], ["a"]])

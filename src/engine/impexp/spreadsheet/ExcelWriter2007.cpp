@@ -350,10 +350,15 @@ private:
         return result;
     }
 
-    /// A number that the double of a reader would change is written as text, which keeps its digits.
+    /// A number that the double of a reader would change is written as text, which keeps its digits; so is a text
+    /// that reads as a number only by passing over some of its characters ("3 kg"), as "two" is.
     DBError WriteNumber(const DBData& value, const ooxml::Style& style) {
         if (value.IsEmpty()) return mPackage->SkipCell(), DBError();
         const FixPt number = value.GetAsNumber();
+        if (!value.GetHeldNumber() && !FixPt::IsWholeNumber(value.GetAsView(), value.GetLocale())) {
+            WriteAsText(value, style);
+            return {};
+        }
         if (number.IsValid() && isValidNumber(number)) {
             if (std::string text = NumberText(number); IsKeptByDouble(number, text)) {
                 mPackage->WriteCell(std::move(text), style);
