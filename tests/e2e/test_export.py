@@ -327,15 +327,16 @@ def test_a_value_that_holds_the_group_separator_keeps_its_repetitions_and_is_nam
 
 
 NUMBERS = ["-649498.020746697206", "1.5", "12345678901234567890", "0.1", "9007199254740993", "123456789012.345",
-           "-0", "1E-400"]
+           "-0", "1E-400", "0.30000000000000004", "1E-300"]
 
 
 def test_a_number_that_a_double_does_not_hold_keeps_its_digits_in_a_workbook_as_text(tessaform):
     tessaform.load("n", [["N"], *[[number] for number in NUMBERS]], "--type", "N=number")
     said = tessaform("export", "db.tfp12", "o.xlsx", "--layout", "n").stderr.splitlines()
     cells = [row[0] for row in sheet_rows("o.xlsx")[1:]]
+    # A double keeps the last two, whose digits its shortest form has.
     assert cells == ["-649498.020746697206", 1.5, "12345678901234567890", 0.1, "9007199254740993", 123456789012.345,
-                     0, "1E-400"]
+                     0, "1E-400", 0.30000000000000004, 1e-300]
     assert said[:4] == [f'Field "N", record {record} has more digits than a number of the file keeps, and is written '
                         "as text" for record in (1, 3, 5, 8)], said
     assert said[4].endswith("(error 739)"), said

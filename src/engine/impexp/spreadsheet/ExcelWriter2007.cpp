@@ -161,14 +161,16 @@ SignificantDigits GetSignificantDigits(std::string_view text) {
     const size_t mark = text.find_first_of("eE");
     int64_t power = 0;
     if (mark != std::string_view::npos) {
-        std::from_chars(text.data() + mark + (text[mark + 1] == '+' ? 2 : 1), text.data() + text.size(), power);
+        std::from_chars(text.data() + mark + (text.substr(mark + 1).starts_with('+') ? 2 : 1),
+                        text.data() + text.size(), power);
         text = text.substr(0, mark);
     }
     const size_t point = std::min(text.find('.'), text.size());
     for (size_t at = 0; at < text.size(); ++at) {
         if (text[at] < '0' || text[at] > '9' || (significant.digits.empty() && text[at] == '0')) continue;
         if (significant.digits.empty())
-            significant.exponent = power + static_cast<int64_t>(point) - 1 - (at < point ? at : at - 1);
+            significant.exponent =
+                power + static_cast<int64_t>(point) - 1 - static_cast<int64_t>(at < point ? at : at - 1);
         significant.digits += text[at];
     }
     while (significant.digits.ends_with('0')) significant.digits.pop_back();
