@@ -125,3 +125,56 @@ def test_an_archive_with_an_entry_that_is_no_plain_file_or_folder_installs_nothi
     assert all(not any(addons.iterdir()) for addons in pathlib.Path(".").rglob("AddonModules"))
     pathlib.Path("plain.tfaddon").write_bytes(with_entry("packages/Kit.tfaddon", ""))
     tessaform("addon", "install", "db.tfp12", "plain.tfaddon")
+
+
+NAMELESS = [
+    ("ValueListCatalog", '<ValueList id="1" name="Sizes"><Source value="Custom"/></ValueList>',
+     '<ValueList id="2"{name}><Source value="Custom"/></ValueList>', "ValueList"),
+    ("ScriptCatalog", '<Script id="80" name="Hello"/>', '<Script id="81"{name}/>', "Script"),
+    ("BaseTableCatalog", '<BaseTable id="140" name="Notes"/>', '<BaseTable id="141"{name}/>', "BaseTable"),
+    ("PrivilegeSetsCatalog", '<PrivilegeSet id="20" name="Temps"/>', '<PrivilegeSet id="21"{name}/>', "PrivilegeSet"),
+]
+
+
+@pytest.mark.parametrize("name", ["", ' name=""'], ids=["none", "empty"])
+@pytest.mark.parametrize("catalog, named, nameless, tag", NAMELESS, ids=[each[0] for each in NAMELESS])
+def test_a_nameless_member_beside_others_is_refused_as_alone_naming_its_place(tessaform, shop, catalog, named,
+                                                                               nameless, tag, name):
+    before = digest(shop)
+    alone = f'<TFObjectTransfer version="1"><{catalog}>{nameless.format(name=name)}</{catalog}></TFObjectTransfer>'
+    beside = alone.replace(f"<{catalog}>", f"<{catalog}>{named}")
+    for document, place in (alone, 1), (beside, 2):
+        line = tessaform.fails("paste", shop, stdin=document, code=700, naming=f'Catalog "{catalog}"')
+        assert f'"{tag}" at /TFObjectTransfer/{catalog}/{tag}[{place}] gives no name' in line
+        assert digest(shop) == before
+
+
+def test_a_save_whose_script_has_no_name_makes_no_file_and_names_its_place(tessaform, shop):
+    tessaform("save-xml", shop, "shop.xml")
+    saved = pathlib.Path("shop.xml").read_text(encoding="utf-8")
+    pathlib.Path("nameless.xml").write_text(re.sub(r'(<Script id="\d+") name="[^"]*"', r"\1", saved, count=1),
+                                            encoding="utf-8")
+    line = tessaform.fails("create", "made.tfp12", "--from", "nameless.xml", code=700, naming="nameless.xml")
+    assert '"Script" at /TFSaveAsXML/Structure/AddAction/ScriptCatalog/Script[1] gives no name' in line
+    assert not pathlib.Path("made.tfp12").exists()
+
+
+@pytest.mark.parametrize("theme, ids", [("com.tessaform.theme.harbor", ("1", "2")),
+                                        ("com.tessaform.theme.custom.Sea", ("5", "6"))])
+def test_a_theme_given_twice_under_one_name_is_refused_as_a_clash(tessaform, shop, theme, ids):
+    """A built-in theme, which the new file has already, and one of the file's own."""
+    tessaform("save-xml", shop, "shop.xml")
+    saved = pathlib.Path("shop.xml").read_text(encoding="utf-8")
+    first = re.search(r"<Theme .*?</Theme>", saved, re.S).group()
+    original = re.search(r' name="([^"]*)"', first).group(1)
+    renamed = re.sub(r' id="\d+"', f' id="{ids[0]}"', first.replace(original, theme), count=1)
+    second = re.sub(r"<UUID[^>]*>[^<]*</UUID>", "", renamed.replace(' defaultTheme="True"', ""))
+    second = second.replace(f' id="{ids[0]}"', f' id="{ids[1]}"', 1)
+    pathlib.Path("twice.xml").write_text(saved.replace(first, renamed + second), encoding="utf-8")
+    line = tessaform.fails("create", "made.tfp12", "--from", "twice.xml", code=10016, naming="twice.xml")
+    assert (f'Theme "{theme}" (id {ids[1]}) was not created: the document gives the theme of id {ids[0]} that name'
+            in line), line
+    assert not pathlib.Path("made.tfp12").exists()
+    # Once, it comes in.
+    pathlib.Path("once.xml").write_text(saved.replace(first, renamed), encoding="utf-8")
+    tessaform("create", "made.tfp12", "--from", "once.xml")

@@ -63,6 +63,7 @@ bool ObjectTransferBaseDirectory::CallDeserializeFromXML(TF_XML_Results& xml, TF
 
 void ObjectTransferBaseDirectory::ReadMember(TF_XML_Results& xml, TF_XML_Result* element,
                                              DBBaseDirectoryCatalog& catalog) {
+    if (RefuseNameless(xml, element)) return;
     DBBaseDirectoryEntry entry(catalog, KUnknown);
     if (ObtainMember(xml, element, entry, DocumentEntryKey(xml, element))) return;
     entry.SetRelative(IsTrue(xml, element, kXMLEngine_relativeTo_Attribute));

@@ -156,6 +156,7 @@ bool ObjectTransferExternalDataSources::CallDeserializeFromXML(TF_XML_Results& x
 
 void ObjectTransferExternalDataSources::ReadMember(TF_XML_Results& xml, TF_XML_Result* element,
                                                    DBFileRefCatalog& catalog) {
+    if (RefuseNameless(xml, element)) return;
     DBFileReference reference(catalog, KUnknown);
     if (ObtainMember(xml, element, reference, GetDocumentSerialKey(xml, element))) return;
     if (NameMember(xml, element, reference, xml.GetAttribute(kXMLEngine_name_Attribute, element),

@@ -136,6 +136,7 @@ bool ObjectTransferFunctions::CallDeserializeFromXML(TF_XML_Results& xml, TF_XML
     DBFunctionCatalog* catalog = GetFunctionCatalog(*this);
     if (!catalog || !IsNamed(element, kXMLEngine_CustomFunction_Tag)) return false;
 
+    if (RefuseNameless(xml, element)) return false;
     DBFunction function(*catalog, KUnknown);
     if (const Error error = ObtainMember(xml, element, function, GetDocumentSerialKey(xml, element))) {
         AbandonMember(function);

@@ -269,6 +269,33 @@ Error ObjectTransferMemberBase::RefuseTakenName(DBCatalogMember& member, const u
     return AbandonMember(member, ErrorString(Error::kNameExists, FormatLocalized(message, parameters)));
 }
 
+bool ObjectTransferMemberBase::RefuseNameless(const TF_XML_Results& xml, const TF_XML_Result* element) {
+    if (!element || !xml.GetAttribute(kXMLEngine_name_Attribute, element).empty()) return false;
+    if (xml.GetAttribute(kXMLEngine_isFolder_Attribute, element).CaseInsensitiveEqual(kXMLEngine_Marker_Value)) {
+        return false;
+    }
+    // Nameless siblings all have one place by name, so the place counts them.
+    uint64_t index = 1;
+    const TF_XML_Result* parent = element->parent;
+    for (const TF_XML_Result* sibling = parent ? xml.GetFirstChild(parent) : nullptr; sibling && sibling != element;
+         sibling = sibling->next) {
+        if (sibling->name == element->name) ++index;
+    }
+    const unistring place = (parent ? TF_XML_Results::PlaceOf(*parent) : unistring()) + u"/" + element->name + u"[" +
+                            unistring::NumToString(index) + u"]";
+    xml.MarkReadWhole(element);
+    const std::vector<unistring> parameters{element->name, place};
+    if (!IsReplacing()) {
+        ++mClashCount;
+        if (const std::shared_ptr<DBLogger>& logger = GetXMLDeserializeLogger()) {
+            logger->LogMessageEntry(StringId::kTransferMemberNameless, Error::kWrongFileType, parameters);
+            logger->GetOStream().flush();
+        }
+    }
+    mAbandonError = ErrorString(Error::kWrongFileType, FormatLocalized(StringId::kTransferMemberNameless, parameters));
+    return true;
+}
+
 Error ObjectTransferMemberBase::RefuseMissingReference(DBCatalogMember& member, ResourceId message, Error::Code code,
                                                        const std::vector<unistring>& parameters) {
     if (!IsReplacing()) {

@@ -139,6 +139,11 @@ protected:
     /// reason (kNameExists) that names both, where the catalog's kind has words for it; a new member is then also
     /// logged and counted as a clash, since the document cannot come in whole. Returns the reason.
     Error AbandonNamedMember(DBCatalogMember& member, const unistring& name, const Error& error);
+    /// Refuses an element whose "name" is missing or empty, where every member of the kind has one: logs the entry
+    /// that names its place among its siblings (kWrongFileType) and, for a new member, counts it as one that the
+    /// document cannot bring in whole; the element is marked read whole. False for an element with a name, or for a
+    /// folder's end marker ("isFolder" "Marker"), which needs none.
+    bool RefuseNameless(const TF_XML_Results& xml, const TF_XML_Result* element);
     /// Abandons the open member, which names a member that neither the document nor the file has: the reason is
     /// `message` with `parameters` under `code`; a new member is also logged and counted as a clash, since the
     /// document cannot come in whole. Returns the reason.

@@ -431,6 +431,7 @@ bool ObjectTransferPrivilegeSets::CallDeserializeFromXML(TF_XML_Results& xml, TF
     DBPrivilegesCatalog* catalog = AsPrivilegesCatalog(GetCatalog());
     if (!catalog || !IsNamed(element, kXMLEngine_PrivilegeSet_Tag)) return false;
     if (xml.GetAttribute(kXMLEngine_id_Attribute, element).empty()) return false;
+    if (RefuseNameless(xml, element)) return true;
     const HBAbstractKey documentKey = GetDocumentSerialKey(xml, element);
     const unistring name = xml.GetAttribute(kXMLEngine_name_Attribute, element);
     const bool builtInId = documentKey == DBPrivileges::kFullAccess || documentKey == DBPrivileges::kDataEntryOnly ||

@@ -146,6 +146,7 @@ bool ObjectTransferScripts::CallDeserializeFromXML(TF_XML_Results& xml, TF_XML_R
     TFScriptCatalog* catalog = AsScriptCatalog(GetCatalog());
     if (!IsNamed(element, kXMLEngine_Script_Tag) || !catalog || !catalog->IsOpen()) return true;
 
+    if (RefuseNameless(xml, element)) return true;
     TFScript script(*catalog, KUnknown);
     if (ObtainMember(xml, element, script, GetDocumentSerialKey(xml, element))) return true;
     // Scripts may share a name, so it stays as the document gives it.

@@ -80,6 +80,7 @@ bool ObjectTransferTableOccurrences::CallDeserializeFromXML(TF_XML_Results& xml,
     DBTableAliasCatalog* catalog = AsOccurrenceCatalog(GetCatalog());
     if (!element || !catalog || GetXMLVersion() < kVelmarXMLVersion) return false;
 
+    if (RefuseNameless(xml, element)) return true;
     DBTableAlias occurrence(*catalog, KUnknown);
     if (const Error error = ObtainMember(xml, element, occurrence, GetDocumentSerialKey(xml, element))) {
         // The relationships and layouts that name it would point at nothing.

@@ -87,6 +87,7 @@ bool ObjectTransferTables::CallDeserializeFromXML(TF_XML_Results& xml, TF_XML_Re
     const bool shadow = IsTrue(xml, element, kXMLEngine_shadow_Attribute);
     if (shadow && ObjectTransferXMLVersion(ObjectTransferUtility::GetVersion(xml)) < kVelmarXMLVersion) return true;
 
+    if (RefuseNameless(xml, element)) return true;
     DBTable table(*catalog, KUnknown);
     if (const Error error = ObtainMember(xml, element, table, GetDocumentSerialKey(xml, element))) {
         // Its occurrences, fields and records would point at nothing.

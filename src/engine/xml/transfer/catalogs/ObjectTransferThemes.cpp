@@ -8,6 +8,8 @@
 #include "basekit/text/Unicode.h"
 #include "datacore/catalog/M_DBNameList.h"
 #include "datacore/library/DBBinaryData.h"
+#include "datacore/resource/DBLogger.h"
+#include "datacore/resource/DBResource.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/theme/TFTheme.h"
 #include "engine/theme/TFThemeCatalog.h"
@@ -16,6 +18,7 @@
 #include "engine/xml/transfer/ObjectTransferMatching.h"
 #include "engine/xml/transfer/ObjectTransferProcessingMode.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
+#include "strings/logs.h"
 
 namespace Zelto {
 
@@ -188,6 +191,8 @@ bool ObjectTransferThemes::CallDeserializeFromXML(TF_XML_Results& xml, TF_XML_Re
     TFThemeCatalog* catalog = AsThemeCatalog(GetCatalog());
     if (!element || !catalog) return false;
     if (!IsNamed(element, kXMLEngine_Theme_Tag)) return true;
+    // A theme is known by its name, so a document gives each name once, the built-in ones that are passed over too.
+    if (RefuseRepeatedName(xml, element, xml.GetAttribute(kXMLEngine_name_Attribute, element))) return true;
     if (SkipsBuiltInTheme(*catalog, xml.GetAttribute(kXMLEngine_name_Attribute, element))) {
         xml.MarkReadWhole(element);
         return false;
@@ -199,9 +204,28 @@ bool ObjectTransferThemes::CallDeserializeFromXML(TF_XML_Results& xml, TF_XML_Re
     return true;
 }
 
+bool ObjectTransferThemes::RefuseRepeatedName(const TF_XML_Results& xml, const TF_XML_Result* element,
+                                              const unistring& name) {
+    if (IsReplacing() || name.empty()) return false;
+    std::u16string folded(name.view());
+    for (char16_t& unit : folded) unit = Unicode::FoldCase(unit);
+    const unistring id = xml.GetAttribute(kXMLEngine_id_Attribute, element);
+    const auto [first, added] = mNamesRead.try_emplace(std::move(folded), id);
+    if (added) return false;
+    xml.MarkReadWhole(element);
+    ++mClashCount;
+    const std::vector<unistring> parameters{name, id, first->second};
+    if (const std::shared_ptr<DBLogger>& logger = GetXMLDeserializeLogger()) {
+        logger->LogMessageEntry(StringId::kTransferThemeNameTwice, Error::kIDExists, parameters);
+        logger->GetOStream().flush();
+    }
+    return true;
+}
+
 void ObjectTransferThemes::ReadTheme(TF_XML_Results& xml, TF_XML_Result* element, TFThemeCatalog& catalog) {
     const unistring name = xml.GetAttribute(kXMLEngine_name_Attribute, element);
     const unistring group = xml.GetAttribute(kGroupAttribute, element);
+    if (RefuseNameless(xml, element)) return;
     TFTheme theme(catalog, KUnknown);
     if (ObtainMember(xml, element, theme, GetDocumentSerialKey(xml, element))) return;
 

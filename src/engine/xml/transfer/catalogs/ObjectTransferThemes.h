@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
@@ -42,6 +44,12 @@ private:
     /// Whether the theme is one that the mode leaves out of what is read.
     bool SkipsBuiltInTheme(TFThemeCatalog& catalog, const unistring& name);
     void ReadTheme(TF_XML_Results& xml, TF_XML_Result* element, TFThemeCatalog& catalog);
+    /// Refuses a new theme whose name an earlier element of the same pass gave, as a clash (kIDExists) that names
+    /// both ids; remembers the name of any other. False for the first of a name, and in a replacement.
+    bool RefuseRepeatedName(const TF_XML_Results& xml, const TF_XML_Result* element, const unistring& name);
+
+    /// The names that the elements of this pass gave, folded, with the id of the first of each.
+    std::unordered_map<std::u16string, unistring> mNamesRead;
 };
 
 }  // namespace Zelto

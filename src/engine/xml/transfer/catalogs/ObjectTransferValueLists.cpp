@@ -182,6 +182,7 @@ bool ObjectTransferValueLists::CallDeserializeFromXML(TF_XML_Results& xml, TF_XM
 
 void ObjectTransferValueLists::ReadMember(TF_XML_Results& xml, TF_XML_Result* element, DBValueListCatalog& catalog,
                                           const unistring& source) {
+    if (RefuseNameless(xml, element)) return;
     DBValueList list(catalog, KUnknown);
     if (ObtainMember(xml, element, list, GetDocumentSerialKey(xml, element))) return;
     const unistring name = xml.GetAttribute(kXMLEngine_name_Attribute, element);
