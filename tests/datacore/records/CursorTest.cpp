@@ -50,6 +50,8 @@ TEST_F(CursorTest, EachWriteToARecordReplacesRemovesOrAddsItsCell) {
         {phones, "y"},
         {phones.WithRepetition(2), ""},
         {phones.WithRepetition(3), "z"},
+        // The greatest repetition written of the last field, written again, is found and replaced.
+        {phones.WithRepetition(3), "w"},
         {name, "ccc"},
     };
     for (DBRecordCursor* cursor : {&created, &opened}) {
@@ -62,7 +64,7 @@ TEST_F(CursorTest, EachWriteToARecordReplacesRemovesOrAddsItsCell) {
     EXPECT_EQ(GetColumn(File(), amount), (Texts{"22", "22"}));
     EXPECT_EQ(GetColumn(File(), phones), (Texts{"y", "y"}));
     EXPECT_EQ(GetColumn(File(), phones.WithRepetition(2)), (Texts{"", ""}));
-    EXPECT_EQ(GetColumn(File(), phones.WithRepetition(3)), (Texts{"z", "z"}));
+    EXPECT_EQ(GetColumn(File(), phones.WithRepetition(3)), (Texts{"w", "w"}));
 }
 
 TEST_F(CursorTest, RefusesWhatNamesNoValue) {

@@ -24,11 +24,13 @@ struct PendingRow {
     std::string image;
     /// As it was opened; empty for a new record.
     std::string original;
-    /// With `knowsCells`, each field below 64 whose bit is clear, and each above `greatestCellField`, surely has no
-    /// cell in the image, so that a cell of it is added with no search: an import writes fields in the order of their
-    /// ids. Only an image that the view built cell by cell knows them.
+    /// With `knowsCells`, each field below 64 whose bit is clear, each above `greatestCellField`, and each repetition
+    /// of that field above `greatestCellRepetition` surely has no cell in the image, so that a cell of it is added
+    /// with no search: an import writes fields in the order of their ids, and a field's repetitions in theirs. Only
+    /// an image that the view built cell by cell knows them.
     uint64_t cellFields = 0;
     FieldId greatestCellField = 0;
+    uint16_t greatestCellRepetition = 0;
     bool knowsCells = false;
     /// Changes whenever bytes that the image holds change, and stays while cells are only added to its end: what a
     /// reader copied of the image, and learnt of where its cells lie, then still holds. Unique within the view.

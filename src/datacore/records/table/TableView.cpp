@@ -475,6 +475,7 @@ Error TableView::Create(DBRecordId id, uint32_t transaction, PendingRow*& row) {
     RowImage::SetModCount(row->image, 1);
     row->cellFields = FieldBit(RowImage::kModCountField);
     row->greatestCellField = RowImage::kModCountField;
+    row->greatestCellRepetition = 1;
     row->knowsCells = true;
     row->prefixVersion = ++mPrefixVersions;
     row->planVersion = mPlan->GetVersion();
@@ -496,12 +497,12 @@ bool TableView::PutCell(PendingRow& row, FieldId field, uint16_t repetition, con
     if (value.GetMemoryFootprint() < kTakenBytes) {
         // Taken once for the cell: a record of many fields is written a cell at a time.
         const Guard guard = Lock();
-        if (!IsSurelyAbsent(row, field)) {
+        if (!IsSurelyAbsent(row, field, repetition)) {
             RowImage::Encode(value, scratch);
             return PutCellLocked(row, {field, repetition, scratch});
         }
         if (!RowImage::AppendValue(row.image, field, repetition, value)) return false;
-        NoteCell(row, field);
+        NoteCell(row, field, repetition);
         return true;
     }
     // Room before the value for what comes before it in a short image, which a long value then need not be copied to.
@@ -510,16 +511,16 @@ bool TableView::PutCell(PendingRow& row, FieldId field, uint16_t repetition, con
     RowImage::Encode(value, scratch, room);
     if (scratch.size() < room) room = 0;
     const Guard guard = Lock();
-    if (scratch.size() - room >= kTakenBytes && IsSurelyAbsent(row, field)) {
+    if (scratch.size() - room >= kTakenBytes && IsSurelyAbsent(row, field, repetition)) {
         RowImage::AppendTaking(row.image, field, repetition, scratch, room);
-        NoteCell(row, field);
+        NoteCell(row, field, repetition);
         return true;
     }
     return PutCellLocked(row, {field, repetition, std::string_view(scratch).substr(room)});
 }
 
 bool TableView::PutCellLocked(PendingRow& row, const RowImage::Cell& cell) {
-    if (IsSurelyAbsent(row, cell.field)) {
+    if (IsSurelyAbsent(row, cell.field, cell.repetition)) {
         if (cell.bytes.empty()) return false;
         RowImage::Append(row.image, cell);
     } else if (RowImage::Put(row.image, cell)) {
@@ -527,18 +528,24 @@ bool TableView::PutCellLocked(PendingRow& row, const RowImage::Cell& cell) {
     } else {
         return false;
     }
-    NoteCell(row, cell.field);
+    NoteCell(row, cell.field, cell.repetition);
     return true;
 }
 
-bool TableView::IsSurelyAbsent(const PendingRow& row, FieldId field) {
+bool TableView::IsSurelyAbsent(const PendingRow& row, FieldId field, uint16_t repetition) {
     const uint64_t bit = FieldBit(field);
-    return row.knowsCells && ((bit && !(row.cellFields & bit)) || field > row.greatestCellField);
+    return row.knowsCells && ((bit && !(row.cellFields & bit)) || field > row.greatestCellField ||
+                              (field == row.greatestCellField && repetition > row.greatestCellRepetition));
 }
 
-void TableView::NoteCell(PendingRow& row, FieldId field) {
+void TableView::NoteCell(PendingRow& row, FieldId field, uint16_t repetition) {
     row.cellFields |= FieldBit(field);
-    row.greatestCellField = std::max(row.greatestCellField, field);
+    if (field > row.greatestCellField) {
+        row.greatestCellField = field;
+        row.greatestCellRepetition = repetition;
+    } else if (field == row.greatestCellField) {
+        row.greatestCellRepetition = std::max(row.greatestCellRepetition, repetition);
+    }
     if (row.image.size() > mTypicalImageSize) mTypicalImageSize = std::min(row.image.size(), kMaxReservedImageSize);
     NoteChange(row.id);
 }

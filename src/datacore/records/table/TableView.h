@@ -178,14 +178,14 @@ public:
     HBAbstractKey GetLastVisited() const;
 
 private:
-    /// Whether the row surely has no cell of the field, so that one is added with no search.
-    static bool IsSurelyAbsent(const PendingRow& row, FieldId field);
+    /// Whether the row surely has no cell of the field's repetition, so that one is added with no search.
+    static bool IsSurelyAbsent(const PendingRow& row, FieldId field, uint16_t repetition);
     /// PutCell, with the lock held.
     bool PutCellLocked(PendingRow& row, const RowImage::Cell& cell);
     /// A copy, in the cache, of a pending row's image.
     static std::string_view CopyPending(const PendingRow& row, RowCache& cache);
-    /// Records that the row has a cell of the field, which has changed.
-    void NoteCell(PendingRow& row, FieldId field);
+    /// Records that the row has a cell of the field's repetition, which has changed.
+    void NoteCell(PendingRow& row, FieldId field, uint16_t repetition);
     /// The keys of the pending rows, so that a search does not have to look at each of them.
     struct PendingIndex {
         IndexSpec spec;
