@@ -1,6 +1,7 @@
 // The strings file of a manager: reading and writing both of its forms.
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -134,9 +135,15 @@ bool AppendReference(Scanner& scanner, unistring& out) {
     return true;
 }
 
-/// Character data up to the next '<' (or, in an attribute, the closing quote), with references resolved.
-bool TakeCharacterData(Scanner& scanner, char16_t stop, unistring& out) {
+/// Character data up to the next '<' (or, in an attribute, the closing quote), with references resolved. Past `most`
+/// units, what follows is passed over and counted in `passed` alone, so that `out` holds no more than that.
+bool TakeCharacterData(Scanner& scanner, char16_t stop, unistring& out, size_t most = SIZE_MAX,
+                       size_t* passed = nullptr) {
     while (!scanner.AtEnd() && scanner.Peek() != stop) {
+        if (passed && out.size() >= most) {
+            for (; !scanner.AtEnd() && scanner.Peek() != stop; scanner.Take()) ++*passed;
+            return true;
+        }
         const char16_t c = scanner.Take();
         if (c == u'&') {
             if (!AppendReference(scanner, out)) return false;
@@ -149,10 +156,18 @@ bool TakeCharacterData(Scanner& scanner, char16_t stop, unistring& out) {
     return true;
 }
 
+/// An entry whose id is longer than DotStringsManager::kMaxIdLength: its length, and where its entry starts.
+struct IdPastBound {
+    size_t length = 0;
+    size_t position = 0;
+};
+
 struct OpenElement {
     unistring name;
     bool isEntry = false;
     unistring id;
+    /// The units of an id past DotStringsManager::kMaxIdLength that `id` does not hold.
+    size_t idBeyond = 0;
     unistring text;
 };
 
@@ -180,8 +195,17 @@ bool ReadStartTag(Scanner& scanner, OpenElement& element, bool& selfClosing) {
         const char16_t quote = scanner.Take();
         if (quote != u'"' && quote != u'\'') return false;
         unistring value;
-        if (!TakeCharacterData(scanner, quote, value) || scanner.Take() != quote) return false;
-        if (attribute == kIdAttribute) element.id = value;
+        const bool id = attribute == kIdAttribute;
+        // An id past its bound is kept no further than that, and only its length is told.
+        size_t beyond = 0;
+        if (!TakeCharacterData(scanner, quote, value, DotStringsManager::kMaxIdLength, id ? &beyond : nullptr) ||
+            scanner.Take() != quote) {
+            return false;
+        }
+        if (id) {
+            element.id = std::move(value);
+            element.idBeyond = beyond;
+        }
     }
 }
 
@@ -193,7 +217,7 @@ bool SkipMarkup(Scanner& scanner) {
     return false;
 }
 
-bool ParseXMLForm(Scanner& scanner, Texts& texts) {
+bool ParseXMLForm(Scanner& scanner, Texts& texts, IdPastBound& past) {
     std::vector<OpenElement> open;
     bool rootSeen = false;
     while (true) {
@@ -234,17 +258,24 @@ bool ParseXMLForm(Scanner& scanner, Texts& texts) {
             const unistring name = TakeName(scanner);
             scanner.SkipBlanks();
             if (name != current.name || !scanner.Skip(u">")) return false;
-            if (current.isEntry && !current.id.empty()) texts.insert_or_assign(current.id, current.text);
+            if (current.isEntry && !current.id.empty()) {
+                texts.insert_or_assign(std::move(current.id), std::move(current.text));
+            }
             open.pop_back();
             continue;
         }
+        const size_t start = scanner.Position();
         scanner.Take();
         OpenElement element;
         bool selfClosing = false;
         if (!ReadStartTag(scanner, element, selfClosing)) return false;
         element.isEntry = open.size() == 1 && element.name == kEntryTag;
+        if (element.isEntry && element.idBeyond) {
+            past = {element.id.size() + element.idBeyond, start};
+            return false;
+        }
         if (selfClosing) {
-            if (element.isEntry && !element.id.empty()) texts.insert_or_assign(element.id, unistring());
+            if (element.isEntry && !element.id.empty()) texts.insert_or_assign(std::move(element.id), unistring());
             continue;
         }
         if (open.size() >= kMaxDepth) return false;
@@ -278,24 +309,32 @@ std::string WriteXMLForm(const Texts& texts) {
 
 // The notation
 
-/// Reads a quoted string after its opening quote, with its escapes resolved.
-bool TakeQuoted(Scanner& scanner, unistring& out) {
+/// Reads a quoted string after its opening quote, with its escapes resolved. Past `most` units, what follows is only
+/// counted in `passed`, where that is given.
+bool TakeQuoted(Scanner& scanner, unistring& out, size_t most = SIZE_MAX, size_t* passed = nullptr) {
+    const auto put = [&](char16_t unit) {
+        if (passed && out.size() >= most) {
+            ++*passed;
+        } else {
+            out += unit;
+        }
+    };
     for (;;) {
         if (scanner.AtEnd()) return false;
         const char16_t c = scanner.Take();
         if (c == u'"') return true;
         if (c != u'\\') {
-            out += c;
+            put(c);
             continue;
         }
         const char16_t escaped = scanner.Take();
         switch (escaped) {
-            case u'n': out += u'\n'; break;
-            case u'r': out += u'\r'; break;
-            case u't': out += u'\t'; break;
+            case u'n': put(u'\n'); break;
+            case u'r': put(u'\r'); break;
+            case u't': put(u'\t'); break;
             case u'"':
             case u'\\':
-            case u'\'': out += escaped; break;
+            case u'\'': put(escaped); break;
             case u'u':
             case u'U': {
                 char16_t unit = 0;
@@ -304,7 +343,7 @@ bool TakeQuoted(Scanner& scanner, unistring& out) {
                     if (digit < 0) return false;
                     unit = static_cast<char16_t>(unit * 16 + digit);
                 }
-                out += unit;
+                put(unit);
                 break;
             }
             default: return false;
@@ -326,13 +365,19 @@ bool SkipFill(Scanner& scanner) {
     }
 }
 
-bool ParseNotationForm(Scanner& scanner, Texts& texts) {
+bool ParseNotationForm(Scanner& scanner, Texts& texts, IdPastBound& past) {
     for (;;) {
         if (!SkipFill(scanner)) return false;
         if (scanner.AtEnd()) return true;
         unistring id;
         unistring value;
-        if (!scanner.Skip(u"\"") || !TakeQuoted(scanner, id)) return false;
+        const size_t start = scanner.Position();
+        size_t beyond = 0;
+        if (!scanner.Skip(u"\"") || !TakeQuoted(scanner, id, DotStringsManager::kMaxIdLength, &beyond)) return false;
+        if (beyond) {
+            past = {id.size() + beyond, start};
+            return false;
+        }
         if (!SkipFill(scanner) || !scanner.Skip(u"=") || !SkipFill(scanner)) return false;
         if (!scanner.Skip(u"\"") || !TakeQuoted(scanner, value)) return false;
         if (!SkipFill(scanner) || !scanner.Skip(u";")) return false;
@@ -422,15 +467,21 @@ Error DotStringsManager::ParseFile() {
     std::string bytes;
     if (Error error = File::ReadAll(mFilePath, bytes)) return error;
     const unistring text = DecodeFile(bytes);
+    std::string().swap(bytes);
 
     // The XML form is told by its first mark-up; whatever else the file holds must be the notation.
     Scanner start(text);
     start.SkipBlanks();
     Texts read;
     Scanner scanner(text);
-    const bool parsed = start.Peek() == u'<' ? ParseXMLForm(scanner, read) : ParseNotationForm(scanner, read);
+    // An id costs what the search for ids inside texts keeps of each of its characters: one past the bound is refused,
+    // named by where its entry starts, and no more of it than the bound is kept.
+    IdPastBound past;
+    const bool parsed =
+        start.Peek() == u'<' ? ParseXMLForm(scanner, read, past) : ParseNotationForm(scanner, read, past);
     if (!parsed) {
-        mParseStop = StopAt(text, scanner.Position());
+        mParseStop = StopAt(text, past.length ? past.position : scanner.Position());
+        mParseStop.idLength = past.length;
         return Error::kFileDamaged;
     }
     for (auto& [id, value] : read) mTexts.insert_or_assign(id, std::move(value));

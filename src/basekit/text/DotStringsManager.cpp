@@ -104,6 +104,8 @@ unistring DotStringsManager::DeriveStringID(View prefix, View text) {
 unistring DotStringsManager::SetValueToMap(View prefix, const unistring& value, bool add, DotStringsManager* manager) {
     if (!manager || !value.ContainsNonSpace()) return value;
     unistring id = DeriveStringID(prefix, value);
+    // No strings file could carry the id.
+    if (id.size() > kMaxIdLength) return value;
     if (manager->HasMapKey(id)) return id;
     if (!add) return value;
     manager->UpdateMapValue(id, value);

@@ -64,6 +64,10 @@ public:
         kNotation = 2,  ///< "<code>.strings": one "id" = "text"; to a line, UTF-8 without a mark.
     };
 
+    /// The longest id, in UTF-16 units, that a strings file may hold and that SetValueToMap makes: a file with a
+    /// longer one is refused, and a longer text stays as it is in its document.
+    static constexpr size_t kMaxIdLength = 65536;
+
     DotStringsManager() = default;
     /// A manager for the strings file at `path`, which is neither read nor checked yet.
     explicit DotStringsManager(const UniversalPath& path) : mFilePath(path) {}
@@ -81,14 +85,17 @@ public:
 
     /// Reads the strings file, in either form and with or without a byte-order mark, and enters its texts: a text of
     /// the file takes the place of the one that the manager held under the same id. kFileNotFound when there is no
-    /// such file; kFileDamaged when it is not a strings file, and then nothing is entered.
+    /// such file; kFileDamaged when it is not a strings file, or holds an id longer than kMaxIdLength, and then nothing
+    /// is entered.
     Error ParseFile();
     /// Where the last ParseFile that found the file damaged stopped reading it: the line and column, from 1, and the
-    /// characters around the place on one line. Line 0 after a reading that did not stop so.
+    /// characters around the place on one line; for an id past kMaxIdLength, its length and the place where it starts.
+    /// Line 0 after a reading that did not stop so.
     struct ParseStop {
         size_t line = 0;
         size_t column = 0;
         unistring around;
+        size_t idLength = 0;
     };
     const ParseStop& GetParseStop() const { return mParseStop; }
     /// Writes every id with its text into the strings file, replacing what it held; a folder that is missing is not

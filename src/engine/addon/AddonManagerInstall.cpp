@@ -63,9 +63,14 @@ Error AboutMember(const UniversalPath& member, const Error& error) {
 Error UnreadableLanguageFile(const UniversalPath& member, const DotStringsManager& strings) {
     const DotStringsManager::ParseStop& stop = strings.GetParseStop();
     if (stop.line == 0) return UnreadablePackageFile(member);
-    const unistring reason = FormatLocalized(StringId::kAddonLanguageFileStop,
-                                             {unistring::NumToString(static_cast<uint64_t>(stop.line)),
-                                              unistring::NumToString(static_cast<uint64_t>(stop.column)), stop.around});
+    const unistring line = unistring::NumToString(static_cast<uint64_t>(stop.line));
+    const unistring column = unistring::NumToString(static_cast<uint64_t>(stop.column));
+    const unistring reason =
+        stop.idLength
+            ? FormatLocalized(StringId::kAddonLanguageIdTooLong,
+                              {unistring::NumToString(static_cast<uint64_t>(stop.idLength)), line, column, stop.around,
+                               unistring::NumToString(static_cast<uint64_t>(DotStringsManager::kMaxIdLength))})
+            : FormatLocalized(StringId::kAddonLanguageFileStop, {line, column, stop.around});
     return ErrorString(Error::kXMLParseFailed,
                        FormatLocalized(StringId::kAddonMemberRefused, {member.GetName(), reason}));
 }

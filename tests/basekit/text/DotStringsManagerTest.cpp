@@ -268,6 +268,32 @@ TEST_F(StringsFileTest, ADamagedFileEntersNothing) {
     EXPECT_EQ(DotStringsManager().WriteFile(DotStringsManager::FileForm::kXML), Error::kCommandInvalid);
 }
 
+TEST_F(StringsFileTest, AnIdPastItsBoundIsRefusedWhereItStartsAndNoneIsMade) {
+    constexpr size_t kMost = DotStringsManager::kMaxIdLength;
+    for (const size_t length : {kMost, kMost + 1, size_t{10'000'000}}) {
+        const std::string id = "Text." + std::string(length - 5, 'x');
+        for (const std::string& bytes :
+             {"<DotStrings>\n<String id=\"" + id + "\">long</String></DotStrings>", "\n\"" + id + "\" = \"long\";"}) {
+            DotStringsManager strings;
+            const Error error = Parse(bytes, strings);
+            if (length <= kMost) {
+                EXPECT_FALSE(error);
+                EXPECT_EQ(strings.GetEntries().size(), 1u);
+                continue;
+            }
+            EXPECT_EQ(error, Error::kFileDamaged);
+            EXPECT_TRUE(strings.GetEntries().empty());
+            EXPECT_EQ(strings.GetParseStop().idLength, length);
+            EXPECT_EQ(strings.GetParseStop().line, 2u);
+        }
+    }
+    // A text whose id would be longer stays as it is in its document.
+    DotStringsManager strings;
+    const unistring text(kMost, u'y');
+    EXPECT_EQ(DotStringsManager::SetValueToMap(kDotStringsText, text, true, &strings), text);
+    EXPECT_TRUE(strings.GetEntries().empty());
+}
+
 TEST(DotStringsManagerTest, NamesTheFileOfALanguage) {
     using Form = DotStringsManager::FileForm;
     const struct {
