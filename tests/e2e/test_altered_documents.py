@@ -178,3 +178,14 @@ def test_a_theme_given_twice_under_one_name_is_refused_as_a_clash(tessaform, sho
     # Once, it comes in.
     pathlib.Path("once.xml").write_text(saved.replace(first, renamed), encoding="utf-8")
     tessaform("create", "made.tfp12", "--from", "once.xml")
+
+
+def test_a_language_file_with_an_id_past_its_bound_is_refused_naming_the_id(tessaform, shop):
+    tessaform("addon", "pack", shop, "packages", "--title", "Kit")
+    english = pathlib.Path("packages/Kit/en.xml")
+    english.write_text(english.read_text(encoding="utf-8-sig").replace(
+        "<DotStrings>", f'<DotStrings>\n<String id="Text.{"x" * 10_000_000}">y</String>', 1), encoding="utf-8-sig")
+    before = digest("db.tfp12")
+    line = tessaform.fails("addon", "install", "db.tfp12", "packages/Kit", code=718, naming='"en.xml"')
+    assert "an id of 10000005 characters at line 3, column 1" in line and "an id has at most 65536" in line, line
+    assert digest("db.tfp12") == before
