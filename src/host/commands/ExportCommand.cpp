@@ -146,35 +146,16 @@ Error SortRecords(const ExportCommand& command, TFWindowModel& window) {
     return HostError::About(kHostSortSubject, command.layout, window.GetFoundSet()->Sort(order));
 }
 
-/// What a place of a kind is, and what those beyond the first are told as.
-struct NoticeWords {
-    ExportNotices::Kind kind;
-    ResourceId place;
-    ResourceId more;
-};
-
-constexpr NoticeWords kNoticeWords[] = {
-    {ExportNotices::Kind::kCharactersXMLCannotCarry, kHostExportLostCharacters, kHostLostElsewhere},
-    {ExportNotices::Kind::kRepetitionSeparator, kHostExportLostSeparator, kHostExportMoreLostSeparator},
-    {ExportNotices::Kind::kNumberAsText, kHostExportNumberAsText, kHostExportMoreNumberAsText},
-    {ExportNotices::Kind::kContainerLeftOut, kHostExportContainerLeftOut, kHostExportContainerLeftOut},
-};
-
-const NoticeWords& WordsFor(ExportNotices::Kind kind) {
-    return *std::ranges::find(kNoticeWords, kind, &NoticeWords::kind);
-}
-
 /// A line for each place that is kept, and for those of each kind beyond them.
 void TellPlaces(const HostSession& session, const ExportNotices& notices) {
     std::array<uint64_t, ExportNotices::kKindCount> told{};
     for (const ExportNotices::Place& place : notices.GetKept()) {
         ++told[static_cast<size_t>(place.kind)];
-        session.Notify(
-            FormatLocalized(WordsFor(place.kind).place, {place.field, unistring::NumToString(place.record)}));
+        session.Notify(ExportNotices::Describe(place));
     }
     for (const ExportNotices::Kind kind : notices.GetKinds()) {
         if (const uint64_t more = notices.GetCount(kind) - told[static_cast<size_t>(kind)]; more > 0) {
-            session.Notify(FormatLocalized(WordsFor(kind).more, {FormatCount(kHostPlaceCount, more)}));
+            session.Notify(ExportNotices::DescribeMore(kind, more));
         }
     }
 }
@@ -214,13 +195,19 @@ Error WriteTarget(const ExportCommand& command, HostSession& session, TFFileUser
 
     for (const unistring& notice : fieldNotices) session.Notify(notice);
     TellPlaces(session, notices);
-    std::vector<Error> warnings = {result, session.TakeShownError()};
+    // The lines above name the places, so that the warnings of their kinds are told in the words of their codes.
+    std::vector<Error> warnings;
     for (const ExportNotices::Kind kind : notices.GetKinds()) warnings.emplace_back(ExportNotices::GetCode(kind));
+    warnings.insert(warnings.begin(), {result, session.TakeShownError()});
     std::vector<Error::Code> told;
     for (const Error& warning : warnings) {
         if (!warning || std::ranges::find(told, warning.GetCode()) != told.end()) continue;
         told.push_back(warning.GetCode());
-        session.Notify(HostError::Describe(HostError::About(kHostFileSubject, name, warning)));
+        const bool named = std::ranges::any_of(notices.GetKinds(), [&warning](ExportNotices::Kind kind) {
+            return ExportNotices::GetCode(kind) == warning.GetCode();
+        });
+        session.Notify(
+            HostError::Describe(HostError::About(kHostFileSubject, name, named ? warning.GetCode() : warning)));
     }
     session.Notify(FormatLocalized(
         kHostExportSummary,

@@ -42,6 +42,10 @@ public:
 
     /// The warning that a kind of place gives the export.
     static Error::Code GetCode(Kind kind);
+    /// A line that names the place and says what became of it there.
+    static unistring Describe(const Place& place);
+    /// A line that tells of `count` further places of the kind.
+    static unistring DescribeMore(Kind kind, uint64_t count);
 
     /// `place` without its name, which `name` gives only for a place that is kept.
     template <typename Name>
@@ -59,8 +63,8 @@ public:
     uint64_t GetCount(Kind kind) const { return mCounts[static_cast<size_t>(kind)]; }
     /// The kinds of the places, in the order in which each was first noted.
     const std::vector<Kind>& GetKinds() const { return mNoted; }
-    /// The warning of the first kind noted; none while there is no place.
-    Error GetWarning() const { return mNoted.empty() ? Error() : Error(GetCode(mNoted.front())); }
+    /// The warning of the first kind noted, whose words name its first place; none while there is no place.
+    Error GetWarning() const;
 
 private:
     bool IsNoted(const Place& place) const;

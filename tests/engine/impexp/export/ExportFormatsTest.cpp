@@ -182,8 +182,11 @@ TEST_F(ExportFormatsTest, BothXMLGrammarsAreWellFormedAndKeepTheValues) {
         "import xml.etree.ElementTree as T\nroot = T.parse(path).getroot()\n"
         "row = root.find('.//{*}ROW')\n";
 
-    // XML cannot carry U+0001, which is left out with a warning.
-    EXPECT_EQ(TryExport(FTXMLExport, fields, In(ExportCharSet::kDOS)), Error::kExportCharactersLost);
+    // XML cannot carry U+0001, which is left out with a warning that names the place, as a script's last error
+    // detail tells it.
+    const Error lost = TryExport(FTXMLExport, fields, In(ExportCharSet::kDOS));
+    EXPECT_EQ(lost, Error::kExportCharactersLost);
+    EXPECT_EQ(ErrorString(lost).GetText(), u"Field \"1 <a&b>\", record 1 lost characters that XML cannot carry");
     EXPECT_EQ(Python(parse + "print([list(f.attrib.values()) for f in root.iterfind('.//{*}FIELD')][1:])\n"
                              "print(root.find('{*}RESULTSET').attrib, row.attrib, [[d.text for d in c] for c in row])"),
               "[['YES', '2', '1 <a&b>', 'TEXT'], ['YES', '1', 'Invoices::Amount', 'NUMBER']]\n"
