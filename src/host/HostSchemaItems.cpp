@@ -217,6 +217,10 @@ DBError HostScriptEx::ReadScriptContent(TFScript& script, const ScriptEx& source
                 log->LogString(blocks.GetExtendedError()->GetText(), blocks.GetNumber());
             }
             KeepFailure(result, blocks);
+        } else if (const Error open = FindUnclosedBlock(mSteps)) {
+            if (ItemImportEventLogger* log = GetLogger()) {
+                log->LogString(open.GetExtendedError()->GetText(), open.GetNumber());
+            }
         }
     } else if (const auto* file = dynamic_cast<const TFScriptExBase*>(&source)) {
         ScriptStepListIter steps = file->GetScript().GetStepList();

@@ -525,6 +525,31 @@ def test_a_script_whose_blocks_do_not_nest_is_refused_and_named(tessaform, steps
     assert pathlib.Path("db.tfp12").read_bytes() == before
 
 
+@pytest.mark.parametrize("road", ["paste", "paste a copy", "create --from"])
+def test_a_script_that_leaves_a_block_open_is_named_and_runs(tessaform, road):
+    """An If never closed, and a Loop without its End Loop, which runs once: each block ends with the script."""
+    open_if = classic_script("Open if", IF.replace("<Calculation>0", "<Calculation>1"), BOOK, EXIT)
+    open_loop = classic_script("Open loop", LOOP, BOOK, EXIT)
+    told = [f"{name}: Step 1, {step}, is not closed, so that its block ends where the script ends (error 3703)"
+            for name, step in (("Open if", "If"), ("Open loop", "Loop"))]
+    lines = []
+    for script in (open_if, open_loop):
+        lines += tessaform("paste", "db.tfp12", stdin=script).stderr.splitlines()[1:]
+    if road == "paste":
+        assert lines == told
+    else:
+        copied = tessaform("copy", "db.tfp12", "scripts").stdout
+        tessaform("save-xml", "db.tfp12", "saved.xml")
+        tessaform("create", "new.tfp12", *(["--from", "saved.xml"] if road == "create --from" else []))
+        if road == "paste a copy":
+            lines = tessaform("paste", "new.tfp12", stdin=copied).stderr.splitlines()[1:]
+        else:
+            lines = tessaform("create", "newer.tfp12", "--from", "saved.xml").stderr.splitlines()[1:]
+        assert lines == told
+    assert tessaform("run", "db.tfp12", "Open if").stdout == "Booked 10\n"
+    assert tessaform("run", "db.tfp12", "Open loop").stdout == "Booked 10\n"
+
+
 def lose_first_step(saved, changed):
     """Writes the save without the first step of its script."""
     document = ElementTree.parse(saved)

@@ -60,8 +60,9 @@ def test_a_document_that_uses_an_entity_of_its_own_is_refused_naming_it_on_every
     assert tessaform.fails("import", "db.tfp12", "rows.xml", code=718, naming="rows.xml").endswith(words)
 
 
-# A step that goes on or closes a block stands in a script with the steps that it needs around it.
-IN_BLOCK = {69: [68, 69, 70], 70: [68, 70], 72: [71, 72, 73], 73: [71, 73], 125: [68, 125, 70]}
+# A step that opens, goes on or closes a block stands in a script with the steps that it needs around it.
+IN_BLOCK = {68: [68, 70], 69: [68, 69, 70], 70: [68, 70], 71: [71, 73], 72: [71, 72, 73], 73: [71, 73],
+            125: [68, 125, 70]}
 
 
 def every_step_kind():

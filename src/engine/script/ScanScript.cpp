@@ -49,6 +49,8 @@ public:
     }
 
     bool InBlock() const { return !mBlocks.empty(); }
+    /// The step that opens the outermost block that is still open.
+    int FirstOpen() const { return mBlocks.front().front(); }
     bool InTransaction() const { return mInTransaction; }
 
 private:
@@ -149,7 +151,8 @@ Scan ScanSteps(const ScriptStepListIter& steps, int& cursor, bool passOverTransa
         if (!scanner.Take(cursor++)) return {Error::kScriptStructureInvalid, cursor - 1};
     }
     if (!scanner.InBlock()) return {};
-    return {scanner.InTransaction() ? Error::kScriptStructureInvalid : Error::kScriptBlockNotClosed, -1, true};
+    return {scanner.InTransaction() ? Error::kScriptStructureInvalid : Error::kScriptBlockNotClosed,
+            scanner.FirstOpen(), true};
 }
 
 }  // namespace
@@ -168,6 +171,15 @@ Error CheckScriptBlocks(const ScriptStepListIter& steps) {
     if (!scan.error || scan.unclosed) return {};
     return ErrorString(scan.error.GetCode(),
                        FormatLocalized(StringId::kScriptStepDoesNotFit,
+                                       {unistring::NumToString(scan.step + 1), (*steps)[scan.step].GetName()}));
+}
+
+Error FindUnclosedBlock(const ScriptStepListIter& steps) {
+    int cursor = 0;
+    const Scan scan = ScanSteps(steps, cursor, true);
+    if (scan.error != Error::kScriptBlockNotClosed) return {};
+    return ErrorString(scan.error.GetCode(),
+                       FormatLocalized(StringId::kScriptBlockLeftOpen,
                                        {unistring::NumToString(scan.step + 1), (*steps)[scan.step].GetName()}));
 }
 

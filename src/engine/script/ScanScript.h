@@ -26,4 +26,9 @@ Error ScanScript(const ScriptStepListIter& steps, int& cursor);
 /// first step that does not fit by its number and name. Links the steps as ScanScript does.
 Error CheckScriptBlocks(const ScriptStepListIter& steps);
 
+/// Whether a script whose steps fit its blocks leaves one open, such as an If without its End If or a Loop without its
+/// End Loop, which then ends where the script ends: kScriptBlockNotClosed, whose text names the step that opens the
+/// outermost such block. A writer of the script may not have meant it, so the readers of documents name it.
+Error FindUnclosedBlock(const ScriptStepListIter& steps);
+
 }  // namespace Zelto

@@ -51,6 +51,9 @@ struct DynTempXML_ProcessingInfo {
     /// A line for each member of the document that went in nowhere, since no file could keep it whole, naming it and
     /// why. The rest of the document goes in.
     std::vector<unistring> leftOut;
+    /// A line for each script that went in whole with a block that it leaves open, which ends where the script ends:
+    /// its name and the step that opens the block. Each is of error kScriptBlockNotClosed.
+    std::vector<unistring> openBlocks;
 };
 
 }  // namespace Zelto

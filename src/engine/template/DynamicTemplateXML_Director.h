@@ -377,6 +377,8 @@ public:
     /// A line for each member of the last run's document that went in nowhere, since no file could keep it whole,
     /// such as a script of more steps than a script keeps; the rest of the document went in.
     const std::vector<unistring>& GetLeftOutMembers() const { return mProcessingInfo.leftOut; }
+    /// The scripts that leave a block open, as DynTempXML_ProcessingInfo::openBlocks.
+    const std::vector<unistring>& GetOpenBlocks() const { return mProcessingInfo.openBlocks; }
 
     /// Whether the catalogs that the document adds to or modifies, of the kinds whose bit is clear in `skipBits`,
     /// cannot all be opened for change.

@@ -122,6 +122,8 @@ uint32_t DynamicTemplateXML_Director::ProcessScriptsXML(DBFileUser* file, Docume
 void DynamicTemplateXML_Director::NameIfTangled(TFScript& script) {
     if (const Error blocks = CheckScriptBlocks(script.GetStepList())) {
         ObjectTransferScriptSteps::NameTangled(script, blocks, &mProcessingInfo, mDeserializeLogger.get());
+    } else if (const Error open = FindUnclosedBlock(script.GetStepList())) {
+        mProcessingInfo.openBlocks.push_back(script.GetName() + u": " + open.GetExtendedError()->GetText());
     }
 }
 

@@ -268,6 +268,7 @@ Error Install(HostSession& session, TFFileUser& file, const AddonCommand& comman
         leftOut = manager->GetLeftOutMembers();
         DescribePassedOver(*manager, notes);
     }
+    for (const unistring& line : work.Director().GetOpenBlocks()) notes.push_back(OpenBlockLine(line));
     ListSkippedElements(work.Director().GetSkippedElements(), notes);
     notes.insert(notes.end(), rights.begin(), rights.end());
     if (error == Error::kFileExists) {

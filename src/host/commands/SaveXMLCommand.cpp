@@ -305,6 +305,7 @@ Error CreateFromDocument(HostSession& session, const UniversalPath& path, const 
     const std::vector<unistring>& commentedOut = director.GetCommentedOutFormulas();
     session.Notify(WithCommentedOut(FormatLocalized(kHostCreateSummary, {name, source}), commentedOut.size()));
     for (const unistring& line : commentedOut) session.Notify(line);
+    TellOpenBlocks(session, director.GetOpenBlocks());
     std::vector<unistring> skipped;
     ListSkippedElements(director.GetSkippedElements(), skipped);
     for (const unistring& line : skipped) session.Notify(line);

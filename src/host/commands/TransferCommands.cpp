@@ -444,6 +444,8 @@ private:
     void Keep(int code, const unistring& text) {
         if (code == 0) return;
         const Error error(static_cast<Error::Code>(code));
+        // A block that a pasted script leaves open ends with the script, which runs; the paste tells of it.
+        if (error == Error::kScriptBlockNotClosed) return Note(OpenBlockLine(text));
         if (HostSchemaItems::IsMissingReference(error)) return Note(text);
         // The log's own entry quotes the formula; the line gives the reason instead.
         if (HostSchemaItems::IsUnreadFormula(error))
@@ -995,6 +997,15 @@ Error PasteDocument(HostSession& session, const UniversalPath& path, const Docum
     for (const unistring& line : missing) session.Notify(line);
     for (const unistring& line : rights) session.Notify(line);
     return TellLeftOut(session, kHostDocumentSubject, source, leftOut, commentedOut);
+}
+
+unistring OpenBlockLine(const unistring& line) {
+    return FormatLocalized(kHostErrorLine,
+                           {line, unistring::NumToString(Error(Error::kScriptBlockNotClosed).GetNumber())});
+}
+
+void TellOpenBlocks(HostSession& session, const std::vector<unistring>& lines) {
+    for (const unistring& line : lines) session.Notify(OpenBlockLine(line));
 }
 
 Error TellLeftOut(HostSession& session, ResourceId subject, const unistring& name,

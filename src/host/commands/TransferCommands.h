@@ -37,6 +37,11 @@ unistring WithCommentedOut(const unistring& summary, uint64_t formulas);
 /// them. No error for neither.
 Error TellLeftOut(HostSession& session, ResourceId subject, const unistring& name,
                   const std::vector<unistring>& leftOut, uint64_t commentedOut);
+/// The line that names a script that leaves a block open, one of DynamicTemplateXML_Director::GetOpenBlocks, with the
+/// code of that notice; the script came in whole, and runs.
+unistring OpenBlockLine(const unistring& line);
+/// After a command's summary, such a line for each.
+void TellOpenBlocks(HostSession& session, const std::vector<unistring>& lines);
 /// The catalog of that element name or word, ignoring case; null for none.
 const CopyCatalog* FindCopyCatalog(const std::u16string_view& name);
 

@@ -74,7 +74,11 @@ bool ObjectTransferScriptSteps::CallDeserializeFromXML(TF_XML_Results& xml, TF_X
         }
         steps->DeserializeFromXML(tree, child, this);
     }
-    if (const Error blocks = CheckScriptBlocks(steps)) KeepTangled(script, blocks);
+    if (const Error blocks = CheckScriptBlocks(steps)) {
+        KeepTangled(script, blocks);
+    } else if (const Error open = FindUnclosedBlock(steps)) {
+        NameOpenBlock(script, open);
+    }
 
     if (script.Commit(true, nullptr)) {
         script.Abort();
@@ -98,6 +102,19 @@ void ObjectTransferScriptSteps::KeepTangled(const TFScript& script, const Error&
     // A solution or an add-on keeps the script as written, so that nothing of it is lost; the runtime refuses to run
     // it, and the script is named with the members that did not go in whole.
     NameTangled(script, blocks, GetProcessingInfo(), logger.get());
+}
+
+void ObjectTransferScriptSteps::NameOpenBlock(const TFScript& script, const Error& open) {
+    const unistring line = script.GetName() + u": " + open.GetExtendedError()->GetText();
+    // A paste tells of it through its log; a solution or an add-on with the members that did not go in as written.
+    if (GetProcessingMode() != ObjectTransferProcessingMode::kCopyPaste) {
+        if (DynTempXML_ProcessingInfo* info = GetProcessingInfo()) info->openBlocks.push_back(line);
+        return;
+    }
+    if (const std::shared_ptr<DBLogger>& logger = GetXMLDeserializeLogger()) {
+        logger->LogString(line, open.GetNumber());
+        logger->GetOStream().flush();
+    }
 }
 
 void ObjectTransferScriptSteps::NameTangled(const TFScript& script, const Error& blocks,

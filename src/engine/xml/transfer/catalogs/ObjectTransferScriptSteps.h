@@ -37,6 +37,8 @@ public:
 private:
     void LeaveOut(const TFScript& script, uint64_t steps);
     void KeepTangled(const TFScript& script, const Error& blocks);
+    /// Names a script that leaves a block open, which came in whole and runs.
+    void NameOpenBlock(const TFScript& script, const Error& open);
 
     bool mLeftOut = false;
 };
