@@ -4,7 +4,10 @@
 #include <json/value.h>
 
 #include <algorithm>
+#include <charconv>
+#include <limits>
 #include <memory>
+#include <vector>
 
 namespace Zelto::DBJson {
 
@@ -14,12 +17,119 @@ namespace {
 constexpr char kNumberMark = '\xFF';
 constexpr int kMaxDepth = 256;
 
-void KeepNumbersExact(Json::Value& value, std::string_view source) {
-    if (value.type() == Json::realValue) {
-        value = MakeNumber(source.substr(value.getOffsetStart(), value.getOffsetLimit() - value.getOffsetStart()));
-    } else if (value.isArray() || value.isObject()) {
-        for (Json::Value& member : value) KeepNumbersExact(member, source);
+/// The numbers of a text that a double cannot hold, such as 1e309 or an integer of 400 digits, by where each starts.
+/// JsonCpp refuses them, so that they are read in the place of a zero that stands in for each.
+using FarNumbers = std::vector<std::pair<size_t, std::string_view>>;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+size_t SkipDigits(std::string_view text, size_t at) {
+    while (at < text.size() && IsDigit(text[at])) ++at;
+    return at;
+}
+
+/// The length of the JSON number that starts the text; 0 when none does.
+size_t NumberLength(std::string_view text) {
+    size_t at = !text.empty() && text[0] == '-' ? 1 : 0;
+    if (at >= text.size() || !IsDigit(text[at])) return 0;
+    at = text[at] == '0' ? at + 1 : SkipDigits(text, at);
+    if (at < text.size() && text[at] == '.') {
+        const size_t digits = at + 1;
+        if ((at = SkipDigits(text, digits)) == digits) return 0;
     }
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        size_t digits = at + 1;
+        if (digits < text.size() && (text[digits] == '+' || text[digits] == '-')) ++digits;
+        if ((at = SkipDigits(text, digits)) == digits) return 0;
+    }
+    return at;
+}
+
+bool IsBeyondDouble(std::string_view number) {
+    double value = 0;
+    return std::from_chars(number.data(), number.data() + number.size(), value).ec == std::errc::result_out_of_range;
+}
+
+/// The text with a zero and spaces in the place of each number that a double cannot hold, which `far` gets; the
+/// other characters keep their places. Strings are passed over.
+std::string StandInForFarNumbers(std::string_view text, FarNumbers& far) {
+    std::string stood;
+    for (size_t at = 0; at < text.size();) {
+        const char c = text[at];
+        if (c == '"') {
+            for (++at; at < text.size() && text[at] != '"'; ++at) at += text[at] == '\\' ? 1 : 0;
+            ++at;
+            continue;
+        }
+        const size_t length = c == '-' || IsDigit(c) ? NumberLength(text.substr(at)) : 0;
+        if (length == 0) {
+            ++at;
+            continue;
+        }
+        if (IsBeyondDouble(text.substr(at, length))) {
+            if (stood.empty()) stood = text;
+            far.emplace_back(at, text.substr(at, length));
+            stood.replace(at, length, "0" + std::string(length - 1, ' '));
+        }
+        at += length;
+    }
+    return stood;
+}
+
+/// What a double makes of a number that it cannot hold: an infinity, or a zero for one too small.
+double NearestDouble(std::string_view number) {
+    const bool negative = number.front() == '-';
+    const size_t exponentAt = number.find_first_of("eE");
+    const std::string_view mantissa = number.substr(negative ? 1 : 0, exponentAt - (negative ? 1 : 0));
+    long long exponent = 0;
+    if (exponentAt != number.npos) {
+        std::string_view digits = number.substr(exponentAt + 1);
+        if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+        if (std::from_chars(digits.data(), digits.data() + digits.size(), exponent).ec != std::errc()) {
+            exponent = digits.front() == '-' ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+        }
+    }
+    // The power of ten of the first digit that is not zero.
+    const size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const size_t first = mantissa.find_first_not_of("0.");
+    const long long place = static_cast<long long>(point) - static_cast<long long>(first) - (first < point ? 1 : 0);
+    const double magnitude = exponent + place >= 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    return negative ? -magnitude : magnitude;
+}
+
+/// Gives each stand-in of a far number its own: the text in an exact tree, else the nearest double.
+void PutFarNumbers(Json::Value& value, const FarNumbers& far, bool exact) {
+    if (value.isArray() || value.isObject()) {
+        for (Json::Value& member : value) PutFarNumbers(member, far, exact);
+        return;
+    }
+    if (!value.isNumeric()) return;
+    const auto at = static_cast<size_t>(value.getOffsetStart());
+    const auto found = std::ranges::lower_bound(far, at, {}, &FarNumbers::value_type::first);
+    if (found == far.end() || found->first != at) return;
+    value = exact ? MakeNumber(found->second) : Json::Value(NearestDouble(found->second));
+}
+
+/// False for a number that JSON does not allow, such as 01, 1. or a sign alone, which JsonCpp reads all the same.
+bool KeepNumbersExact(Json::Value& value, std::string_view source) {
+    if (value.isArray() || value.isObject()) {
+        return std::ranges::all_of(value, [&](Json::Value& member) { return KeepNumbersExact(member, source); });
+    }
+    if (!value.isNumeric()) return true;
+    const std::string_view number =
+        source.substr(value.getOffsetStart(), value.getOffsetLimit() - value.getOffsetStart());
+    if (NumberLength(number) != number.size()) return false;
+    if (value.type() == Json::realValue) value = MakeNumber(number);
+    return true;
+}
+
+bool ParseText(std::string_view text, Json::Value& value);
+
+/// Reads the text, whose numbers that a double cannot hold stand in for as zeros that `far` names; false when it
+/// holds none or is no JSON all the same.
+bool ParseFarNumbers(std::string_view text, Json::Value& value, FarNumbers& far, std::string& stood) {
+    stood = StandInForFarNumbers(text, far);
+    return !far.empty() && ParseText(stood, value);
 }
 
 void WriteString(std::string_view text, std::string& out) {
@@ -38,9 +148,7 @@ void WriteString(std::string_view text, std::string& out) {
     out += '"';
 }
 
-}  // namespace
-
-bool Parse(std::string_view text, Json::Value& value) {
+bool ParseText(std::string_view text, Json::Value& value) {
     static thread_local const std::unique_ptr<Json::CharReader> reader = [] {
         Json::CharReaderBuilder builder;
         Json::CharReaderBuilder::strictMode(&builder.settings_);
@@ -58,9 +166,24 @@ bool Parse(std::string_view text, Json::Value& value) {
     }
 }
 
+}  // namespace
+
+bool Parse(std::string_view text, Json::Value& value) {
+    if (ParseText(text, value)) return true;
+    FarNumbers far;
+    std::string stood;
+    if (!ParseFarNumbers(text, value, far, stood)) return false;
+    PutFarNumbers(value, far, false);
+    return true;
+}
+
 bool ParseExact(std::string_view text, Json::Value& value) {
-    if (!Parse(text, value)) return false;
-    KeepNumbersExact(value, text);
+    FarNumbers far;
+    std::string stood;
+    if (!ParseText(text, value) && !ParseFarNumbers(text, value, far, stood)) return false;
+    // A stand-in is a zero without the spaces after it.
+    if (!KeepNumbersExact(value, far.empty() ? text : std::string_view(stood))) return false;
+    if (!far.empty()) PutFarNumbers(value, far, true);
     return true;
 }
 

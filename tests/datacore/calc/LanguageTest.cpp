@@ -263,6 +263,19 @@ TEST_F(LanguageTest, CasesAreThoseOfWholeCharacters) {
     });
 }
 
+// The capitals of ǰ, ΐ, ΰ, ẖ and ẗ have no composed form: each is its letter with the accents after it.
+TEST_F(LanguageTest, ASearchThatIgnoresCaseMatchesALetterWithACapitalOfNoComposedForm) {
+    for (const char* letter : {"ǰ", "ΐ", "ΰ", "ẖ", "ẗ"}) {
+        const std::string l = std::string("\"") + letter + "\"";
+        const std::string formula = "Position(Upper(" + l + "); " + l + ") & Position(" + l + "; Upper(" + l +
+                                    ")) & Occurrences(\"x\" & " + l + " & Upper(" + l + "); " + l +
+                                    ") & ValuePosition(\"a¶\" & Upper(" + l + "); " + l +
+                                    ") & ValuePosition(\"a¶\" & " + l + "; Upper(" + l +
+                                    ")) & Position(\"ab\" & Upper(" + l + ") & \"x\"; \"x\")";
+        EXPECT_EQ(Solve(formula), "112224") << letter;
+    }
+}
+
 TEST_F(LanguageTest, NumbersDatesAndTimes) {
     Expect({
         {"List(Round(2.345; 2); Round(-2.5); Round(1250; -2); Truncate(-2.99; 1))", "2.35|-3|1300|-2.9"},
@@ -305,6 +318,27 @@ TEST_F(LanguageTest, Json) {
          "0"},
     });
     EXPECT_EQ(Solve("JSONGetElement(\"" + std::string(100'000, '[') + "\"; 0)"), "?");
+}
+
+// A double holds neither 1e309 nor an integer of 400 digits; each keeps its digits, and so do its neighbours.
+TEST_F(LanguageTest, JsonReadsEveryNumberThatItWritesAndThatJsonAllows) {
+    const std::string big = "1" + std::string(400, '0');
+    Expect({
+        {R"(JSONGetElement("{\"a\":1e309,\"b\":2}"; "b") & JSONGetElement("[-1E+309, 3]"; 1))", "23"},
+        {R"(JSONGetElement("{\"a\":1e309}"; "a") = 10 ^ 309 and JSONGetElement("[-1e309]"; 0) = -(10 ^ 309))", "1"},
+        {R"(Length(JSONGetElement(JSONSetElement("{}"; "a"; 10 ^ 400; JSONNumber); "a")))", "401"},
+        {R"(JSONGetElement(JSONSetElement("{}"; "a"; 10 ^ 400; JSONNumber); "a") = 10 ^ 400)", "1"},
+        {R"(JSONSetElement("{\"a\":1e309}"; "b"; 1; JSONNumber))", R"({"a":1e309,"b":1})"},
+        {R"(JSONListKeys("{\"s\":\"1e999\",\"t\":[2e-999]}") & JSONGetElement("[\"1e999\",2e-999]"; 0))", "s|t1e999"},
+        {R"(JSONGetElement("[0.5e-3,2E+3,-0]"; 0) + JSONGetElement("[0.5e-3,2E+3,-0]"; 1))", "2000.0005"},
+        // Numbers that JSON does not allow make no document, whatever their size.
+        {R"(IsValid(JSONGetElement("[01]"; 0)) or IsValid(JSONGetElement("[1.]"; 0)) or
+            IsValid(JSONGetElement("[-]"; 0)) or IsValid(JSONGetElement("[01e999]"; 0)) or
+            IsValid(JSONGetElement("[.5]"; 0)) or IsValid(JSONGetElement("[1e999x]"; 0)))",
+         "0"},
+    });
+    EXPECT_EQ(Solve("JSONGetElement(\"[" + big + ", 7]\"; 0) = 10 ^ 400"), "1");
+    EXPECT_EQ(Solve("JSONGetElement(\"{\\\"a\\\":[" + big + "e-3]}\"; \"a[0]\")"), "1" + std::string(397, '0'));
 }
 
 TEST_F(LanguageTest, SyntaxErrorsHaveACodeAndAPosition) {

@@ -52,21 +52,31 @@ Error ReturnPart(Call call, View part) {
                                  call.solver.GetLocale());
 }
 
+/// A character as a search compares it: composed, and when the search ignores case folded first, since a capital
+/// that has no composed form (J and a caron, the capital of ǰ) folds to a letter that has one.
+unistring CharacterKey(View character, bool folds) {
+    return Unicode::Compose(folds ? View(Unicode::FoldCodePoints(character)) : character);
+}
+
 /// A text as a search sees it: a character matches only as a whole, so that "e" is not found in an "e" that an accent
-/// joins, and a composed letter matches the same letter decomposed. A text that is composed already is searched where
-/// it lies; any other, a character at a time, composed, with where each character began.
+/// joins, and a composed letter matches the same letter decomposed. A text that stays composed as the search sees it
+/// is searched where it lies; any other, a character at a time, as CharacterKey makes it, with where each began.
 class SearchedText {
 public:
     SearchedText(View text, bool folds) : mText(text), mKey(text) {
-        if (Unicode::HasSimpleGraphemes(text) || Unicode::IsComposed(text)) {
-            if (folds) mKey = mOwnKey = Unicode::FoldCodePoints(text);
-            return;
+        const bool simple = Unicode::HasSimpleGraphemes(text);
+        if (simple || Unicode::IsComposed(text)) {
+            if (!folds) return;
+            unistring folded = Unicode::FoldCodePoints(text);
+            if (simple || Unicode::IsComposed(folded)) {
+                mKey = mOwnKey = std::move(folded);
+                return;
+            }
         }
         for (size_t start = 0, end; start < text.size(); start = end) {
             end = Unicode::NextGrapheme(text, start);
             mStarts.push_back({mOwnKey.size(), start});
-            const unistring character = Unicode::Compose(text.substr(start, end - start));
-            mOwnKey += folds ? Unicode::FoldCodePoints(character) : character;
+            mOwnKey += CharacterKey(text.substr(start, end - start), folds);
         }
         mStarts.push_back({mOwnKey.size(), text.size()});
         mKey = mOwnKey;
@@ -112,8 +122,8 @@ private:
 
 /// The pattern as a search of `text` looks for it.
 unistring PatternKey(View pattern, bool folds) {
-    unistring key = Unicode::HasSimpleGraphemes(pattern) ? unistring(pattern) : Unicode::Compose(pattern);
-    return folds ? Unicode::FoldCodePoints(key) : key;
+    if (!Unicode::HasSimpleGraphemes(pattern)) return CharacterKey(pattern, folds);
+    return folds ? Unicode::FoldCodePoints(pattern) : unistring(pattern);
 }
 
 bool MatchesAt(const SearchedText& text, size_t at, size_t length) {
