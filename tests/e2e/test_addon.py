@@ -576,3 +576,30 @@ def test_a_pack_of_a_file_that_does_not_open_names_that_file_and_makes_no_folder
     line = tessaform("addon", "pack", file.name, "packages", "--title", "Kit", status=1).stderr.splitlines()[-1]
     assert line == f'tessaform: File "{file}": {reason} (error {code})'
     assert not pathlib.Path("packages").exists()
+
+
+def test_an_addon_installed_into_a_copy_of_its_file_names_nothing_that_its_pack_wrote(tessaform, office):
+    """The functions that the copy has already go in no further, as a whole: their parts are not named apart."""
+    tessaform("addon", "pack", office, "packages", "--title", "Office Kit")
+    shutil.copy(office, "copy.tfp12")
+    installed = tessaform("addon", "install", "copy.tfp12", "packages/Office_Kit").stderr.splitlines()
+    assert not [line for line in installed if line.startswith("Skipped")], installed
+
+
+def test_an_addons_records_go_into_the_tables_that_it_installs(tessaform):
+    """Installed into a copy of the file it was packed from, whose tables have the UUIDs of its own, an add-on's
+    records go into the tables that it brings, and none past the rule of unique values of the copy's own table."""
+    tessaform.load("P", [["Id", "Code"], ["1", "X"], ["2", "Y"]], "--type", "Id=number")
+    pathlib.Path("unique.xml").write_text(
+        '<DEVodovizIravPatch version="2.3.0.0"><Structure><AddAction><FieldsForTables><FieldCatalog>'
+        '<BaseTableReference name="P"/><ObjectList><Field name="Key" fieldtype="Calculated" datatype="Text">'
+        '<Calculation><Text>Code</Text></Calculation></Field></ObjectList></FieldCatalog></FieldsForTables>'
+        "</AddAction></Structure></DEVodovizIravPatch>", encoding="utf-8")
+    tessaform("apply", "db.tfp12", "unique.xml")
+    tessaform("addon", "pack", "db.tfp12", "packages", "--title", "Codes")
+    shutil.copy("db.tfp12", "copy.tfp12")
+    tessaform("addon", "install", "copy.tfp12", "packages/Codes")
+    assert tessaform.rows("copy.tfp12", "P", "--field", "Id", "--field", "Code") == [["Id", "Code"], ["1", "X"],
+                                                                                   ["2", "Y"]]
+    assert tessaform.rows("copy.tfp12", "P 2", "--field", "Id", "--field", "Code", "--field", "Key") == [
+        ["Id", "Code", "Key"], ["1", "X", "X"], ["2", "Y", "Y"]]

@@ -446,3 +446,18 @@ def test_comments_and_processing_instructions_are_passed_over_without_a_word_on_
         assert said(pasted) == [], pasted.stderr
         pathlib.Path("target.tfp12").unlink()
 
+
+def test_a_container_stored_outside_the_file_comes_back_from_its_save_without_a_word(tessaform):
+    tessaform.load("Photos", [["Id"], ["1"]])
+    pathlib.Path("field.xml").write_text(
+        '<DEVodovizIravPatch version="2.3.0.0"><Structure><AddAction><FieldsForTables><FieldCatalog>'
+        '<BaseTableReference name="Photos"/><ObjectList><Field name="Picture" fieldtype="Normal" datatype="Binary">'
+        '<Storage><Remote type="Open"/></Storage></Field></ObjectList></FieldCatalog></FieldsForTables></AddAction>'
+        "</Structure></DEVodovizIravPatch>", encoding="utf-8")
+    tessaform("apply", "db.tfp12", "field.xml")
+    tessaform("save-xml", "db.tfp12", "saved.xml")
+    assert "<BaseDirectoryReference " in pathlib.Path("saved.xml").read_text(encoding="utf-8")
+    assert said(tessaform("create", "made.tfp12", "--from", "saved.xml")) == []
+    tessaform("save-xml", "made.tfp12", "made.xml")
+    assert re.findall(r"<Remote.*?</Remote>", pathlib.Path("made.xml").read_text(encoding="utf-8")) == re.findall(
+        r"<Remote.*?</Remote>", pathlib.Path("saved.xml").read_text(encoding="utf-8"))

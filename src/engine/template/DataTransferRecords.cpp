@@ -125,6 +125,7 @@ std::unique_ptr<ObjectTransferBase> DataTransferRecords::MakeTablesTransfer(cons
     if (!transfer) return nullptr;
     // Values are written as they stand: the snippet mode localises nothing.
     if (!forValue && GetStringsManager()) transfer->SetStringsManager(GetStringsManager());
+    transfer->SetOwnerID(mOwnerContext);
     return transfer;
 }
 

@@ -73,6 +73,10 @@ public:
     /// name out, as earlier writers wrote them, while any other table or field that the file lacks fails the reading.
     void SetProcessingMode(uint32_t mode) { mProcessingMode = mode; }
     uint32_t GetProcessingMode() const { return mProcessingMode; }
+    /// The owner of the members that the run makes, as an add-on's install gives its own (empty for none): read, a
+    /// "Records" element goes into the table of that owner that its reference names, not into one of the file's own
+    /// of the same UUID.
+    void SetOwnerContext(const unistring& owner) { mOwnerContext = owner; }
 
     // Reading a "Records" element whose rows come one at a time, as `DeserializeFromXML` reads a whole one: first the
     // element as far as its "RowList" (true when its rows are to be read), then each row, then the end, which stores
@@ -179,6 +183,7 @@ private:
 
     Locale mActiveLocale{Locale::Type::kSystem};
     uint32_t mProcessingMode = 0;
+    unistring mOwnerContext;
     bool mDeferRows = false;
     Task* mRowTask = nullptr;
     /// Where the document being written notes what it lost, and the number of the row being written.

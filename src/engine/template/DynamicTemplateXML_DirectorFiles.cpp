@@ -112,8 +112,10 @@ uint32_t DynamicTemplateXML_Director::ProcessRecordsXML(DBFileUser* file, DBSche
     std::unique_ptr<DataTransferBase> transfer = DataServicesBase::CREATE(kDataTransferType_Records, nullptr);
     if (transfer) {
         transfer->SetCatalogs(&tables);
-        if (auto* reader = dynamic_cast<DataTransferRecords*>(transfer.get()))
+        if (auto* reader = dynamic_cast<DataTransferRecords*>(transfer.get())) {
             reader->SetProcessingMode(GetProcessingMode());
+            reader->SetOwnerContext(mOwnerContext);
+        }
         if (mTask) (void)mTask->Continue();
         transfer->DeserializeFromXML(*document, node);
         if (const auto* reader = dynamic_cast<const DataTransferRecords*>(transfer.get())) KeepRecordsFailure(*reader);
@@ -308,6 +310,7 @@ Error DynamicTemplateXML_Director::ReadRecordsDocument(DBFileUser& file, const U
         if (!reader) return nullptr;
         reader->SetCatalogs(&tables);
         reader->SetProcessingMode(mode);
+        reader->SetOwnerContext(mOwnerContext);
         ContinueTask();
         if (reader->BeginRecords(*document, records, true)) return reader;
         // A refused element takes none of its rows, and the first of them ends the reading.

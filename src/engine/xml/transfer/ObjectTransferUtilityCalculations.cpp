@@ -200,7 +200,9 @@ bool ExtractCalculation(IObjectTransfer* transfer, const TF_XML_Results& xml, co
     const TF_XML_Result* textElement = xml.GetNextChildByName(kXMLEngine_Text_Tag, holder);
     if (!textElement) return false;
 
-    context = ExtractTableAliasReference(transfer, xml, holder, occurrences, {});
+    // An add-on's formula reads in the occurrence that it brings, not in the file's own of the same UUID.
+    context =
+        ExtractTableAliasReference(transfer, xml, holder, occurrences, transfer ? transfer->GetOwnerID() : unistring());
     if (context == KUnknown) context = unnamed;
     unistring text = ObjectTransfer_ProcessReplacementTagValues(textElement->value);
     const Error error =

@@ -184,9 +184,10 @@ uint32_t ObjectTransferUtility::ExtractBaseDirectoryReference(IObjectTransfer*, 
     const Node* reference = xml.GetNextChildByName(kXMLEngine_BaseDirectoryReference_Tag, element);
     if (!reference) return 0;
     name = xml.GetAttribute(kXMLEngine_name_Attribute, reference);
-    if (name.empty()) return 0;
-    // The flag is the element's also when this file lacks the directory: the entry made for it must keep it.
+    // The flag is the element's also when this file lacks the directory: the entry made for it must keep it. A field
+    // that names no directory, as one stored outside the file before it had one, carries it too.
     relative = !ReadBoolean(xml, reference, kXMLEngine_absolute_Attribute).value_or(true);
+    if (name.empty()) return 0;
     // The id of another file means nothing here: the match is by name and UUID.
     const HBAbstractKey key = ObjectTransfer_FindMatchingCatalogMemberUUID(
         &directories, u"-1", name, xml.GetAttribute(kXMLEngine_UUID_Tag, reference), ownerID, nullptr);

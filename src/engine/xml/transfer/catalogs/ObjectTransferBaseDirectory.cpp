@@ -70,6 +70,8 @@ void ObjectTransferBaseDirectory::ReadMember(TF_XML_Results& xml, TF_XML_Result*
     const unistring name = xml.GetAttribute(kXMLEngine_name_Attribute, element);
     if (Error error = NameMember(xml, element, entry, name, TransferNaming::kAsGiven)) {
         AbandonNamedMember(entry, name, error);
+        // The member goes in no further, as a whole: what it holds is not named apart.
+        xml.MarkReadWhole(element);
         return;
     }
     DoPreCommitProcessing(&xml, element, entry);

@@ -76,6 +76,8 @@ bool ObjectTransferExtendedPrivileges::CallDeserializeFromXML(TF_XML_Results& xm
     const unistring name = xml.GetAttribute(kXMLEngine_name_Attribute, element);
     if (const Error error = extension.SetName(name); error == Error::kNameExists) {
         AbandonNamedMember(extension, name, error);
+        // The member goes in no further, as a whole: what it holds is not named apart.
+        xml.MarkReadWhole(element);
         return false;
     }
 

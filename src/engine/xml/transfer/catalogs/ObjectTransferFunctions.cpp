@@ -148,6 +148,8 @@ bool ObjectTransferFunctions::CallDeserializeFromXML(TF_XML_Results& xml, TF_XML
         FlagsFromElement(function.GetMemberFlags(), name, xml.GetAttribute(kXMLEngine_isFolder_Attribute, element)));
     if (Error error = NameMember(xml, element, function, name, TransferNaming::kAsGiven)) {
         AbandonNamedMember(function, name, error);
+        // The member goes in no further, as a whole: what it holds is not named apart.
+        xml.MarkReadWhole(element);
         return false;
     }
     ReadParameters(xml, element, function);

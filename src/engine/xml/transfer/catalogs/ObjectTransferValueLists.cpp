@@ -188,6 +188,8 @@ void ObjectTransferValueLists::ReadMember(TF_XML_Results& xml, TF_XML_Result* el
     const unistring name = xml.GetAttribute(kXMLEngine_name_Attribute, element);
     if (Error error = NameMember(xml, element, list, name, TransferNaming::kAsGiven)) {
         AbandonNamedMember(list, name, error);
+        // The member goes in no further, as a whole: what it holds is not named apart.
+        xml.MarkReadWhole(element);
         return;
     }
     // The list is stored with its name and identity before its source is read, which may name other lists.
