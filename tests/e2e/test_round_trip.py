@@ -4,6 +4,7 @@ import json
 import pathlib
 import re
 import shutil
+import subprocess
 
 import pytest
 
@@ -461,3 +462,56 @@ def test_a_container_stored_outside_the_file_comes_back_from_its_save_without_a_
     tessaform("save-xml", "made.tfp12", "made.xml")
     assert re.findall(r"<Remote.*?</Remote>", pathlib.Path("made.xml").read_text(encoding="utf-8")) == re.findall(
         r"<Remote.*?</Remote>", pathlib.Path("saved.xml").read_text(encoding="utf-8"))
+
+
+def test_a_split_save_comes_back_from_its_folder_with_its_records(tessaform, shop):
+    tessaform("save-xml", shop, "split", "--split", "--records")
+    tessaform("save-xml", shop, "whole.xml")
+    assert said(tessaform("create", "made.tfp12", "--from", "split")) == said(
+        tessaform("create", "plain.tfp12", "--from", "whole.xml", "--records", "split/records_en.xml"))
+    for file in "made", "plain":
+        tessaform("save-xml", f"{file}.tfp12", f"{file}.xml", "--records")
+    assert without_identity(pathlib.Path("made.xml").read_text(encoding="utf-8")) == without_identity(
+        pathlib.Path("plain.xml").read_text(encoding="utf-8"))
+    assert pathlib.Path("records_en.xml").exists()
+    assert field_data(tessaform, "made.tfp12", "Customers") == field_data(tessaform, shop, "Customers")
+
+
+def test_the_changes_of_two_branches_to_different_members_of_a_split_save_join_under_git(tessaform, shop):
+    git = ["git", "-C", "solution", "-c", "user.name=T", "-c", "user.email=t@example.com"]
+    tessaform("save-xml", shop, "solution", "--split")
+    subprocess.run(["git", "init", "-q", "-b", "main", "solution"], check=True)
+    subprocess.run([*git, "add", "."], check=True)
+    subprocess.run([*git, "commit", "-qm", "first"], check=True)
+    subprocess.run([*git, "checkout", "-qb", "other"], check=True)
+    # One branch changes a script, the other a layout's name: documents of different catalogs.
+    scripts = pathlib.Path("solution/ScriptCatalog.xml")
+    scripts.write_text(scripts.read_text(encoding="utf-8").replace("<![CDATA[Upper", "<![CDATA[Lower", 1),
+                       encoding="utf-8")
+    subprocess.run([*git, "commit", "-qam", "lower"], check=True)
+    subprocess.run([*git, "checkout", "-q", "main"], check=True)
+    layouts = pathlib.Path("solution/LayoutCatalog.xml")
+    layouts.write_text(layouts.read_text(encoding="utf-8").replace('name="Customers"', 'name="Clients"', 1),
+                       encoding="utf-8")
+    subprocess.run([*git, "commit", "-qam", "clients"], check=True)
+    subprocess.run([*git, "merge", "-q", "--no-edit", "other"], check=True)
+    tessaform("create", "joined.tfp12", "--from", "solution")
+    assert tessaform("run", "joined.tfp12", "Shout", "é").stdout.startswith("é\n")
+    assert '<Layout id="1" name="Clients"' in tessaform("copy", "joined.tfp12", "layouts").stdout
+
+
+@pytest.mark.parametrize("part, content, code, naming", [
+    ("ScriptCatalog.xml", "<TFSaveAsXML><Structure>", 718, "ScriptCatalog.xml"),
+    ("ScriptCatalog.xml", "<TFObjectTransfer version=\"1\"/>", 700, "ScriptCatalog.xml"),
+    (None, None, 700, "holds no document of save-xml --split"),
+], ids=["damaged", "no save", "empty"])
+def test_a_folder_that_is_no_split_save_fails_the_creation_naming_what_is_wrong(tessaform, shop, part, content, code,
+                                                                                naming):
+    if part:
+        tessaform("save-xml", shop, "split", "--split")
+        pathlib.Path("split", part).write_text(content, encoding="utf-8")
+    else:
+        pathlib.Path("split").mkdir()
+    before = sorted(pathlib.Path().iterdir())
+    tessaform.fails("create", "made.tfp12", "--from", "split", code=code, naming=naming)
+    assert sorted(pathlib.Path().iterdir()) == before

@@ -789,7 +789,7 @@ def test_a_failed_creation_leaves_nothing_at_the_target(tessaform, shop):
     tessaform("create", "x.tfp12", "--records", "shop.xml", status=2)
 
 
-@pytest.mark.parametrize("line", ["apply db.tfp12 split", "paste db.tfp12 split", "create new.tfp12 --from split",
+@pytest.mark.parametrize("line", ["apply db.tfp12 split", "paste db.tfp12 split",
                                   "create new.tfp12 --from whole.xml --records split", "patch split whole.xml p.xml"])
 def test_a_folder_is_no_document(tessaform, shop, line):
     tessaform("save-xml", shop, "split", "--split")

@@ -22,6 +22,7 @@
 #include "host/HostSession.h"
 #include "host/commands/RightsNotices.h"
 #include "host/commands/StagedFile.h"
+#include "host/commands/TemplateCommands.h"
 #include "host/commands/TransferCommands.h"
 #include "strings/host.h"
 
@@ -243,6 +244,25 @@ Error SaveFileAsXML(HostSession& session, TFFileUser& file, const UniversalPath&
     return HostError::About(kHostFileSubject, name, Error::kExportCharactersLost);
 }
 
+namespace {
+
+/// The records document of a folder of a split save: the one of the first name in order, as a save writes one; empty
+/// where it has none.
+UniversalPath FindSplitRecords(const UniversalPath& folder) {
+    std::error_code failure;
+    std::vector<fs::path> found;
+    for (fs::directory_iterator entry(folder.GetPosixPath(), failure), end; !failure && entry != end;
+         entry.increment(failure)) {
+        std::error_code kind;
+        if (entry->is_regular_file(kind) && IsRecordsDocumentName(entry->path().filename().string()))
+            found.push_back(entry->path());
+    }
+    if (found.empty()) return {};
+    return UniversalPath::FromPosixPath(*std::ranges::min_element(found));
+}
+
+}  // namespace
+
 Error CreateFromDocument(HostSession& session, const UniversalPath& path, const UniversalPath& document,
                          const UniversalPath& records) {
     const unistring name = path.GetCommandLineFormat();
@@ -253,23 +273,33 @@ Error CreateFromDocument(HostSession& session, const UniversalPath& path, const 
         return HostError::About(kHostFileSubject, name,
                                 DBFileError(Error::kCannotCreateFile, Error::kFileExists, path));
     }
-    if (Error error = FindDocument(document)) return error;
+    // A folder of a split save is joined into one document first.
+    const bool split = fs::is_directory(document.GetPosixPath(), failure);
+    if (!split) {
+        if (Error error = FindDocument(document)) return error;
+    }
     if (!records.IsEmpty()) {
         if (Error error = FindDocument(records)) return error;
     }
+    const UniversalPath folderRecords = split && records.IsEmpty() ? FindSplitRecords(document) : UniversalPath();
+    const UniversalPath& givenRecords = records.IsEmpty() ? folderRecords : records;
     StagingFolder::RemoveLeftoversBeside(path);
     // The director reads the records from beside the template; records given apart are put beside a copy of it, in a
-    // hidden folder that goes with the creation.
+    // hidden folder that goes with the creation, as is the document that joins a split save.
     UniversalPath templatePath = document;
     StagedFile folder;
-    if (!records.IsEmpty()) {
+    if (split || !givenRecords.IsEmpty()) {
         if (Error error = folder.Begin(path, StagedFile::Target::kChecked, session.GetFileWait()))
             return HostError::About(kHostFileSubject, name, error);
         const fs::path staged = fs::path(folder.GetPath().GetPosixPath()).parent_path();
-        Error copied = File::Copy(document, UniversalPath::FromPosixPath(staged / "template.xml"));
-        if (!copied) copied = File::Copy(records, UniversalPath::FromPosixPath(staged / "record.xml"));
-        if (copied) return HostError::About(kHostFileSubject, name, Error::kCannotCreateFile);
         templatePath = UniversalPath::FromPosixPath(staged / "template.xml");
+        if (split) {
+            if (Error error = JoinSplitSave(document, templatePath)) return error;
+        } else if (File::Copy(document, templatePath)) {
+            return HostError::About(kHostFileSubject, name, Error::kCannotCreateFile);
+        }
+        if (!givenRecords.IsEmpty() && File::Copy(givenRecords, UniversalPath::FromPosixPath(staged / "record.xml")))
+            return HostError::About(kHostFileSubject, name, Error::kCannotCreateFile);
     }
     Director director;
     director.SetXMLSupport(ObjectTransferServicesBase::GetXMLSupport());
@@ -297,9 +327,9 @@ Error CreateFromDocument(HostSession& session, const UniversalPath& path, const 
     if (error) {
         // What went wrong in the records is told of their document, as the command named it.
         const UniversalPath& failedRecords = director.GetFailedRecordsPath();
-        const unistring failed = failedRecords.IsEmpty() ? source
-                                 : records.IsEmpty()     ? failedRecords.GetCommandLineFormat()
-                                                         : records.GetCommandLineFormat();
+        const unistring failed = failedRecords.IsEmpty()  ? source
+                                 : givenRecords.IsEmpty() ? failedRecords.GetCommandLineFormat()
+                                                          : givenRecords.GetCommandLineFormat();
         return HostError::About(kHostDocumentSubject, failed, error);
     }
     const std::vector<unistring>& commentedOut = director.GetCommentedOutFormulas();

@@ -1,7 +1,10 @@
 #include "host/commands/TemplateCommands.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "basekit/core/ErrorString.h"
 #include "basekit/io/Directory.h"
@@ -9,6 +12,7 @@
 #include "basekit/text/DotStringsManager.h"
 #include "basekit/thread/Task.h"
 #include "datacore/security/Privilege.h"
+#include "datacore/store/DBFileError.h"
 #include "engine/addon/PatchGenerationManager.h"
 #include "engine/foundation/xml/TF_XML.h"
 #include "engine/foundation/xml/TF_XML_Errors.h"
@@ -37,6 +41,7 @@ namespace {
 using Director = DynamicTemplateXML_Director;
 using Component = DynamicTemplateXML_DirectorInterface::Component;
 using Mode = ObjectTransferProcessingMode;
+namespace fs = std::filesystem;
 
 /// The processing mode in which a document of each root is applied, and whether it is a package's template, which may
 /// name its members by the string ids of a language file beside it.
@@ -52,6 +57,12 @@ constexpr RootMode kApplyModes[] = {
     {kXMLEngine_TFSaveAsXML_Root_Tag, Mode::kSaveAsXML, false},
     {kXMLEngine_TFAdd_on_Root_Tag, Mode::kAddonUpdate, true},
 };
+
+/// The names of the documents of a folder of `save-xml --split`: each ends so, and those of records begin so or have
+/// the name of a records document given apart.
+constexpr std::string_view kSplitDocumentSuffix = ".xml";
+constexpr std::string_view kSplitRecordsPrefix = "records_";
+constexpr std::string_view kSplitRecordsName = "record.xml";
 
 /// What a patch does in turn: read the older save, read the newer one, compare them and write the patch.
 constexpr int64_t kPatchStages = 4;
@@ -144,6 +155,60 @@ Error ReadSave(const UniversalPath& path, Director::Document& document, Task& ta
 }
 
 }  // namespace
+
+bool IsRecordsDocumentName(const std::string& name) {
+    return name == kSplitRecordsName || (name.starts_with(kSplitRecordsPrefix) && name.ends_with(kSplitDocumentSuffix));
+}
+
+Error JoinSplitSave(const UniversalPath& folder, const UniversalPath& target) {
+    const unistring source = folder.GetCommandLineFormat();
+    std::error_code failure;
+    std::vector<fs::path> parts;
+    for (fs::directory_iterator entry(folder.GetPosixPath(), failure), end; !failure && entry != end;
+         entry.increment(failure)) {
+        const std::string name = entry->path().filename().string();
+        std::error_code kind;
+        if (entry->is_regular_file(kind) && name.ends_with(kSplitDocumentSuffix) && !IsRecordsDocumentName(name))
+            parts.push_back(entry->path());
+    }
+    if (failure) return HostError::About(kHostDocumentSubject, source, DBFileError(Error::kCannotOpenFile, folder));
+    if (parts.empty())
+        return HostError(Error::kWrongFileType, kHostDocumentSubject, source, Localized(kHostNoSplitSave));
+    // In the order of their names, so that a join of the same folder is the same document.
+    std::ranges::sort(parts);
+    Director::Document joined = MakeRefCounted<TF_XML_Results>(0);
+    TF_XML_Result* root = nullptr;
+    Task task;
+    task.Begin();
+    for (const fs::path& part : parts) {
+        const UniversalPath path = UniversalPath::FromPosixPath(part);
+        Director::Document document;
+        if (Error error = ReadSave(path, document, task, {})) return error;
+        const TF_XML_Result* partRoot = document->GetNextPeer(nullptr);
+        if (!partRoot->name.CaseInsensitiveEqual(kXMLEngine_TFSaveAsXML_Root_Tag)) {
+            return HostError(Error::kWrongFileType, kHostDocumentSubject, path.GetCommandLineFormat(),
+                             Localized(kHostNoSplitSave));
+        }
+        if (!root) root = joined->AddPeerLike(*partRoot);
+        // Each section's actions go into the joined document's first action of their name in that section.
+        for (const TF_XML_Result* section = document->GetFirstChild(partRoot); section; section = section->next) {
+            TF_XML_Result* joinedSection = joined->GetNextChildByName(section->name, root);
+            if (!joinedSection) joinedSection = joined->AppendChild(section->name, {}, root);
+            for (const TF_XML_Result* action = document->GetFirstChild(section); action; action = action->next) {
+                TF_XML_Result* joinedAction = joined->GetNextChildByName(action->name, joinedSection);
+                if (!joinedAction) joinedAction = joined->AppendChild(action->name, {}, joinedSection);
+                TF_XML_Result* last = nullptr;
+                for (TF_XML_Result* child = joined->GetFirstChild(joinedAction); child; child = child->next)
+                    last = child;
+                for (const TF_XML_Result* member = document->GetFirstChild(action); member; member = member->next)
+                    last = joined->DuplicateNode(member, joinedAction, last);
+            }
+        }
+    }
+    if (Error error = TF_XML().WriteFile_UTF8(joined, target, {}, false))
+        return HostError::About(kHostDocumentSubject, source, error);
+    return {};
+}
 
 Error ApplyDocument(HostSession& session, const UniversalPath& path, const unistring& text, const unistring& source,
                     const UniversalPath& documentPath) {
