@@ -1,8 +1,10 @@
 """Solutions made at random from seeds, with fields of every kind and option, value lists of every source, data sources
 and an occurrence of a file that is not at hand, layouts with objects of every kind anywhere on them, records entered
-before the rules that they break, and the hand edits that a save under version control gets. Each road gives the same
-document again, but for what each file gives its members of its own, and names nothing that a writer wrote as passed
-over: a save, a file made from it and its save; and a copy of each catalog pasted into a new file, and copied again."""
+before the rules that they break, containers stored outside the file, names that the file cannot keep as written,
+comments and processing instructions anywhere in the documents, and the hand edits that a save under version control
+gets. Each road gives the same document again, but for what each file gives its members of its own, and names nothing
+that a writer wrote as passed over: a save, a file made from it and its save, a split save and a file made from its
+folder; and a copy of each catalog pasted into a new file, and copied again."""
 import os
 import random
 import re
@@ -21,6 +23,10 @@ TYPES = ["Text", "Number", "Date", "Time", "TimeStamp", "Binary"]
 ENTRY_VARIABLES = ["CreationDate", "CreationTime", "CreationTimestamp", "CreationName", "CreationAccountName",
                    "ModificationDate", "ModificationTime", "ModificationTimestamp", "ModificationName",
                    "ModificationAccountName"]
+# Names that a field cannot keep as written, and the names that the file keeps: formulas cannot read the first ones,
+# and the last two are one name, as names are compared without regard to case.
+UNKEPT_NAMES = [[("A & B", "A _ B")], [("1st", "_1st")], [("L" * 120, "L" * 100)], [("x+y", "x_y")],
+                [("Mixed", "Mixed"), ("MIXED", "MIXED 2")]]
 SUMMARIES = ["Total", "RunningTotal", "Average", "Count", "RunningCount", "Minimum", "Maximum", "StdDeviation",
              "StdDeviationByPopulation", "List"]
 
@@ -39,6 +45,8 @@ class Generator:
         self.seed = seed
         # The objects of each layout.
         self.objects = {}
+        # The names of fields as the document writes them and as the file keeps them, where they differ.
+        self.renamed = []
 
     def pick(self, *choices):
         return self.chance.choice(choices)
@@ -96,9 +104,13 @@ class Generator:
         repetitions = self.pick(1, 1, 1, 3)
         if datatype == "Binary":
             remote = ""
+            # Stored outside the file, in a base directory of its own or in none yet.
             if self.maybe(0.4):
                 remote = ('<Remote type="Secure" withFewerFolders="False"><BaseDirectoryReference name="Pictures/"/>'
                           "</Remote>")
+            elif self.maybe(0.3):
+                remote = '<Remote type="Open"/>'
+
             return f'<Storage global="False" maxRepetitions="{repetitions}">{remote}</Storage>'
         if self.maybe(0.2):
             return f'<Storage global="True" maxRepetitions="{repetitions}"/>'
@@ -107,7 +119,8 @@ class Generator:
 
     def normal_field(self, name):
         datatype = self.pick(*TYPES)
-        return (f'<Field name="{name}" fieldtype="Normal" datatype="{datatype}">{self.auto_enter(datatype)}'
+        written = name.replace("&", "&amp;")
+        return (f'<Field name="{written}" fieldtype="Normal" datatype="{datatype}">{self.auto_enter(datatype)}'
                 f"{self.validation(datatype)}{self.storage(datatype)}</Field>")
 
     def calculated_field(self, name):
@@ -129,7 +142,23 @@ class Generator:
         for index in range(1, self.chance.randint(6, 12)):
             kind = self.pick("normal", "normal", "calculated", "summary")
             made.append(getattr(self, f"{kind}_field")(f"F{index}"))
+        if self.maybe(0.7):
+            names = self.pick(*UNKEPT_NAMES)
+            made += [self.normal_field(written) for written, _ in names]
+            self.renamed += [(written, kept) for written, kept in names if written != kept]
         return made
+
+    def commented(self, document):
+        """The document with comments and processing instructions between its elements and in their text, which no
+        reader takes; a CDATA section's text stays as it is, and so does the declaration."""
+        pieces = re.split(r"(<!\[CDATA\[.*?\]\]>)", document, flags=re.S)
+        for index in range(0, len(pieces), 2):
+            markup = pieces[index].split("<")
+            for at in range(1, len(markup)):
+                if not markup[at].startswith("?xml") and self.maybe(0.1):
+                    markup[at] = self.pick("!-- by hand -->", "?editor keep?>", "!---->") + "<" + markup[at]
+            pieces[index] = "<".join(markup)
+        return "".join(pieces)
 
     def value_lists(self):
         custom = ('<ValueList id="1" name="Kinds"><Source value="Custom"/><CustomValues><Text>A&#13;B&#13;C</Text>'
@@ -253,13 +282,17 @@ def build(tessaform, seed):
         tessaform.load(table, lines, *types)
     # The documents go in whole, as written, with what they say of the other file, which is not at hand.
     for document in (RELATIONSHIP, SOURCES, OUTSIDE, made.value_lists()):
-        assert skipped(tessaform("paste", "db.tfp12", stdin=document)) == [], document
-    applied = tessaform("apply", "db.tfp12", stdin=fields_patch("T1", made.fields()))
+        assert skipped(tessaform("paste", "db.tfp12", stdin=made.commented(document))) == [], document
+    applied = tessaform("apply", "db.tfp12", stdin=made.commented(fields_patch("T1", made.fields())))
     assert skipped(applied) == [], applied.stderr
+    # Each name that the file changes is named with both names.
+    renames = [line for line in applied.stderr.splitlines() if " goes into the file as " in line]
+    assert [re.match(r'Field "(.*)" goes into the file as "(.*)": ', line).groups() for line in renames] == \
+        made.renamed, applied.stderr
     for table, fields in (("T1", ["Id", "Name", "Amount"]), ("T2", ["Id", "Ref", "Note"])):
-        pasted = tessaform("paste", "db.tfp12", stdin=made.layout(table, fields))
+        pasted = tessaform("paste", "db.tfp12", stdin=made.commented(made.layout(table, fields)))
         assert skipped(pasted) == [], pasted.stderr
-    pasted = tessaform("paste", "db.tfp12", stdin=made.script())
+    pasted = tessaform("paste", "db.tfp12", stdin=made.commented(made.script()))
     assert skipped(pasted) == [], pasted.stderr
     return made
 
@@ -329,6 +362,19 @@ def check_roads(tessaform, seed):
     created = tessaform("create", "made.tfp12", "--from", "first/saved.xml")
     assert skipped(created) == [], created.stderr
     assert_same(save(tessaform, "made.tfp12", "second"), saved)
+    # So does the save with comments put in by hand, and a split save from its folder, with its records.
+    with open("first/saved.xml", encoding="utf-8") as text:
+        by_hand = made.commented(text.read())
+    with open("first/commented.xml", "w", encoding="utf-8") as text:
+        text.write(by_hand)
+    created = tessaform("create", "commented.tfp12", "--from", "first/commented.xml", "--records",
+                        "first/records_en.xml")
+    assert skipped(created) == [], created.stderr
+    assert_same(save(tessaform, "commented.tfp12", "third"), saved)
+    tessaform("save-xml", "db.tfp12", "split", "--split", "--records")
+    created = tessaform("create", "split.tfp12", "--from", "split")
+    assert skipped(created) == [], created.stderr
+    assert_same(save(tessaform, "split.tfp12", "fourth"), saved)
 
     # A copy of each catalog, pasted into a new file in one document, is copied again the same.
     copied = copies(tessaform, "db.tfp12")

@@ -461,8 +461,9 @@ private:
             ReadFlag(remote, kTFXML_WithLessFolder, Definition::kFewerFolders, options, false);
             return;
         }
-        if (!ReadCalcIfPresent(FindChildNamed(FindChildNamed(remote, kTFXML_Location), sCalculationElem),
-                               Selector::kStorageLocation)) {
+        // A field stored openly without a formula for its place has an empty location, as the writer writes it.
+        const TF_XML_Result* location = FindChildNamed(remote, kTFXML_Location);
+        if (!ReadCalcIfPresent(FindChildNamed(location, sCalculationElem), Selector::kStorageLocation) && !location) {
             LogError(remote->name, Error::kDataMissing, unistring(kTFXML_Location));
         }
         options |= Definition::kExternalStorage | Definition::kOpenStorage;

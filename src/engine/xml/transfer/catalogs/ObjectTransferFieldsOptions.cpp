@@ -497,9 +497,12 @@ void ObjectTransferFields::XMLDeserialize_StorageOptions(TF_XML_Results& xml, TF
                 } else {
                     directories.Abort();
                 }
-            } else if (GetProcessingMode() == ObjectTransferProcessingMode::kSaveAsXMLForTools) {
+            } else if (GetProcessingMode() == ObjectTransferProcessingMode::kSaveAsXMLForTools ||
+                       (IsReplacing() && (options & DBField::kExternalStorage))) {
                 // A saved document brings the file's base directories itself; a default entry here would be named
-                // after the file that the document is read into, which is made under a name of its own.
+                // after the file that the document is read into, which is made under a name of its own. A field that
+                // a replace, or the pass that sets again what an add read, finds stored outside already keeps its
+                // place as it is.
                 directories.Abort();
             } else if (!directories.CreateDefaultEntry(id)) {
                 static_cast<void>(directories.Commit(true, nullptr));
