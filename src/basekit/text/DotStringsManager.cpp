@@ -1,9 +1,9 @@
 #include "basekit/text/DotStringsManager.h"
 
 #include <cstdint>
-#include <deque>
 #include <limits>
 #include <unordered_map>
+#include <vector>
 
 namespace Zelto {
 
@@ -13,14 +13,9 @@ namespace Zelto {
 class DotStringsManager::KeyIndex {
 public:
     explicit KeyIndex(const std::map<unistring, unistring>& texts) {
-        mStates.emplace_back();
-        for (const auto& entry : texts) {
-            const uint32_t rank = static_cast<uint32_t>(mIds.size());
-            mIds.push_back(entry.first);
-            uint32_t state = 0;
-            for (const char16_t unit : entry.first.view()) state = Child(state, unit);
-            if (!entry.first.empty()) mStates[state].first = std::min(mStates[state].first, rank);
-        }
+        mIds.reserve(texts.size());
+        for (const auto& entry : texts) mIds.push_back(entry.first);
+        Build();
         LinkFallbacks();
     }
 
@@ -39,25 +34,53 @@ public:
 private:
     static constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
 
+    /// A state of the trie, numbered in depth-first order, so that a state's first child comes right after it. Ids
+    /// are long runs of states of one child each, so that is all that most states keep; the further children of a
+    /// state are found through `mEdges`.
     struct State {
-        uint32_t fallback = 0;  ///< The state of the longest shorter end.
-        uint32_t first = kNone;
+        uint32_t fallback = 0;     ///< The state of the longest shorter end.
+        uint32_t first = kNone;    ///< The first id, in id order, that ends here or at a shorter end.
+        uint32_t nextSibling = 0;  ///< The next child of the same state, in unit order; 0 for none.
+        char16_t unit = 0;         ///< The unit that leads here.
+        bool hasChild = false;
     };
 
     static uint64_t EdgeKey(uint32_t state, char16_t unit) { return (static_cast<uint64_t>(state) << 16) | unit; }
 
-    /// The state after `unit` in the trie, made when missing.
-    uint32_t Child(uint32_t state, char16_t unit) {
-        const auto [edge, made] = mEdges.try_emplace(EdgeKey(state, unit), static_cast<uint32_t>(mStates.size()));
-        if (made) {
-            mStates.emplace_back();
-            mChildren.resize(mStates.size());
-            mChildren[state].push_back(unit);
+    /// The ids come in code-unit order, so each shares with the one before it the states of their common beginning,
+    /// and its own states follow them, each the first child of the one before.
+    void Build() {
+        mStates.emplace_back();
+        std::vector<uint32_t> path{0};  // the states of the last id read, by depth
+        View last;
+        for (uint32_t rank = 0; rank < mIds.size(); ++rank) {
+            const View id = mIds[rank].view();
+            if (id.empty()) continue;
+            size_t common = 0;
+            while (common < id.size() && common < last.size() && id[common] == last[common]) ++common;
+            // The state of the last id at the depth after the common part is the new one's elder sibling.
+            const uint32_t elder = path.size() > common + 1 ? path[common + 1] : 0;
+            path.resize(common + 1);
+            for (size_t depth = common; depth < id.size(); ++depth) {
+                const uint32_t parent = path.back();
+                const auto state = static_cast<uint32_t>(mStates.size());
+                mStates.push_back({0, kNone, 0, id[depth], false});
+                if (depth == common && elder) {
+                    mStates[elder].nextSibling = state;
+                    mEdges.emplace(EdgeKey(parent, id[depth]), state);
+                }
+                mStates[parent].hasChild = true;
+                path.push_back(state);
+            }
+            mStates[path.back()].first = std::min(mStates[path.back()].first, rank);
+            last = id;
         }
-        return edge->second;
     }
 
     uint32_t Edge(uint32_t state, char16_t unit) const {
+        if (!mStates[state].hasChild) return kNone;
+        if (mStates[state + 1].unit == unit) return state + 1;
+        if (mStates[state + 1].nextSibling == 0) return kNone;
         const auto edge = mEdges.find(EdgeKey(state, unit));
         return edge == mEdges.end() ? kNone : edge->second;
     }
@@ -72,28 +95,28 @@ private:
 
     /// Breadth first, so that a state's fallback, being shallower, is complete before the state.
     void LinkFallbacks() {
-        mChildren.resize(mStates.size());
-        std::deque<uint32_t> queue;
-        for (const char16_t unit : mChildren[0]) queue.push_back(Edge(0, unit));
-        while (!queue.empty()) {
-            const uint32_t state = queue.front();
-            queue.pop_front();
-            for (const char16_t unit : mChildren[state]) {
-                const uint32_t child = Edge(state, unit);
-                mStates[child].fallback = Next(mStates[state].fallback, unit);
-                mStates[child].first = std::min(mStates[child].first, mStates[mStates[child].fallback].first);
+        std::vector<uint32_t> queue;
+        queue.reserve(mStates.size());
+        const auto children = [&](uint32_t state, auto visit) {
+            if (!mStates[state].hasChild) return;
+            for (uint32_t child = state + 1; child != 0; child = mStates[child].nextSibling) visit(child);
+        };
+        children(0, [&](uint32_t child) { queue.push_back(child); });
+        for (size_t at = 0; at < queue.size(); ++at) {
+            const uint32_t state = queue[at];
+            children(state, [&](uint32_t child) {
+                const uint32_t fallback = Next(mStates[state].fallback, mStates[child].unit);
+                mStates[child].fallback = fallback;
+                mStates[child].first = std::min(mStates[child].first, mStates[fallback].first);
                 queue.push_back(child);
-            }
+            });
         }
-        mChildren.clear();
-        mChildren.shrink_to_fit();
     }
 
     std::vector<unistring> mIds;
     std::vector<State> mStates;
+    /// The children of a state but its first, by the state and the unit that leads to them.
     std::unordered_map<uint64_t, uint32_t> mEdges;
-    /// While the automaton is made: the units that lead out of each state.
-    std::vector<std::vector<char16_t>> mChildren;
 };
 
 unistring DotStringsManager::DeriveStringID(View prefix, View text) {
