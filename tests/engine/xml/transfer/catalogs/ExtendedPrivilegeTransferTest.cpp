@@ -71,6 +71,20 @@ TEST_F(ExtendedPrivilegeTransferTest, PastedPrivilegesAreHeldByTheSetsOfTheSameN
     EXPECT_EQ(logger->entries[0].message, (ResourceId{165, 17}));
 }
 
+TEST_F(ExtendedPrivilegeTransferTest, ABuiltInSetsIdUnderAnotherNameStandsForTheSetOfThatName) {
+    // The destination's "Clerks" has an id of its own; the built-in ids stand for the built-in sets only under their
+    // own names, or none.
+    Paste(
+        "<R><C><ExtendedPrivilege id=\"30\" name=\"tfshared\"><ObjectList>"
+        "<PrivilegeSetReference id=\"1\" name=\"clerks\"/><PrivilegeSetReference id=\"2\" name=\"Nobody\"/>"
+        "<PrivilegeSetReference id=\"3\" name=\"[read-only access]\"/><PrivilegeSetReference id=\"2\"/>"
+        "</ObjectList></ExtendedPrivilege></C></R>");
+    ASSERT_EQ(pasted.size(), 1u);
+    EXPECT_EQ(DBPrivilegeExtensions(Pasted(), pasted[0]).GetPrivilegeSetList(),
+              (std::vector<HBAbstractKey>{DestinationSet(u"Clerks"), DBPrivileges::kReadOnlyAccess,
+                                          DBPrivileges::kDataEntryOnly}));
+}
+
 TEST_F(ExtendedPrivilegeTransferTest, BuiltInPrivilegesAreDescribedInTheReadersOwnWords) {
     // New keys: the destination has the built-in ones already, and the names, which it has too, are another's.
     Paste(
