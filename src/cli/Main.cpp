@@ -188,6 +188,9 @@ Error ReadPastedDocument(const Arguments& arguments, DocumentSource& document) {
 struct Output {
     std::vector<std::string> document;
     unistring text;
+    /// Whether the command may have changed its file, so that an answer that standard output cannot take is no change
+    /// lost: one made again would be made twice.
+    bool afterChange = false;
 };
 
 Error PerformOnFile(Arguments& arguments, HostSession& session, TFFileUser& file, std::optional<DAPIRequest>& request,
@@ -278,7 +281,9 @@ Error Perform(Arguments& arguments, HostSession& session, Output& output) {
         }
         arguments.request = {};
         request.emplace(std::move(text));
+        output.afterChange = !request->OnlyReads();
     }
+    if (arguments.command == Command::kRun) output.afterChange = true;
     std::shared_ptr<TFFileUser> file;
     if (Error error = session.Open(arguments.file, file, GetOpenOptions(arguments, request))) return error;
     // Kept, since a script closes the file before it ends.
@@ -336,7 +341,11 @@ ExitStatus Run(Arguments& arguments) {
     for (const std::string& piece : output.document) std::cout << piece;
     // A document ends its line too.
     if (!output.document.empty() && !output.document.back().ends_with('\n')) std::cout << '\n';
-    if (!(std::cout << output.text << std::flush)) error.KeepFirst(Error::kIOFailed);
+    if (!(std::cout << output.text << std::flush) && !error) {
+        const ResourceId lost = output.afterChange ? StringId::kHostAnswerLostAfterChange : StringId::kHostAnswerLost;
+        error = HostError(Error::kIOFailed, StringId::kHostFileSubject, arguments.file.GetCommandLineFormat(),
+                          Localized(lost));
+    }
     if (error) terminal.PrintLine(u"tessaform: " + HostError::Describe(error));
     WaitForTheDisk(terminal);
     if (error == Error::kRecoveredInPart || error == Error::kTakenInPart) return kDoneInPart;

@@ -11,6 +11,31 @@ from conftest import BUILD
 
 # Marks a test that fails the program's system calls.
 fails_system_calls = pytest.mark.skipif(not shutil.which("strace"), reason="failing system calls takes strace")
+# The code that each failure of the disk is told with.
+TOLD = {"EIO": 20410, "ENOSPC": 809, "EDQUOT": 809, "EFBIG": 20411}
+
+
+def failing(tessaform, words, call, path, error="EIO", when=1):
+    """Runs the program with its `when`-th call `call` on `path` failed with `error`, as the disk fails it; answers
+    what it printed and its exit status, once strace has said that the call was failed."""
+    command = ["strace", "-f", "-qq", "-o", "faults.txt", "-P", os.path.abspath(path), "-e", f"trace={call}", "-e",
+               f"inject={call}:error={error}:when={when}", BUILD / "bin/tessaform", *words]
+    result = subprocess.run(command, env=tessaform.environment, capture_output=True, encoding="utf-8", timeout=300)
+    if "ptrace" in result.stderr and result.returncode != 0:
+        pytest.skip("this machine lets no process follow its child's system calls")
+    assert "(INJECTED)" in pathlib.Path("faults.txt").read_text(), (words, call, path, when)
+    return result
+
+
+def told(result, error):
+    """Whether the command failed with the code of the disk's failure, on its last line."""
+    return result.returncode == 1 and result.stderr.rstrip().endswith(f"(error {TOLD[error]})")
+
+
+def hidden_or_new(*names):
+    """What stands at the names, or under a hidden name beside them."""
+    return sorted(entry.name for entry in pathlib.Path().iterdir()
+                  if entry.name in names or (entry.name.startswith(".") and entry.name.lstrip(".").startswith(names)))
 
 
 def test_a_log_beside_the_file_follows_no_link_planted_at_its_name(tessaform, shop):
@@ -40,3 +65,61 @@ def test_an_export_is_no_more_readable_than_its_file(tessaform, extension):
     tessaform("export", "db.tfp12", f"old.{extension}", "--layout", "items")
     for name in (f"new.{extension}", f"old.{extension}"):
         assert os.stat(name).st_mode & 0o777 == 0o600, name
+
+
+@fails_system_calls
+@pytest.mark.parametrize("error", ["EIO", "ENOSPC", "EDQUOT"])
+def test_a_creation_whose_write_the_disk_fails_fails_and_leaves_nothing(tessaform, shop, error):
+    tessaform("save-xml", shop, "shop.xml")
+    log = ".new.tfp12.creating-wal"
+    # Writes of the tables, of the layouts, of the scripts and of the accounts.
+    for when in (5, 60, 120, 240, 400):
+        result = failing(tessaform, ["create", "new.tfp12", "--from", "shop.xml"], "pwrite64", log, error, when)
+        assert told(result, error) and 'File "' in result.stderr, (when, result.stderr)
+        assert hidden_or_new("new.tfp12") == [], when
+
+
+@fails_system_calls
+@pytest.mark.parametrize("words", [["create", "new.tfp12", "--from", "shop.xml"],
+                                   ["recover", "shop.tfp12", "new.tfp12"]])
+def test_a_creation_whose_name_the_folder_cannot_keep_fails_and_leaves_nothing(tessaform, shop, words):
+    tessaform("save-xml", shop, "shop.xml")
+    # Each sync of the folder, as its logs are made, before the new file takes its name and after.
+    syncs = subprocess.run(["strace", "-f", "-qq", "-o", "syncs.txt", "-y", "-e", "trace=fsync,fdatasync",
+                            BUILD / "bin/tessaform", *words], env=tessaform.environment, capture_output=True)
+    assert syncs.returncode == 0
+    folder = os.getcwd()
+    lines = [line.split()[1] for line in pathlib.Path("syncs.txt").read_text().splitlines() if f"<{folder}>)" in line]
+    calls = [(call, when) for call in ("fsync", "fdatasync")
+             for when in range(1, sum(line.startswith(call + "(") for line in lines) + 1)]
+    assert ("fsync", 2) in calls, lines
+    for name in ("new.tfp12", "Recovery.log", "Transfer.log"):
+        pathlib.Path(name).unlink(missing_ok=True)
+    for call, when in calls:
+        result = failing(tessaform, words, call, folder, "EIO", when)
+        assert told(result, "EIO"), (call, when, result.stderr)
+        assert hidden_or_new("new.tfp12") == [], (call, when)
+
+
+@fails_system_calls
+def test_an_import_whose_sync_the_disk_fails_says_so_and_not_that_it_imported(tessaform):
+    tessaform.load("items", [["Name"], ["pen"]])
+    pathlib.Path("more.csv").write_text("Name\n" + "".join(f"item {n}\n" for n in range(400)))
+    result = failing(tessaform, ["import", "db.tfp12", "more.csv", "--table", "items"], "fdatasync",
+                     "db.tfp12-wal")
+    assert told(result, "EIO") and 'db.tfp12": The disk failed to write the file' in result.stderr, result.stderr
+    assert "Imported" not in result.stderr, result.stderr
+
+
+def test_a_change_whose_answer_standard_output_cannot_take_says_that_it_was_made(tessaform):
+    tessaform.load("items", [["Name"], ["pen"]])
+    create = '{"action": "create", "layouts": "items", "fieldData": {"Name": "ink"}}'
+    with open("/dev/full", "w") as full:
+        result = tessaform("request", "db.tfp12", create, status=1, stdout=full)
+    assert result.stderr.rstrip().endswith("the change is in the file, and only its answer was lost, so do not make it "
+                                           "again (error 20403)"), result.stderr
+    assert tessaform.rows("db.tfp12", "items") == [["Name"], ["pen"], ["ink"]]
+    # An answer that changed nothing is only lost.
+    with open("/dev/full", "w") as full:
+        result = tessaform("request", "db.tfp12", '{"layouts": "items"}', status=1, stdout=full)
+    assert result.stderr.rstrip().endswith("Standard output could not take the answer (error 20403)"), result.stderr

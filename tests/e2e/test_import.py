@@ -501,7 +501,9 @@ def test_an_import_that_fails_before_it_stores_a_record_leaves_no_table_behind(t
 
     tessaform.load("kept", [["Text"], ["a"]])
     pathlib.Path("large.csv").write_text("Text\n" + "x" * 3_000_000 + "\n")
-    assert "(error 809)" in tessaform("import", "db.tfp12", "large.csv", status=1, preexec_fn=fill_disk).stderr
+    # The limit of the file's size is told as such, of the file.
+    failed = tessaform("import", "db.tfp12", "large.csv", status=1, preexec_fn=fill_disk).stderr
+    assert 'db.tfp12": The file would grow past the largest size' in failed and "(error 20411)" in failed, failed
     tessaform.fails("export", "db.tfp12", "rows.csv", "--layout", "large", code=105, naming='"large"')
     # The name is free, and the file takes the same import whole.
     assert 'Imported 1 record into "large"' in tessaform("import", "db.tfp12", "large.csv").stderr

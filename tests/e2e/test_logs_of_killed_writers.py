@@ -150,3 +150,22 @@ def test_a_file_moved_away_from_its_log_is_told_to_go_back_beside_it(people):
 
     os.rename("moved/db.tfp12", "db.tfp12")
     assert names(people, "db.tfp12") == ["Ada", "Bob"]
+
+
+def test_a_backup_put_back_over_the_file_once_its_log_was_folded_in_says_what_to_do_in_each_case(people):
+    # The copy is taken while a killed writer's log lies beside the file, and names that log.
+    leave_log(people, "db.tfp12", "bob.csv", "people")
+    shutil.copyfile("db.tfp12", "backup.tfp12")
+    # The next writer folds the log in and removes it.
+    people("import", "db.tfp12", "carol.csv", "--table", "people")
+    assert not pathlib.Path("db.tfp12-wal").exists()
+    put_back("backup.tfp12", "db.tfp12", "copied over")
+    log = os.path.realpath("db.tfp12-wal")
+    line = people("export", "db.tfp12", "out.csv", "--layout", "people", status=1).stderr.splitlines()[-1]
+    assert line.endswith(f'its log "{log}", which holds commits that the file lacks, is not there: where the log was '
+                         "moved away, put it back beside the file, or open the file by the name that the log lies "
+                         "beside; where a backup was copied over the file, recover what the file itself holds, which "
+                         "makes a new file of it (error 802)"), line
+    # Both roads that it names lead somewhere: a recovery makes a file of what the backup holds.
+    people("recover", "db.tfp12", "recovered.tfp12", status=3)
+    assert names(people, "recovered.tfp12") == ["Ada"]

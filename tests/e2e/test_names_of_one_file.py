@@ -91,8 +91,9 @@ def test_a_log_that_went_with_its_name_is_named_and_nothing_is_read_or_written_w
         run again tessaform import db.tfp12 carol.csv --table people
     """)
     log = pathlib.Path("other/db.tfp12-wal").absolute()
-    refusal = (f'its log "{log}", which holds commits that the file lacks, is not there: open the file by the name '
-               "that the log lies beside, or recover what the file itself holds (error 802)")
+    refusal = (f'its log "{log}", which holds commits that the file lacks, is not there: where the log was moved away, '
+               "put it back beside the file, or open the file by the name that the log lies beside; where a backup was "
+               "copied over the file, recover what the file itself holds, which makes a new file of it (error 802)")
     for name in ("carol", "read", "request"):
         status, line = outcome(name)
         assert status == 1 and line.endswith(refusal), (name, line)
@@ -190,3 +191,16 @@ def test_a_file_moved_with_its_log_after_a_kill_is_read_with_it(people):
     people("import", "moved/db.tfp12", "carol.csv", "--table", "people")
     assert sorted(names(people, "moved/db.tfp12")) == ["Ada", "Bob", "Carol"]
     assert os.listdir("moved") == ["db.tfp12"]
+
+
+@needs_namespace
+def test_a_file_of_two_names_is_told_by_its_other_name_and_not_by_a_mount_that_shows_it(people):
+    # A backup made by links in a folder beside the file's; a view of the file mounted beside it is searched first.
+    in_namespace(people, """
+        mkdir work backup; cp db.tfp12 work/db.tfp12; ln work/db.tfp12 backup/db.tfp12
+        touch work/view.tfp12; mount --bind work/db.tfp12 work/view.tfp12
+        run carol tessaform import work/db.tfp12 carol.csv --table people
+    """)
+    status, line = outcome("carol")
+    other = pathlib.Path("backup/db.tfp12").absolute()
+    assert status == 1 and f'it has 2 names (hard links), "{other}" among them' in line and line.endswith("(error 6)"), line

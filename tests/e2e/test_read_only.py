@@ -176,3 +176,20 @@ def test_an_import_source_that_its_user_may_not_read_is_named_as_such_and_change
         assert line == (f'tessaform: File "{reader.folder / source}": '
                         "The file could not be opened, since this user may not read it (error 802)")
         assert state(reader.home) == before
+
+
+def test_a_recovery_of_a_file_whose_log_its_user_may_not_read_names_the_log_and_keeps_what_the_file_holds(reader):
+    folder = reader.folder
+    (folder / "bob.csv").write_text("Bob\n")
+    subprocess.run([BUILD / "tests/bin/leave_log", folder / "shop.tfp12", folder / "bob.csv", "Visitors"],
+                   check=True, capture_output=True)
+    log = folder / "shop.tfp12-wal"
+    log.chmod(0o600)
+    result = reader("recover", "shop.tfp12", "home/new.tfp12", status=3)
+    assert f'This user may not read the log "{log}" beside the file, and nothing of it is kept' in result.stderr
+    assert "header" not in result.stderr, result.stderr
+    # What the file itself holds is all there.
+    names = subprocess.run([BUILD / "bin/tessaform", "export", reader.home / "new.tfp12", reader.home / "v.csv",
+                            "--layout", "Visitors"], env=reader.environment, capture_output=True, encoding="utf-8")
+    assert names.returncode == 0, names.stderr
+    assert len((reader.home / "v.csv").read_text().splitlines()) == 21

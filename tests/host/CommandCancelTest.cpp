@@ -654,7 +654,7 @@ TEST_F(FirstBatchTest, AFirstBatchThatFindsTheDiskFullTakesItsTableBackAndTellsT
             const FileSizeLimit limit(fs::file_size(file) + kValueBytes / 2);
             got = mImport.Run(session, opened);
         }
-        EXPECT_EQ(got.GetCode(), Error::kDiskFull) << HostError::Describe(got).ToUTF8();
+        EXPECT_EQ(got.GetCode(), Error::kFileTooLarge) << HostError::Describe(got).ToUTF8();
         EXPECT_FALSE(HasTable(opened, u"long"));
         // Its rollback set the catalogs' counts back.
         EXPECT_GT(DBStage::GetUncountedChanges(), uncounted);

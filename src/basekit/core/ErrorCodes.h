@@ -357,6 +357,10 @@ struct ErrorCodes {
         kFileExists = 20406,
         kShortRead = 20408,
         kShortWrite = 20409,
+        /// The disk failed a write or a sync of the file (EIO): what it was to hold may not be there.
+        kWriteFailed = 20410,
+        /// A write would make the file larger than the process may make a file (EFBIG, `ulimit -f`).
+        kFileTooLarge = 20411,
         kCannotReplaceFile = 20501,
         kHostUnreachable = 20602,
         kConnectionLost = 20603,

@@ -251,7 +251,7 @@ Error File::WriteThrough(const char* bytes, size_t length, int64_t position) {
         const ssize_t count = pwrite(mDescriptor, bytes + done, length - done, position + done);
         if (count == 0) return Error::kShortWrite;
         if (count < 0 && errno == EINTR) continue;
-        if (count < 0) return ErrorFromErrno(errno);
+        if (count < 0) return ErrorFromFailedWrite(errno);
         done += count;
     }
     StartForDisk(position, length);
@@ -272,17 +272,22 @@ void File::StartForDisk(int64_t position, size_t length) {
 
 Error File::Sync() {
     if (Error error = Flush()) return error;
-    return ErrorOf(fsync(mDescriptor));
+    return fsync(mDescriptor) == 0 ? Error() : ErrorFromFailedWrite(errno);
 }
 
-void File::SyncFolderOf(const UniversalPath& path) {
+Error File::SyncFolderOf(const UniversalPath& path) {
     std::error_code ignored;
     const std::filesystem::path folder = std::filesystem::canonical(path.GetPosixPath(), ignored).parent_path();
-    if (const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); descriptor >= 0) {
-        fsync(descriptor);
-        close(descriptor);
-    }
+    const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return {};
+    const int synced = fsync(descriptor);
+    const int cause = errno;
+    close(descriptor);
+    if (synced == 0 || cause == EINVAL || cause == EROFS || cause == ENOTSUP) return {};
+    return ErrorFromFailedWrite(cause);
 }
+
+Error File::ErrorFromFailedWrite(int number) { return number == EIO ? Error::kWriteFailed : ErrorFromErrno(number); }
 
 Error File::CloseRemoved(std::span<const int> descriptors, bool hurried) {
     std::vector<int> aside;
@@ -672,7 +677,7 @@ Error FileReplacement::Write(std::string_view bytes) {
     for (size_t done = 0; done < bytes.size();) {
         const ssize_t count = write(mDescriptor, bytes.data() + done, bytes.size() - done);
         if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) return File::ErrorFromErrno(count < 0 ? errno : ENOSPC);
+        if (count <= 0) return File::ErrorFromFailedWrite(count < 0 ? errno : ENOSPC);
         done += static_cast<size_t>(count);
     }
 #ifdef __linux__
@@ -693,18 +698,15 @@ Error FileReplacement::Commit() {
     if (mStaged.empty()) return ErrorOf(close(descriptor));
     // A copy of the descriptor keeps the lock until the file has its place.
     const int lock = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
-    Error error = ErrorOf(fsync(descriptor));
+    Error error = fsync(descriptor) == 0 ? Error() : File::ErrorFromFailedWrite(errno);
     error.KeepFirst(ErrorOf(close(descriptor)));
     if (!error) error = ErrorOf(std::rename(mStaged.c_str(), mTarget.c_str()));
     if (lock >= 0) close(lock);
     if (error) return error;
     mStaged.clear();
-    // The new name is on the disk too; a folder that cannot be synced takes nothing back.
-    if (const int parent = open(mFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); parent >= 0) {
-        (void)fsync(parent);
-        close(parent);
-    }
-    return {};
+    // The new name is on the disk too, or the replacement has failed: after a crash the target may be the earlier
+    // file again.
+    return File::SyncFolderOf(UniversalPath::FromPosixPath(mTarget));
 }
 
 Error File::ErrorFromErrno(int number) {
@@ -720,8 +722,8 @@ Error File::ErrorFromErrno(int number) {
         case EPERM:
         case EROFS: return Error::kPermissionDenied;
         case ENOSPC:
-        case EDQUOT:
-        case EFBIG: return Error::kDiskFull;
+        case EDQUOT: return Error::kDiskFull;
+        case EFBIG: return Error::kFileTooLarge;
         case EBUSY:
         case ETXTBSY: return Error::kFileInUse;
         case EBADF: return Error::kFileNotOpen;

@@ -86,9 +86,17 @@ public:
     /// Flushes and waits until the bytes are on the disk.
     Error Sync();
     /// Waits until the entries of the folder that holds the path, links resolved, are on the disk, so that a file
-    /// just created or renamed there keeps its name after a crash. Not every file system can sync a folder, so this
-    /// does what it can.
-    static void SyncFolderOf(const UniversalPath& path);
+    /// just created or renamed there keeps its name after a crash. A file system that cannot sync a folder, or a
+    /// folder that may not be opened to be synced, passes; a sync that fails is the failed write that it is
+    /// (kWriteFailed, kDiskFull): the name may be gone after a crash.
+    [[nodiscard]] static Error SyncFolderOf(const UniversalPath& path);
+    /// The error of a write or a sync that failed with `number`: EIO is the disk's failure to write (kWriteFailed).
+    static Error ErrorFromFailedWrite(int number);
+    /// Whether the error is that of a disk that did not take a write: full (kDiskFull), past the size that the process
+    /// may write (kFileTooLarge) or failing (kWriteFailed). Such an error is told as it is, never as another's.
+    static bool IsDiskFailure(const Error& error) {
+        return error == Error::kDiskFull || error == Error::kFileTooLarge || error == Error::kWriteFailed;
+    }
     /// Closes descriptors, some of them of files whose names are gone. The last to let go of a removed file frees its
     /// room on the disk and waits for that, a while for a large file and for any file on a busy disk: a removed file
     /// that takes much room, or any room when `hurried`, is let go of on the thread of `DiskWork`, so that nothing here

@@ -163,7 +163,7 @@ Error RemovePassedOverLog(const UniversalPath& path, const FileLog& log) {
     std::error_code failure;
     std::filesystem::remove(SqlDatabase::GetLogPath(log.GetName().GetPosixPath()), failure);
     if (failure) return DBFileError(Error::kCannotOpenFile, path);
-    File::SyncFolderOf(log.GetName());
+    if (Error error = File::SyncFolderOf(log.GetName())) return DBFileError(error.GetCode(), path);
     return {};
 }
 
@@ -305,6 +305,10 @@ bool DBFile::IsHealthy() const { return mDatabase->IsHealthy(); }
 Error DBFile::GetFailure() const { return mDatabase->GetFailure(); }
 
 bool DBFile::HasRunOutOfSpace() const { return mDatabase->HasRunOutOfSpace(); }
+
+Error DBFile::GetWriteFailure() const { return mDatabase->GetWriteFailure(); }
+
+uint64_t DBFile::GetFailedWriteCount() const { return mDatabase->GetFailedWriteCount(); }
 
 std::shared_ptr<RCConnection> DBFile::GetConnection() const { return mConnection.load(); }
 

@@ -80,6 +80,12 @@ public:
     /// Whether a write has failed for want of space on the disk since the file was opened, even one whose failure the
     /// writer passed over.
     bool HasRunOutOfSpace() const;
+    /// The last write since the file was opened that failed, for want of space (kDiskFull), past the size that the
+    /// process may write (kFileTooLarge) or as the disk failed it or its sync (kWriteFailed), even one whose failure
+    /// the writer passed over; none while every write has succeeded.
+    Error GetWriteFailure() const;
+    /// How many writes have failed so since the file was opened.
+    uint64_t GetFailedWriteCount() const;
     bool HasFlag(Flags flag) const { return (mFlags & flag) != 0; }
     void SetFlag(Flags flag, bool on) { on ? mFlags |= flag : mFlags &= ~flag; }
 

@@ -154,8 +154,11 @@ DBError DBSession::CreateFileWhenComplete(const UniversalPath& path, const Local
     if (!error) user->GetFile()->DeferSyncToPublish();
     if (!error) user->GetFile()->KeepFewerPages();
     if (!error && fill) error = fill(*user);
-    // A write that found the disk full fails the creation as such, whatever the filling made of that failure.
-    if (user && user->GetFile() && user->GetFile()->HasRunOutOfSpace()) error = DBFileError(Error::kDiskFull, path);
+    // A write that failed, on a full disk or a failing one, fails the creation as such, whatever the filling made of
+    // that failure: a member whose commit it rolled back is not in the file.
+    if (user && user->GetFile()) {
+        if (const Error failed = user->GetFile()->GetWriteFailure()) error = DBFileError(failed.GetCode(), path);
+    }
     // A file that is removed unfinished is not written out first: a stopped creation ends without waiting for the disk.
     if (error && user && user->GetFile()) user->GetFile()->GiveUp();
     if (user) error.KeepFirst(CloseFileUser(user));

@@ -18,6 +18,7 @@
 #include "datacore/store/SqlTransaction.h"
 #include "strings/storage.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,6 +43,7 @@ public:
         const Error header = FileFormat::CheckHeader(mHandle.GetDescriptor());
         if (header == Error::kFileVersionUnsupported) return DBFileError(header.GetCode(), path);
         const UniversalPath logged = header ? path : FindLog(path, info);
+        if (!header && mReadsLog) PassOverUnreadableLog(logged, info);
         if (!header && TryOpen(logged, mReadsLog)) return {};
 
         if (Error error = MakeScratchCopy(path, target)) return error;
@@ -88,6 +90,20 @@ private:
         return path;
     }
 
+    /// A log beside the name that its user may not read is no damage of the file: the file is read alone, and the log
+    /// is named with what of it is lost.
+    void PassOverUnreadableLog(const UniversalPath& path, RecoverInfo& info) {
+        const std::string log = SqlDatabase::GetLogPath(path.GetPosixPath());
+        if (!SqlDatabase::HasLog(path.GetPosixPath()) || faccessat(AT_FDCWD, log.c_str(), R_OK, AT_EACCESS) == 0 ||
+            (errno != EACCES && errno != EPERM)) {
+            return;
+        }
+        info.logger.Log(StringId::kRecoveryLogNotReadable, Error::kCannotOpenFile,
+                        UniversalPath::FromPosixPath(log).GetCommandLineFormat());
+        mReadsLog = false;
+        ++info.lostParts;
+    }
+
     bool TryOpen(const UniversalPath& path, bool withLog = true) {
         mDatabase.Close();
         const auto access = withLog ? SqlDatabase::Access::kSalvage : SqlDatabase::Access::kFileAlone;
@@ -115,7 +131,7 @@ private:
                          UniversalPath::FromPosixPath(scratch.GetPosixPath() + "-wal"));
         const std::string header = FileFormat::MakeHeader();
         if (!copied && pwrite(copy.GetDescriptor(), header.data(), header.size(), 0) == std::ssize(header)) return {};
-        return DBFileError(copied == Error::kDiskFull ? Error::kDiskFull : Error::kCannotCreateFile, scratch);
+        return DBFileError(File::IsDiskFailure(copied) ? copied.GetCode() : Error::kCannotCreateFile, scratch);
     }
 
     FileHandle mHandle;

@@ -33,6 +33,16 @@ Error::Code TranslateErrno() {
     }
 }
 
+/// The mount that the entry at the path, not followed, is seen through; 0 where that is not known. Where it is the root
+/// of a mount, as a file mounted over another name is, `mountRoot` says so.
+uint64_t MountOf(const std::filesystem::path& path, bool& mountRoot) {
+    struct statx status {};
+    mountRoot = false;
+    if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &status) != 0) return 0;
+    mountRoot = (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (status.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+    return (status.stx_mask & STATX_MNT_ID) ? status.stx_mnt_id : 0;
+}
+
 std::filesystem::path GetRealFolder(const UniversalPath& path) {
     std::error_code ignored;
     return std::filesystem::canonical(path.GetPosixPath(), ignored).parent_path();
@@ -282,13 +292,22 @@ UniversalPath FileHandle::FindOtherName(const Identity& identity) const {
     const fs::path self = fs::canonical(mPath.GetPosixPath(), failure);
     if (failure) return {};
     int looked = 0;
+    bool selfMounted = false;
+    const uint64_t selfMount = MountOf(self, selfMounted);
+    // A view of the file through a mount, as a bind mount of it or of its folder gives, is no name of its own: the
+    // name to give is that of another link, through the file's own mount.
+    const auto isView = [&](const fs::path& path) {
+        bool mountRoot = false;
+        const uint64_t mount = MountOf(path, mountRoot);
+        return mountRoot || (mount != 0 && selfMount != 0 && mount != selfMount);
+    };
     const auto findIn = [&](const fs::path& folder) {
         std::error_code ignored;
         for (fs::directory_iterator entry(folder, ignored), end; !ignored && entry != end && looked < kMostNamesLooked;
              entry.increment(ignored), ++looked) {
             struct stat status {};
             if (entry->path() != self && lstat(entry->path().c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-                Identity(status.st_dev, status.st_ino) == identity) {
+                Identity(status.st_dev, status.st_ino) == identity && !isView(entry->path())) {
                 return UniversalPath::FromPosixPath(entry->path().string());
             }
         }
@@ -327,9 +346,8 @@ bool FileHandle::CanWrite(const UniversalPath& path) {
 }
 
 Error FileHandle::Sync(const UniversalPath& path) const {
-    if (fsync(mDescriptor) != 0) return TranslateErrno();
-    File::SyncFolderOf(path);
-    return {};
+    if (fsync(mDescriptor) != 0) return File::ErrorFromFailedWrite(errno);
+    return File::SyncFolderOf(path);
 }
 
 void FileHandle::Remove(const UniversalPath& path) {

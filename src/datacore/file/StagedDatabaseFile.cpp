@@ -1,6 +1,7 @@
 #include "datacore/file/StagedDatabaseFile.h"
 
 #include "basekit/io/Directory.h"
+#include "basekit/io/File.h"
 #include "datacore/file/DBFile.h"
 #include "datacore/file/FileHandle.h"
 #include "datacore/store/DBFileError.h"
@@ -95,9 +96,14 @@ Error StagedDatabaseFile::Publish() {
     if (Error error = DBFile::FoldLog(mStaging)) return DBFileError::CannotCreate(error, mTarget);
     if (Error error = file.Sync(mStaging)) return DBFileError::CannotCreate(error, mTarget);
     if (Error error = UniversalPath(mStaging).MoveTo(mTarget)) return DBFileError::CannotCreate(error, mTarget);
+    // The folder entry of the new name. Where it cannot be put on the disk, the file may be gone after a crash: the
+    // creation has failed, and the file goes back under its hidden name, to go with this object.
+    if (Error error = File::SyncFolderOf(mTarget)) {
+        (void)UniversalPath(mTarget).MoveTo(mStaging);
+        return DBFileError::CannotCreate(error, mTarget);
+    }
     mStaging = {};
-    // The folder entry of the new name.
-    return file.Sync(mTarget);
+    return {};
 }
 
 }  // namespace Zelto

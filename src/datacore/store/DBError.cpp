@@ -67,7 +67,9 @@ Error DBFileError::CannotCreate(const Error& cause, const UniversalPath& path) {
     if (cause == Error::kFileNotFound) {
         return MissingFolder(UniversalPath::FromPosixPath(std::filesystem::path(path.GetPosixPath()).parent_path()));
     }
-    return DBFileError(cause == Error::kDiskFull ? Error::kDiskFull : Error::kCannotCreateFile, cause, path);
+    // A disk that could not take the file is told as such.
+    const bool told = cause == Error::kDiskFull || cause == Error::kFileTooLarge || cause == Error::kWriteFailed;
+    return DBFileError(told ? cause.GetCode() : Error::kCannotCreateFile, cause, path);
 }
 
 Error DBFileError::MissingFolder(const UniversalPath& folder) {

@@ -14,7 +14,8 @@ public:
     DBFileError(Error::Code code, const Error& cause, const UniversalPath& path, const unistring& message = {})
         : ExtendedError(code), mPath(path), mMessage(message), mFileError(cause.GetCode()) {}
 
-    /// kCannotCreateFile about the file, for the cause; kDiskFull where the cause is a full disk. Where nothing is
+    /// kCannotCreateFile about the file, for the cause; the cause itself where the disk could not take the file
+    /// (kDiskFull, kFileTooLarge, kWriteFailed). Where nothing is
     /// found (kFileNotFound), it is the file's folder that is missing, and the error says so.
     static Error CannotCreate(const Error& cause, const UniversalPath& path);
     /// kCannotCreateFile, for want of the folder in which a file was to be made.

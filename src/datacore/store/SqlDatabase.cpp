@@ -425,11 +425,21 @@ Error SqlDatabase::Translate(int result) {
         NoteFailure(code);
         return code;
     };
-    const auto full = [this] {
+    const auto failedWrite = [this](Error::Code code) {
+        mWriteFailure = code;
+        ++mFailedWrites;
+        return code;
+    };
+    // A write that the disk had no room for, or that the process may not make, rolls the whole transaction back
+    // unless SQLite could undo the one statement alone.
+    const auto refused = [this, failedWrite](Error::Code code) {
+        failedWrite(code);
+        if (mTransactionDepth > 0 && mHandle && sqlite3_get_autocommit(mHandle)) mRollbackCause = code;
+        return code;
+    };
+    const auto full = [this, refused] {
         mOutOfSpace = true;
-        // A full disk rolls the whole transaction back unless SQLite could undo the one statement alone.
-        if (mTransactionDepth > 0 && mHandle && sqlite3_get_autocommit(mHandle)) mRollbackCause = Error::kDiskFull;
-        return Error::kDiskFull;
+        return refused(Error::kDiskFull);
     };
     switch (result & 0xFF) {
         case SQLITE_OK:
@@ -455,10 +465,16 @@ Error SqlDatabase::Translate(int result) {
                 ++mRollbacks;
                 return Error::kUserCanceled;
             }
-            // A failed write is rolled back. After a failed read or sync, what the file holds is not known.
+            // A failed write is rolled back. After a failed read or sync, what the file holds is not known; a sync
+            // that failed is told as the failed write that it is.
+            if (result == SQLITE_IOERR_FSYNC || result == SQLITE_IOERR_DIR_FSYNC) {
+                return fatal(failedWrite(Error::kWriteFailed));
+            }
             if (result != SQLITE_IOERR_WRITE) return fatal(Error::kIOFailed);
             const int cause = sqlite3_system_errno(mHandle) ? sqlite3_system_errno(mHandle) : errno;
-            return cause == ENOSPC || cause == EDQUOT || cause == EFBIG ? full() : Error::kIOFailed;
+            if (cause == ENOSPC || cause == EDQUOT) return full();
+            if (cause == EFBIG) return refused(Error::kFileTooLarge);
+            return failedWrite(Error::kWriteFailed);
         }
         // Our statements are sound, so one that does not compile misses a table or a column.
         case SQLITE_ERROR: return Error::kFileDamaged;

@@ -139,6 +139,13 @@ public:
     void NoteFailedRead(const Error& error) { NoteFailure(error ? error.GetCode() : Error::kUnknown); }
     /// Whether a write has failed for want of space on the disk since the file was opened.
     bool HasRunOutOfSpace() const { return mOutOfSpace; }
+    /// The last write since the file was opened that failed: kDiskFull for want of space, kFileTooLarge past the
+    /// size that the process may write, kWriteFailed where the disk failed a write or a sync. SQLite rolls back what
+    /// such a write was part of, so that work which went on past it lacks what it wrote. None while every write has
+    /// succeeded.
+    Error GetWriteFailure() const { return mWriteFailure.load(); }
+    /// How many writes have failed so, for a caller that asks whether its own work met one.
+    uint64_t GetFailedWriteCount() const { return mFailedWrites; }
     /// Goes up whenever written changes are undone: whoever caches what it wrote compares it.
     uint64_t GetRollbackCount() const { return mRollbacks; }
     /// The statements that have run, for tests and benchmarks.
@@ -230,6 +237,8 @@ private:
     int mLogForDisk = -1;
     std::atomic<Error::Code> mFailure = Error::kNone;
     std::atomic<bool> mOutOfSpace = false;
+    std::atomic<Error::Code> mWriteFailure = Error::kNone;
+    std::atomic<uint64_t> mFailedWrites = 0;
     std::atomic<uint64_t> mRollbacks = 0;
     std::atomic<uint64_t> mStatements = 0;
 

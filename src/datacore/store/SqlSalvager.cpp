@@ -1,5 +1,6 @@
 #include "datacore/store/SqlSalvager.h"
 
+#include "basekit/io/File.h"
 #include "basekit/thread/Task.h"
 #include "datacore/store/SqlDatabase.h"
 
@@ -54,7 +55,7 @@ int AuthorizeDefinition(void*, int action, const char* subject, const char*, con
 
 /// Whether the fault lies with the new file, and not with what was to go into it.
 bool IsWriteFailure(const Error& error) {
-    return error == Error::kDiskFull || error == Error::kIOFailed || error == Error::kOutOfMemory;
+    return File::IsDiskFailure(error) || error == Error::kIOFailed || error == Error::kOutOfMemory;
 }
 
 }  // namespace

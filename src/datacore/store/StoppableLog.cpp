@@ -7,10 +7,12 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <span>
 #include <string>
@@ -48,6 +50,8 @@ struct GatedFile {
     /// the name that it had, which the platform's file may keep, as long as that file is open. -1 and null otherwise.
     int removed;
     char* name;
+    /// Of a log that this file system made: its name, until its folder is synced with its first sync. Null otherwise.
+    char* madeName;
 };
 
 constexpr int kRealFileOffset = static_cast<int>((sizeof(GatedFile) + alignof(std::max_align_t) - 1) /
@@ -101,6 +105,7 @@ int Close(sqlite3_file* file) {
         }
     }
     delete[] std::exchange(gated.name, nullptr);
+    delete[] std::exchange(gated.madeName, nullptr);
     return result;
 }
 int Read(sqlite3_file* file, void* bytes, int count, sqlite3_int64 offset) {
@@ -112,7 +117,14 @@ int Truncate(sqlite3_file* file, sqlite3_int64 size) {
 }
 int Sync(sqlite3_file* file, int flags) {
     MakeOwedCut(file);
-    return RealMethods(file).xSync(Real(file), flags);
+    const int result = RealMethods(file).xSync(Real(file), flags);
+    auto& gated = *reinterpret_cast<GatedFile*>(file);
+    if (result != SQLITE_OK || !gated.madeName) return result;
+    // The log's name is on the disk with its first sync, or the sync fails: a commit that it holds would be lost
+    // with the name in a crash.
+    if (File::SyncFolderOf(UniversalPath::FromPosixPath(gated.madeName))) return SQLITE_IOERR_DIR_FSYNC;
+    delete[] std::exchange(gated.madeName, nullptr);
+    return SQLITE_OK;
 }
 /// The length of a log that is owed a cut is the one that it is cut to.
 int FileSize(sqlite3_file* file, sqlite3_int64* size) {
@@ -205,6 +217,39 @@ bool MakeTemporaryFile(GatedFile& gated) {
     return false;
 }
 
+/// The database file whose log or journal `name` is; empty for any other name.
+std::string_view LoggedFile(std::string_view name) {
+    for (const std::string_view suffix : {std::string_view("-wal"), std::string_view("-journal")}) {
+        if (name.size() > suffix.size() && name.ends_with(suffix)) return name.substr(0, name.size() - suffix.size());
+    }
+    return {};
+}
+
+/// Makes a new log or journal for SQLite, with the mode and owner of its database file, as SQLite would: SQLite
+/// syncs the folder of a log that it makes, but passes over a sync that fails, so a log that is made here has its
+/// folder synced by its first sync, which fails with the folder's. Answers whether it made it; a file or a link that
+/// stands at the name already is left to SQLite.
+bool MakeLog(GatedFile& gated, const char* name, int flags) {
+    if ((flags & (SQLITE_OPEN_WAL | SQLITE_OPEN_MAIN_JOURNAL)) == 0 || (flags & SQLITE_OPEN_CREATE) == 0 ||
+        (flags & SQLITE_OPEN_EXCLUSIVE) != 0 || !name) {
+        return false;
+    }
+    const std::string database(LoggedFile(name));
+    struct stat status {};
+    if (database.empty() || stat(database.c_str(), &status) != 0) return false;
+    const int descriptor = open(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, status.st_mode & 0777);
+    if (descriptor < 0) return false;
+    // It has the database's bits whatever the umask, and a root process gives it the database's owner, as SQLite
+    // does, so that the owner can still open it.
+    (void)fchmod(descriptor, status.st_mode & 0777);
+    if (geteuid() == 0) (void)fchown(descriptor, status.st_uid, status.st_gid);
+    close(descriptor);
+    const size_t length = std::strlen(name);
+    gated.madeName = new char[length + 1]();
+    std::memcpy(gated.madeName, name, length);
+    return true;
+}
+
 /// Lets go of the temporary file of a file whose opening failed and that SQLite does not close.
 void DropTemporaryFile(GatedFile& gated) {
     if (gated.removed >= 0) (void)File::CloseRemoved(std::span(&gated.removed, 1), false);
@@ -226,6 +271,7 @@ int Open(sqlite3_vfs* fileSystem, sqlite3_filename name, sqlite3_file* file, int
     gated.cutOwed = -1;
     gated.removed = -1;
     gated.name = nullptr;
+    gated.madeName = nullptr;
     gated.real->pMethods = nullptr;
     gated.base.pMethods = nullptr;
     if (!name && (flags & SQLITE_OPEN_DELETEONCLOSE)) {
@@ -233,12 +279,16 @@ int Open(sqlite3_vfs* fileSystem, sqlite3_filename name, sqlite3_file* file, int
         name = gated.name;
         flags &= ~(SQLITE_OPEN_DELETEONCLOSE | SQLITE_OPEN_EXCLUSIVE | SQLITE_OPEN_URI);
     }
+    // SQLite opens a log that was made here as one that was there, and leaves its folder to its first sync.
+    if (MakeLog(gated, name, flags)) flags &= ~SQLITE_OPEN_CREATE;
     const int result = platform->xOpen(platform, name, gated.real, flags, outFlags);
     if (gated.name) unlink(gated.name);
     // SQLite closes a file whose methods are set, even when its opening failed.
     const sqlite3_io_methods* methods = gated.real->pMethods;
     if (!methods) {
         DropTemporaryFile(gated);
+        if (gated.madeName) unlink(gated.madeName);
+        delete[] std::exchange(gated.madeName, nullptr);
     } else if (methods->iVersion >= 1 && methods->iVersion <= 3) {
         gated.base.pMethods = &kMethods[methods->iVersion - 1];
     } else {

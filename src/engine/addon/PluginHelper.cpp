@@ -260,7 +260,7 @@ namespace {
 /// What a failed write of an archive says: that the disk is full, or that the archive could not be made.
 Error ArchiveWriteFailure(const Error& cause, const Task* task) {
     if (task && task->IsAborted()) return Error::kUserCanceled;
-    return cause == Error::kDiskFull ? Error::kDiskFull : Error::kCannotCreateFile;
+    return File::IsDiskFailure(cause) ? cause : Error(Error::kCannotCreateFile);
 }
 
 /// Gives the entry its mode and dates it with `made`.
@@ -354,7 +354,7 @@ Error PluginHelper::ExtractXarFile(const UniversalPath& archive, UniversalPath& 
         } else if (madeTop) {
             (void)File(UniversalPath::FromPosixPath(top.string())).Delete();
         }
-        return cause == Error::kDiskFull ? cause : Error(Error::kArchiveDamaged);
+        return File::IsDiskFailure(cause) ? cause : Error(Error::kArchiveDamaged);
     };
     for (tf_xar_file* file = xar_file_first(reader.archive, reader.iterator); file;
          file = xar_file_next(reader.iterator)) {

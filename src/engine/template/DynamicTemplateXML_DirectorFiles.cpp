@@ -672,8 +672,9 @@ bool CreateInPlaceWhenComplete(DBSession& session, const UniversalPath& target, 
             return keep ? Error() : Error(Error::kUserCanceled);
         },
         permissions);
-    // A full disk is the cause of whatever the filling met.
-    if (made == Error::kDiskFull || (keep && made)) {
+    // A disk that failed a write, full or failing, is the cause of whatever the filling met.
+    const bool diskFailed = made == Error::kDiskFull || made == Error::kFileTooLarge || made == Error::kWriteFailed;
+    if (diskFailed || (keep && made)) {
         error = made;
         return false;
     }

@@ -135,7 +135,7 @@ public:
         }
         if (Error error = PluginHelper::ExtractXarFile(source, unpacked, size)) {
             // The check above goes by the files' bytes, which leave out what the disk needs to hold each of them.
-            if (error == Error::kDiskFull)
+            if (File::IsDiskFailure(error))
                 return HostError::About(kHostFolderSubject, unistring(addons.string()), error);
             return Error::kPackageExtractionFailed;
         }
@@ -480,7 +480,7 @@ Error PackCopy(HostSession& session, const AddonCommand& command, const Universa
         const Error locked = lock.OpenLocked(path, FileHandle::Access::kReading, command.readerWait);
         if (locked) return HostError::About(kHostFileSubject, name, locked);
         if (Error error = staged.CopySource(path, copying, copy)) {
-            const bool told = error == Error::kDiskFull || error == Error::kUserCanceled;
+            const bool told = File::IsDiskFailure(error) || error == Error::kUserCanceled;
             return HostError::About(kHostFileSubject, folder, told ? error : Error::kCannotCreateFile);
         }
     }

@@ -408,15 +408,17 @@ Error ImportCommand::Run(HostSession& session, TFFileUser& file) const {
 
     session.TakeShownError();
     CommandImport import(*this, session, *window, tableName);
+    const uint64_t failedBefore = file.GetFile() ? file.GetFile()->GetFailedWriteCount() : 0;
     Error error = import.PerformImport();
     if (const Error shown = session.TakeShownError(); shown && (!error || error == ImportError::kIncomplete))
         error = shown;
-    import.TellSummary(error);
-
-    // The database's disk is full whatever the source, which only is read.
-    if (const DBFile* storage = file.GetFile(); storage && storage->HasRunOutOfSpace()) {
-        return HostError::About(kHostFileSubject, file.GetPath().GetCommandLineFormat(), Error::kDiskFull);
-    }
+    // A write that failed is the database's whatever the source, which only is read. Where the disk failed a write
+    // or a sync, what reached the file is not known, and no line says that records were imported.
+    const DBFile* storage = file.GetFile();
+    const Error failedWrite =
+        storage && storage->GetFailedWriteCount() > failedBefore ? storage->GetWriteFailure() : Error();
+    if (failedWrite != Error::kWriteFailed) import.TellSummary(error);
+    if (failedWrite) return HostError::About(kHostFileSubject, file.GetPath().GetCommandLineFormat(), failedWrite);
     if (!dataSource.empty()) return HostError::About(kHostDataSourceSubject, dataSource, error);
     if (error == Error::kWorksheetMissing && !sheet.empty()) return HostError::About(kHostSheetSubject, sheet, error);
     const unistring name = source.GetCommandLineFormat();

@@ -138,8 +138,7 @@ public:
         if (renameat2(AT_FDCWD, mFolder.c_str(), AT_FDCWD, mTarget.c_str(), RENAME_NOREPLACE) != 0) {
             return Error::kCannotCreateFile;
         }
-        File::SyncFolderOf(UniversalPath::FromPosixPath(mTarget));
-        return {};
+        return File::SyncFolderOf(UniversalPath::FromPosixPath(mTarget));
     }
 
 private:
@@ -324,6 +323,10 @@ Error CreateFromDocument(HostSession& session, const UniversalPath& path, const 
     }
     if (created) error.KeepFirst(session.CloseFileUser(created));
     if (!made && !error) error = Error::kXMLParseFailed;
+    // A disk that failed the new file's writes is told of the file.
+    if (error == Error::kDiskFull || error == Error::kFileTooLarge || error == Error::kWriteFailed) {
+        return HostError::About(kHostFileSubject, name, error);
+    }
     if (error) {
         // What went wrong in the records is told of their document, as the command named it.
         const UniversalPath& failedRecords = director.GetFailedRecordsPath();

@@ -266,14 +266,18 @@ Error StagedFile::Commit() {
     // that a crash after a reported success leaves the whole file.
     if (Error error = file.Sync(GetPath())) return CannotCreate(error, mTarget);
     std::error_code failure;
-    if (const fs::file_status earlier = fs::status(mTarget, failure); fs::exists(earlier)) {
-        fs::permissions(staged, earlier.permissions(), failure);
-    }
+    const fs::file_status earlier = fs::status(mTarget, failure);
+    if (fs::exists(earlier)) fs::permissions(staged, earlier.permissions(), failure);
     // The staging folder lets nobody in, so the file is barred before anybody else can open it.
     fs::permissions(staged, fs::status(staged, failure).permissions() & fs::perms(mPermissions), failure);
     fs::rename(staged, mTarget, failure);
     if (failure) return CannotCreate(failure.value(), mTarget);
-    File::SyncFolderOf(UniversalPath::FromPosixPath(mTarget));
+    // Where the new name cannot be put on the disk, a crash may leave the earlier file there, or none: the command
+    // has failed. A file that took no other's place goes back into the staging folder, to go with it.
+    if (Error error = File::SyncFolderOf(UniversalPath::FromPosixPath(mTarget))) {
+        if (!fs::exists(earlier)) fs::rename(mTarget, staged, failure);
+        return CannotCreate(error, mTarget);
+    }
     return {};
 }
 

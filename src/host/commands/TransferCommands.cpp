@@ -936,7 +936,7 @@ Error ChangeThroughCopy(HostSession& session, const UniversalPath& given, const 
     Task copying(0, Task::kCancellable, 0, size);
     copying.Begin();
     if (Error error = File::Copy(path, staged.GetPath(), &copying)) {
-        const bool told = error == Error::kDiskFull || error == Error::kUserCanceled;
+        const bool told = File::IsDiskFailure(error) || error == Error::kUserCanceled;
         return HostError::About(kHostFileSubject, name, told ? error : Error::kCannotCreateFile);
     }
     copying.End();
@@ -954,9 +954,10 @@ Error ChangeThroughCopy(HostSession& session, const UniversalPath& given, const 
         Error error = change(*file);
         // Whatever the change made of a read of the copy that failed, it fails with that read, as the file's.
         if (Error failed = HostError::FailedRead(*copy, name)) error = failed;
-        // A write that found the disk full fails the change, however the change told of it: some pass over a member
-        // that they could not store, and others report what that left missing.
-        const bool full = file->GetFile() && file->GetFile()->HasRunOutOfSpace();
+        // A write that failed, on a full disk or a failing one, fails the change, however the change told of it: some
+        // pass over a member that they could not store, and others report what that left missing.
+        const Error failedWrite = file->GetFile() ? file->GetFile()->GetWriteFailure() : Error();
+        const bool full = static_cast<bool>(failedWrite);
         // A copy that will not take the file's place goes unwritten: a cancelled change ends without waiting for the
         // disk, which may be busy for seconds with what the change wrote elsewhere.
         if ((error || full || session.IsAbortRequested()) && file->GetFile()) file->GetFile()->GiveUp();
@@ -968,7 +969,7 @@ Error ChangeThroughCopy(HostSession& session, const UniversalPath& given, const 
         // What the change logged beside the copy goes beside the file, unless it was cancelled: that leaves every file
         // as it was.
         if (error != Error::kUserCanceled) staged.KeepFilesBeside();
-        if (full) return HostError::About(kHostFileSubject, name, Error::kDiskFull);
+        if (full) return HostError::About(kHostFileSubject, name, failedWrite);
         if (error) return HostError::About(kHostDocumentSubject, source, error);
     }
     return HostError::About(kHostFileSubject, name, staged.Commit());

@@ -127,7 +127,7 @@ TEST_F(FileTest, ReplacingAFileKeepsTheEarlierOneUntilTheNewOneIsWhole) {
     };
     {
         const Zelto::Test::FileSizeLimit full(4);
-        EXPECT_EQ(File::ReplaceAll(target, "the new content"), Error::kDiskFull);
+        EXPECT_EQ(File::ReplaceAll(target, "the new content"), Error::kFileTooLarge);
     }
     EXPECT_EQ(Content("a"), "earlier");
     EXPECT_THAT(names(), testing::ElementsAre("a", "link"));

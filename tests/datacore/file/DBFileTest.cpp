@@ -143,7 +143,7 @@ TEST_F(DBFileTest, ACreationThatFoundTheDiskFullFailsAsSuchHoweverItsFillingWent
         (void)note.Commit();
         return Error();
     });
-    EXPECT_EQ(error, Error::kDiskFull);
+    EXPECT_EQ(error, Error::kFileTooLarge);
     EXPECT_FALSE(path.Exists());
     EXPECT_EQ(CountFiles(), before);
 }
@@ -496,7 +496,7 @@ TEST_F(DBFileTest, AKilledProcesssLogIsFoldedIntoTheFileOnlyWhenTheDiskTakesIt) 
     ASSERT_FALSE(log.empty());
     {
         const FileSizeLimit limit(size);
-        EXPECT_EQ(DBFile::FoldLog(mDatabase.Path()), Error::kDiskFull);
+        EXPECT_EQ(DBFile::FoldLog(mDatabase.Path()), Error::kFileTooLarge);
     }
     EXPECT_TRUE(ReadFile(mPath + "-wal") == log);
     EXPECT_EQ(DBFile::FoldLog(mDatabase.Path()), Error::kNone);
@@ -644,7 +644,7 @@ TEST_F(DBFileTest, ACommitOnAFullDiskFailsWholeAndCanBeRepeated) {
         error = note.Commit();
     }
 
-    EXPECT_EQ(error, Error::kDiskFull);
+    EXPECT_EQ(error, Error::kFileTooLarge);
     EXPECT_EQ(notes.Names(), "Small");
     ASSERT_EQ(note.Commit(), Error::kNone);
     EXPECT_EQ(NoteCatalog(mDatabase.Reopen()).Names(), "Small,Large");

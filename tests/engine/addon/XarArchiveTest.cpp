@@ -350,7 +350,7 @@ TEST(XarArchiveTest, ACopyThatFailsFailsItsEntryWithItsError) {
         same.copied = File::GetIdentity(original);
         xar_set_same_files(writer, same);
         EXPECT_EQ(xar_add_frompath(writer, nullptr, u"de", PathOf(temp / "src/de")), nullptr);
-        EXPECT_EQ(xar_get_error(writer), Error::kDiskFull);
+        EXPECT_EQ(xar_get_error(writer), Error::kFileTooLarge);
     }
     xar_close(writer);
 }

@@ -4,8 +4,9 @@
 
 namespace Zelto::Test {
 
-/// Lets no file of the process grow beyond a size, as a full disk would: a write past it fails, where it would raise a
-/// signal otherwise. The limit and the signal's handling come back when the object goes.
+/// Lets no file of the process grow beyond a size, as `ulimit -f` does: a write past it fails with EFBIG (told as
+/// kFileTooLarge), where it would raise a signal otherwise. The limit and the signal's handling come back when the
+/// object goes.
 class FileSizeLimit {
 public:
     explicit FileSizeLimit(uint64_t bytes);

@@ -4,6 +4,7 @@
 #include <set>
 #include <utility>
 
+#include "basekit/io/File.h"
 #include "basekit/thread/Task.h"
 #include "basekit/time/DateTime.h"
 #include "datacore/records/find/DBFind.h"
@@ -359,7 +360,7 @@ Error RecordImporter::ImportColumn(Column& column) {
         mValue.SetSpellingKept(false);
         if (error && !readsAsType) DropKeptAsText();
         if (error == Error::kRepetitionInvalid) break;
-        if (error == Error::kDiskFull) return error;
+        if (File::IsDiskFailure(error)) return error;
         if (error) ++mCounts.fieldErrors;
     } while (repetition < column.repetitions && mReader.GetData(mValue, column.index, ++repetition));
     if (repetition == column.repetitions) NoteFurtherRepetitions(column, repetition);
@@ -491,7 +492,7 @@ Error RecordImporter::ImportRecordDataSplit(int16_t repetition) {
         const Error error = mCursor.PutData(mTransaction, mValue, column.field.WithRepetition(1));
         mValue.SetSpellingKept(false);
         if (error && !readsAsType) DropKeptAsText();
-        if (error == Error::kDiskFull) return error;
+        if (File::IsDiskFailure(error)) return error;
         if (error) ++mCounts.fieldErrors;
     }
     if (mCursor.DoDeferredDependencies(mTransaction)) ++mCounts.fieldErrors;
@@ -546,7 +547,7 @@ Error RecordImporter::CommitRecords() {
     // The records that a replace stores are marked with no id.
     const int64_t updated = mUpdatedRecords.GetCount() - (mUpdatedRecords.IsSet(DBRecordId{0}) ? 1 : 0);
     mCounts.updated = std::min(updated, mCounts.imported);
-    return error == Error::kDiskFull ? error : Error();
+    return File::IsDiskFailure(error) ? error : Error();
 }
 
 }  // namespace Zelto

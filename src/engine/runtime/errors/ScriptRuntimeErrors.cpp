@@ -59,6 +59,12 @@ constexpr Translation kTranslations[] = {
     {kImportNotAllowed, kImportExportNotAllowed},
     {kExportNotAllowed, kImportExportNotAllowed},
 };
+/// A disk that failed a write has codes of the base library, which scripts do not see: a script sees the published
+/// code nearest to each, so that the step fails for it.
+constexpr Translation kDiskFailureTranslations[] = {
+    {kFileTooLarge, kDiskFull},
+    {kWriteFailed, kCannotOpenFile},
+};
 constexpr Translation kFileNotFoundTranslation{kCannotOpenFile, kFileMissing, "kCannotOpenFile and fileErrorNumber"};
 
 constexpr ErrorCodes::Code kErrorsToConfirm[] = {
@@ -150,6 +156,10 @@ bool ScriptRuntimeBase::NeverSuppressError(const DBError& error) const {
 void ScriptRuntimeBase::SetLastError(const DBError& error, bool log, bool force) {
     if (!mRunning && !force) return;
     if (!error) return ClearLastError();
+    if (const auto* disk = std::ranges::find(kDiskFailureTranslations, error.GetCode(), &Translation::from);
+        disk != std::end(kDiskFailureTranslations)) {
+        return SetLastError(DBError(disk->to), log, force);
+    }
     if (!IsScriptVisibleError(error)) return;
     const DBError mapped = MapError(error);
     if (mapped != kUserCanceled || !GetLastError() || force) {

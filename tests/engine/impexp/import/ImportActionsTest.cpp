@@ -239,10 +239,10 @@ TEST_F(ImportActionsTest, AFullDiskEndsTheImportAndCountsTheBatchItRefusedAsFail
         error = TryImport(FTCommaSep, {customers.name});
     }
 
-    // The file has room for a batch or so. The commit after that fails for want of room, and the import ends there,
+    // The file may grow by a batch or so. The commit after that fails past the limit, and the import ends there,
     // telling why: what follows in the source is not read.
     EXPECT_EQ(error, ImportError::kIncomplete);
-    EXPECT_THAT(Alerts().errors, ElementsAre(Error::kDiskFull));
+    EXPECT_THAT(Alerts().errors, ElementsAre(Error::kFileTooLarge));
     EXPECT_GT(lastSummary.failed, 0);
     EXPECT_LT(lastSummary.imported + lastSummary.failed, 3000);
     EXPECT_EQ(lastSummary.imported, std::ssize(Values(customers.name)));
