@@ -123,3 +123,40 @@ def test_a_change_whose_answer_standard_output_cannot_take_says_that_it_was_made
     with open("/dev/full", "w") as full:
         result = tessaform("request", "db.tfp12", '{"layouts": "items"}', status=1, stdout=full)
     assert result.stderr.rstrip().endswith("Standard output could not take the answer (error 20403)"), result.stderr
+
+
+def digests(folder="."):
+    """Every name in the folder with its bytes, but for the logs that tell of the work, which a failed change adds to."""
+    return {entry.name: entry.read_bytes() for entry in pathlib.Path(folder).iterdir()
+            if entry.is_file() and entry.name not in ("Transfer.log", "faults.txt", "syncs.txt")}
+
+
+@fails_system_calls
+@pytest.mark.parametrize("words", [["paste", "db.tfp12", "scripts.xml"],
+                                   ["export", "db.tfp12", "rows.csv", "--layout", "items"],
+                                   ["save-xml", "db.tfp12", "db.xml"]], ids=lambda words: " ".join(words[:3:2]))
+def test_every_sync_that_the_disk_fails_fails_the_change_and_leaves_every_file_as_it_was(tessaform, shop, words):
+    tessaform.load("items", [["Name"], ["pen"]])
+    pathlib.Path("scripts.xml").write_text(tessaform("copy", shop, "scripts", "Shout").stdout)
+    os.remove(shop)
+    # The syncs of the change, made on a copy of the file.
+    shutil.copy("db.tfp12", "kept.tfp12")
+    syncs = subprocess.run(["strace", "-f", "-qq", "-o", "syncs.txt", "-e", "trace=fsync,fdatasync",
+                            BUILD / "bin/tessaform", *words], env=tessaform.environment, capture_output=True)
+    assert syncs.returncode == 0
+    os.replace("kept.tfp12", "db.tfp12")
+    lines = pathlib.Path("syncs.txt").read_text().splitlines()
+    calls = [(call, when) for call in ("fsync", "fdatasync")
+             for when in range(1, sum(line.split()[1].startswith(call + "(") for line in lines) + 1)]
+    assert calls
+    for name in ("rows.csv", "rows.tfp12", "db.xml"):
+        pathlib.Path(name).unlink(missing_ok=True)
+    before = digests()
+    for call, when in calls:
+        command = ["strace", "-f", "-qq", "-o", "faults.txt", "-e", f"trace={call}", "-e",
+                   f"inject={call}:error=EIO:when={when}", BUILD / "bin/tessaform", *words]
+        result = subprocess.run(command, env=tessaform.environment, capture_output=True, encoding="utf-8")
+        assert told(result, "EIO"), (call, when, result.stderr)
+        assert digests() == before, (call, when)
+        hidden = [entry.name for entry in pathlib.Path().iterdir() if entry.name.startswith(".") and entry.is_file()]
+        assert hidden == [] and not list(pathlib.Path().glob(".tessaform-*")), (call, when, hidden)

@@ -193,3 +193,22 @@ def test_a_recovery_of_a_file_whose_log_its_user_may_not_read_names_the_log_and_
                             "--layout", "Visitors"], env=reader.environment, capture_output=True, encoding="utf-8")
     assert names.returncode == 0, names.stderr
     assert len((reader.home / "v.csv").read_text().splitlines()) == 21
+
+
+def test_a_writer_whose_log_it_may_read_but_not_write_changes_nothing_and_names_the_log(reader):
+    folder = reader.folder
+    (folder / "bob.csv").write_text("Bob\n")
+    subprocess.run([BUILD / "tests/bin/leave_log", folder / "shop.tfp12", folder / "bob.csv", "Visitors"],
+                   check=True, capture_output=True)
+    # The file and its folder are the writer's; the log, which it may read, is another user's.
+    for path in (folder, folder / "shop.tfp12"):
+        os.chown(path, NOBODY, NOBODY)
+    log = folder / "shop.tfp12-wal"
+    log.chmod(0o644)
+    before = state(folder)
+    create = json.dumps({"action": "create", "layouts": "Visitors", "fieldData": {"Name": "Zoe"}})
+    for words in (["import", "shop.tfp12", "rows.csv", "--table", "Visitors"], ["paste", "shop.tfp12", "Shout.xml"],
+                  ["request", "shop.tfp12", create], ["run", "shop.tfp12", "Shout", "x"]):
+        line = reader(*words, status=1).stderr.splitlines()[-1]
+        assert line.endswith(f'this user may not write its log "{log}" (error 802)'), (words, line)
+        assert state(folder) == before, words

@@ -205,7 +205,8 @@ Error SqlDatabase::Close() {
             sqlite3_db_config(mHandle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         }
     }
-    const Error error = Sync();
+    const uint64_t failedSyncs = StoppableLog::GetFailedSyncCount();
+    Error error = Sync();
     // A stopped fold leaves the log synced beside the file, for the next opening to read.
     if (mCheckpointStopped) sqlite3_db_config(mHandle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     // A descriptor of the log outlives SQLite's, so that a log that the close removes is freed by the last of them.
@@ -216,6 +217,13 @@ Error SqlDatabase::Close() {
         for (sqlite3_stmt* statement : std::exchange(statements, {})) sqlite3_finalize(statement);
     }
     sqlite3_close_v2(std::exchange(mHandle, nullptr));
+    // SQLite passes over a sync that fails in the fold of its close, which may leave the file without what it said
+    // was there: the close fails as the disk failed it.
+    if (!error && StoppableLog::GetFailedSyncCount() != failedSyncs) {
+        error = Error::kWriteFailed;
+        mWriteFailure = Error::kWriteFailed;
+        ++mFailedWrites;
+    }
     // A read-only descriptor of a log that is folded or removed loses nothing when its close fails.
     (void)File::CloseRemoved(std::span(&logDescriptor, 1), IsThreadStopped());
     ++mRollbacks;

@@ -115,14 +115,21 @@ int Truncate(sqlite3_file* file, sqlite3_int64 size) {
     MakeOwedCut(file);
     return RealMethods(file).xTruncate(Real(file), size);
 }
+/// The syncs that failed on this thread.
+thread_local uint64_t tFailedSyncs = 0;
+
 int Sync(sqlite3_file* file, int flags) {
     MakeOwedCut(file);
     const int result = RealMethods(file).xSync(Real(file), flags);
     auto& gated = *reinterpret_cast<GatedFile*>(file);
+    if (result != SQLITE_OK) ++tFailedSyncs;
     if (result != SQLITE_OK || !gated.madeName) return result;
     // The log's name is on the disk with its first sync, or the sync fails: a commit that it holds would be lost
     // with the name in a crash.
-    if (File::SyncFolderOf(UniversalPath::FromPosixPath(gated.madeName))) return SQLITE_IOERR_DIR_FSYNC;
+    if (File::SyncFolderOf(UniversalPath::FromPosixPath(gated.madeName))) {
+        ++tFailedSyncs;
+        return SQLITE_IOERR_DIR_FSYNC;
+    }
     delete[] std::exchange(gated.madeName, nullptr);
     return SQLITE_OK;
 }
@@ -419,6 +426,8 @@ bool StoppableLog::LeaveCut(sqlite3_file* log, int64_t length) {
     if (gated->cutOwed < 0 || length < gated->cutOwed) gated->cutOwed = length;
     return true;
 }
+
+uint64_t StoppableLog::GetFailedSyncCount() { return tFailedSyncs; }
 
 bool StoppableLog::IsCutOwed(const sqlite3_file* log) {
     const GatedFile* gated = AsLog(const_cast<sqlite3_file*>(log));

@@ -37,6 +37,9 @@ public:
     static bool LeaveCut(sqlite3_file* log, int64_t length);
     /// Whether `log` is to be cut back before its next write or sync.
     static bool IsCutOwed(const sqlite3_file* log);
+    /// How many syncs of files of this file system have failed on the calling thread, for a caller that asks whether
+    /// SQLite passed over one, as its close does in the fold that it makes.
+    static uint64_t GetFailedSyncCount();
 };
 
 }  // namespace Zelto

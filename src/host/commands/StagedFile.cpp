@@ -270,12 +270,20 @@ Error StagedFile::Commit() {
     if (fs::exists(earlier)) fs::permissions(staged, earlier.permissions(), failure);
     // The staging folder lets nobody in, so the file is barred before anybody else can open it.
     fs::permissions(staged, fs::status(staged, failure).permissions() & fs::perms(mPermissions), failure);
+    // The earlier file keeps a name in the staging folder until the new name is on the disk.
+    const fs::path kept = staged.string() + ".earlier";
+    const bool keptEarlier = fs::exists(earlier) && link(mTarget.c_str(), kept.c_str()) == 0;
     fs::rename(staged, mTarget, failure);
     if (failure) return CannotCreate(failure.value(), mTarget);
     // Where the new name cannot be put on the disk, a crash may leave the earlier file there, or none: the command
-    // has failed. A file that took no other's place goes back into the staging folder, to go with it.
+    // has failed, and the earlier file takes its name again, or a file that took no other's place goes back into the
+    // staging folder, to go with it.
     if (Error error = File::SyncFolderOf(UniversalPath::FromPosixPath(mTarget))) {
-        if (!fs::exists(earlier)) fs::rename(mTarget, staged, failure);
+        if (keptEarlier) {
+            fs::rename(kept, mTarget, failure);
+        } else if (!fs::exists(earlier)) {
+            fs::rename(mTarget, staged, failure);
+        }
         return CannotCreate(error, mTarget);
     }
     return {};

@@ -2,6 +2,7 @@
 
 #include "basekit/text/Unicode.h"
 #include "datacore/catalog/DBSchema.h"
+#include "datacore/file/DBFile.h"
 #include "datacore/schema/DBField.h"
 #include "datacore/security/DBAuthFileCatalog.h"
 #include "engine/impexp/export/DataExportInfo.h"
@@ -117,7 +118,10 @@ DBError ExportDatabase::Close() {
     if (!mFile) return {};
     mTransaction.Abort();
     mCursor = DBRecordCursor();
-    return mSession.CloseFileUser(std::exchange(mFile, nullptr));
+    // A write or a sync that the disk failed fails the export, whatever the step that met it made of it.
+    DBError failed = mFile->GetFile() ? DBError(mFile->GetFile()->GetWriteFailure()) : DBError();
+    failed.KeepFirst(mSession.CloseFileUser(std::exchange(mFile, nullptr)));
+    return failed;
 }
 
 }  // namespace Zelto

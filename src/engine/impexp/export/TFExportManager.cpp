@@ -108,6 +108,8 @@ DBError TFExportManager::PerformExport(TFWindowModel& window) {
         mInfo.ClearFieldLists();
     }
     if (!IsFailure(result)) {
+        // The export holds the file's records: it lets nobody read it whom the file does not.
+        (void)File::LimitPermissions(mPath, File::GetPermissionsOf(mInfo.sourceFile->GetPath()));
         DeliverExportedFile();
     } else if (mCreatedTarget) {
         File(mPath).Delete();

@@ -34,7 +34,8 @@ bool IsStreamed(QuadChar type) {
 
 DBError AboutTarget(const Error& error, const UniversalPath& path) {
     if (!error || DBFileError::Retrieve(error)) return error;
-    return DBFileError(Error::kCannotCreateFile, error, path);
+    // A disk that failed the target's writes is told as such.
+    return DBFileError(File::IsDiskFailure(error) ? error.GetCode() : Error::kCannotCreateFile, error, path);
 }
 
 }  // namespace
@@ -74,6 +75,8 @@ void TFExportManager::SetupForeignFileSpec() {
 DBError TFExportManager::OpenExportTranslator(File& file) {
     if (IsStreamed(mInfo.fileType)) {
         const Error error = DoCreateFile(file, true);
+        // Barred to whom the source bars before any record is written into it.
+        if (!error) (void)File::LimitPermissions(mPath, File::GetPermissionsOf(mInfo.sourceFile->GetPath()));
         // The file is kept, and may be synced as it takes its place: its bytes go to the disk while the rest is made.
         if (!error) file.StartWritesEarly();
         return AboutTarget(error, mPath);

@@ -91,6 +91,16 @@ TEST_F(ExportManagerTest, AFailedWriteIsAFailedExport) {
     EXPECT_EQ(Alerts().errors, std::vector(2, recordsError.GetNumber()));
 }
 
+TEST_F(ExportManagerTest, AnExportIsNoMoreReadableThanItsFile) {
+    AddSampleRecords();
+    std::filesystem::permissions(File().GetPath().GetPosixPath(), std::filesystem::perms(0600));
+    for (const QuadChar type : kFileTypes) {
+        std::filesystem::remove(Target());
+        ASSERT_EQ(TryExport(type, {customers.name}), Error::kNone) << type;
+        EXPECT_EQ(std::filesystem::status(Target()).permissions(), std::filesystem::perms(0600)) << type;
+    }
+}
+
 TEST_F(ExportManagerTest, NeitherAnOpenDatabaseNorAFolderIsReplaced) {
     AddSampleRecords();
     for (const QuadChar type : kFileTypes) {
