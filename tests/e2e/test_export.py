@@ -310,6 +310,12 @@ def test_an_xml_export_names_each_value_that_lost_characters_that_xml_cannot_car
                         'Field "B", record 2 lost characters that XML cannot carry'], said
     assert said[2].endswith("were left out (error 737)") and said[3].startswith("Exported 2 records"), said
 
+    # The first twenty places are named, and the others counted.
+    tessaform.load("many", [["A"], *[[f"{number}\x01"] for number in range(25)]])
+    said = tessaform("export", "db.tfp12", "o.xml", "--layout", "many").stderr.splitlines()
+    assert len([line for line in said if line.startswith('Field "A", record ')]) == 20, said
+    assert "5 more places lost characters that XML cannot carry" in said, said
+
 
 @pytest.mark.parametrize("target, delimiter", [("o.csv", ","), ("o.tsv", "\t")])
 def test_a_value_that_holds_the_group_separator_keeps_its_repetitions_and_is_named(tessaform, target, delimiter):
