@@ -225,6 +225,24 @@ def test_utf16_takes_its_byte_order_by_name_and_a_text_of_another_order_or_set_i
                                    status=2).stderr
 
 
+def test_bytes_of_a_text_file_that_are_no_utf8_are_named_by_their_row_and_column(tessaform):
+    # The sqlite3 shell writes a BLOB as its bytes are.
+    with contextlib.closing(sqlite3.connect("blobs.db")) as peer:
+        peer.execute("create table t(id integer, name text, data blob)")
+        peer.executemany("insert into t values (?, ?, ?)", [(1, "Ann", b"A"), (2, "Bob", b"A\xff\x10\xc3\xfe"), (3, "Cy", None)])
+        peer.commit()
+    with open("blobs.csv", "wb") as text:
+        subprocess.run(["sqlite3", "-header", "-csv", "blobs.db", "select * from t"], stdout=text, check=True)
+    for words, where in ((), 'Row 3, column "data"'), (("--no-header",), "Row 3, column 3"):
+        line = tessaform.fails("import", "db.tfp12", "blobs.csv", *words, code=17, naming="blobs.csv")
+        assert f"{where}: the bytes from offset 29 on are no UTF-8" in line, line
+    # Far into a long file, past the part that the reader reads first.
+    pathlib.Path("long.csv").write_bytes(b"Name,Note\n" + b'"a\nb",x\n' * 100_000 + b"c,caf\xe9\n")
+    line = tessaform.fails("import", "db.tfp12", "long.csv", code=17, naming="long.csv")
+    assert 'Row 100002, column "Note": the bytes from offset 800015 on' in line, line
+    tessaform.fails("export", "db.tfp12", "rows.csv", "--layout", "long", code=105, naming='"long"')
+
+
 def test_a_source_that_another_process_holds_is_read_all_the_same(tessaform):
     pathlib.Path("people.csv").write_text("Name\nAda\ncafé\n", encoding="utf-8")
     with open("people.csv", "rb") as writer:

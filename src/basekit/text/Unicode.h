@@ -136,6 +136,8 @@ unistring QuotedInPart(View text, size_t most = kMostQuotedCharacters);
 std::string ToUTF8(View text);
 void AppendUTF8(std::string& out, View text);
 bool IsValidUTF8(std::string_view bytes);
+/// The offset of the first byte that begins no UTF-8 character; npos when there is none.
+size_t FindInvalidUTF8(std::string_view bytes);
 /// The name by which mail, HTML and XML know the encoding; empty when the number is none.
 std::string_view GetEncodingName(Encoding encoding);
 /// Takes the usual aliases too; kNone for an unknown name.

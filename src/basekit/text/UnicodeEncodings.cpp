@@ -302,15 +302,18 @@ std::string ToUTF8(View text) {
     return bytes;
 }
 
-bool IsValidUTF8(std::string_view bytes) {
+bool IsValidUTF8(std::string_view bytes) { return FindInvalidUTF8(bytes) == std::string_view::npos; }
+
+size_t FindInvalidUTF8(std::string_view bytes) {
     for (size_t position = 0; position < bytes.size();) {
         position += CountASCII(bytes.data(), position, bytes.size());
         if (position == bytes.size()) break;
+        const size_t start = position;
         UChar32 c;
         U8_NEXT(bytes.data(), position, bytes.size(), c);
-        if (c < 0) return false;
+        if (c < 0) return start;
     }
-    return true;
+    return std::string_view::npos;
 }
 
 std::string_view GetEncodingName(Encoding encoding) {

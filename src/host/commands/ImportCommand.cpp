@@ -34,8 +34,9 @@ namespace {
 
 enum class Content { kASCII, kUTF8, kOther, kStopped };
 
-/// What the bytes of a file are, from `offset` on.
-Content ScanContent(File& file, int64_t offset) {
+/// What the bytes of a file are, from `offset` on; for kOther, `invalidAt` takes the offset of the first byte that is
+/// no UTF-8.
+Content ScanContent(File& file, int64_t offset, int64_t* invalidAt = nullptr) {
     constexpr size_t kBlockSize = 1 << 20;
     const auto isContinuation = [](char byte) { return (byte & 0xC0) == 0x80; };
     std::string block(kBlockSize, 0);
@@ -52,7 +53,10 @@ Content ScanContent(File& file, int64_t offset) {
             while (length > kBlockSize - 4 && isContinuation(block[length]));
         }
         const std::string_view bytes(block.data(), length);
-        if (!Unicode::IsValidUTF8(bytes)) return Content::kOther;
+        if (const size_t invalid = Unicode::FindInvalidUTF8(bytes); invalid != std::string_view::npos) {
+            if (invalidAt) *invalidAt = offset + static_cast<int64_t>(invalid);
+            return Content::kOther;
+        }
         if (content == Content::kASCII && std::ranges::any_of(bytes, [](char byte) { return (byte & 0x80) != 0; })) {
             content = Content::kUTF8;
         }
@@ -64,9 +68,53 @@ Content ScanContent(File& file, int64_t offset) {
 /// Opens the source as its reader does, even while another process holds it exclusively; false where it cannot.
 bool OpenSource(File& file) { return !file.Open(File::Permission::kRead) || !file.Open(File::Permission::kSharedRead); }
 
-Content ScanText(const UniversalPath& path) {
+Content ScanText(const UniversalPath& path, int64_t& invalidAt) {
     File file(path);
-    return OpenSource(file) ? ScanContent(file, 0) : Content::kOther;
+    return OpenSource(file) ? ScanContent(file, 0, &invalidAt) : Content::kOther;
+}
+
+/// The row, as a reader counts them, and the column of the text file in which the byte at `offset` stands. Quotes
+/// and separators are ASCII, which no byte of a character of more than one byte is.
+struct TextPlace {
+    int64_t row = 1;
+    size_t column = 0;
+    /// The values of the first row, as its bytes stand, quotes aside.
+    std::vector<std::string> firstRow{1};
+};
+
+TextPlace FindTextPlace(const UniversalPath& path, int64_t offset, char separator, bool quotes) {
+    constexpr size_t kBlockSize = 1 << 20;
+    TextPlace place;
+    File file(path);
+    if (!OpenSource(file)) return place;
+    std::string block(kBlockSize, 0);
+    bool inQuotes = false, atValueStart = true, afterReturn = false;
+    for (int64_t position = 0; position < offset;) {
+        size_t length = static_cast<size_t>(std::min<int64_t>(kBlockSize, offset - position));
+        if (file.Read(block.data(), length, position) && length == 0) break;
+        for (const char byte : std::string_view(block.data(), length)) {
+            const bool lineFeedOfReturn = afterReturn && byte == '\n';
+            afterReturn = byte == '\r';
+            if (quotes && byte == '"' && (inQuotes || atValueStart)) {
+                inQuotes = !inQuotes;
+            } else if (!inQuotes && (byte == '\r' || byte == '\n')) {
+                if (!lineFeedOfReturn) ++place.row;
+                place.column = 0;
+                atValueStart = true;
+                continue;
+            } else if (!inQuotes && byte == separator) {
+                ++place.column;
+                if (place.row == 1) place.firstRow.emplace_back();
+                atValueStart = true;
+                continue;
+            } else if (place.row == 1) {
+                place.firstRow.back().push_back(byte);
+            }
+            atValueStart = false;
+        }
+        position += static_cast<int64_t>(length);
+    }
+    return place;
 }
 
 /// What the start of a source named as UTF-16 reads as: its own byte order, the other one, or UTF-8. Latin letters
@@ -140,6 +188,16 @@ protected:
         if (source && source->GetSourceFile() && (!setup || setup == Error::kImportSourceEmpty)) {
             if (Error error = ChooseSourceTable(*source, setup)) return error;
         }
+        const QuadChar fileType = GetProfile()->GetFileType();
+        const bool isText = fileType == FTCommaSep || fileType == FTTabSep;
+        const bool changedSet = !setup && GetOptions().GetCharacterSet() != wanted;
+        if ((setup == Error::kInvalidEncoding || changedSet) && isText && wanted == TCharacterSet::kUTF8) {
+            // The start of the file is no UTF-8: where it stands is told.
+            int64_t invalidAt = -1;
+            if (ScanText(path, invalidAt) == Content::kOther && invalidAt >= 0) {
+                return NameInvalidBytes(path, invalidAt, fileType);
+            }
+        }
         if (setup) return setup;
         if (GetOptions().GetCharacterSet() != wanted) return Error::kInvalidEncoding;
 
@@ -147,8 +205,10 @@ protected:
         const QuadChar type = GetProfile()->GetFileType();
         if ((type == FTCommaSep || type == FTTabSep) && reader.GetCharacterSet() == TCharacterSet::kUTF8) {
             // The reader has seen only the start, and would fail with half of the records imported.
-            const Content content = ScanText(path);
+            int64_t invalidAt = -1;
+            const Content content = ScanText(path, invalidAt);
             if (content == Content::kStopped) return Error::kUserCanceled;
+            if (content == Content::kOther && invalidAt >= 0) return NameInvalidBytes(path, invalidAt, type);
             if (content == Content::kOther) return Error::kInvalidEncoding;
         } else if ((type == FTCommaSep || type == FTTabSep) &&
                    (wanted == TCharacterSet::kUnicode || wanted == TCharacterSet::kUnicodeBE)) {
@@ -202,6 +262,24 @@ protected:
         if (fields.empty()) TellRenamedColumns(columns);
         SetOptions(table, columns, matchColumns);
         return {};
+    }
+
+    /// kInvalidEncoding naming the row and the column where the bytes that are no UTF-8 stand, such as a BLOB that the
+    /// sqlite3 shell writes as it is.
+    Error NameInvalidBytes(const UniversalPath& path, int64_t offset, QuadChar type) const {
+        const bool tabs = type == FTTabSep;
+        const TextPlace place = FindTextPlace(path, offset, tabs ? '\t' : ',', !tabs);
+        // The row of names is read as far as the place, which it may hold itself.
+        unistring name;
+        if (mCommand.hasHeader && place.row > 1 && place.column < place.firstRow.size() &&
+            Unicode::IsValidUTF8(place.firstRow[place.column])) {
+            name = unistring::FromUTF8(place.firstRow[place.column]).Trimmed();
+        }
+        const unistring column =
+            name.empty() ? unistring::NumToString(place.column + 1) : u"\"" + Unicode::QuotedInPart(name) + u"\"";
+        return ErrorString(Error::kInvalidEncoding,
+                           FormatLocalized(StringId::kHostBytesNotUTF8, {unistring::NumToString(place.row), column,
+                                                                         unistring::NumToString(offset)}));
     }
 
     void DoSummary(const unistring&, int64_t imported, int64_t failed, int64_t fieldErrors) override {
