@@ -535,8 +535,6 @@ void TFImportExcel::SampleColumnTypes() {
             const size_t column = static_cast<size_t>(mFieldIndex);
             if (column >= types.size()) continue;
             const DBDataType type = value.GetDataType();
-            // A formula without a result that the workbook keeps tells nothing of its column.
-            if (type == DBDataType::kNone) continue;
             if (types[column] == kUnseen) {
                 types[column] = type;
             } else if (types[column] != type) {
@@ -544,8 +542,11 @@ void TFImportExcel::SampleColumnTypes() {
             }
         }
     }
+    // A column of blank cells alone, or of formulas without a result that the workbook keeps, has no type: text.
     for (size_t column = 0; column < types.size(); ++column) {
-        if (types[column] == kUnseen || mixed[column]) types[column] = DBDataType::kText;
+        if (types[column] == kUnseen || types[column] == DBDataType::kNone || mixed[column]) {
+            types[column] = DBDataType::kText;
+        }
     }
     mColumnTypes = std::move(types);
 }
