@@ -136,7 +136,9 @@ def test_a_value_kept_as_text_is_counted_only_where_its_record_is_stored(tessafo
     with open("w.csv", "w", newline="") as text:
         csv.writer(text).writerows([["N"], ["two"], ["two"], ["three"]])
     lines = tessaform("import", "unique.tfp12", "w.csv", "--table", "v", status=1).stderr.splitlines()
-    assert lines[:5] == ['Imported 2 records into "v"', "1 record and 0 values were refused",
+    # The refusal names its row, field and rule, as a value kept as text is named.
+    assert lines[:6] == ['Imported 2 records into "v"', "1 record and 0 values were refused",
+                         'Row 3, field "N", is refused: The value must be unique (error 504)',
                          'Row 2, field "N": "two" is no number, and is kept as text',
                          'Row 4, field "N": "three" is no number, and is kept as text',
                          "2 values do not read as their field's type, and are kept as text"], lines
@@ -472,6 +474,7 @@ def test_refused_records_fail_the_import_and_the_others_stay(tessaform, shop):
     pathlib.Path("Customers.csv").write_text("Name,City\nNo city,\nEdsger,Austin\n")
     result = tessaform("import", shop, "Customers.csv", status=1)
     assert "Imported 1 record into" in result.stderr and "1 record and 0 values were refused" in result.stderr
+    assert 'Row 2, field "City", is refused: ' in result.stderr, result.stderr
     assert "(error 729)" in result.stderr
     assert tessaform.rows(shop, "Customers", "--field", "Name")[4:] == [["Edsger"]]
 

@@ -313,8 +313,9 @@ protected:
                 {field.field, count(kHostRepetitionCount, field.kept), count(kHostValueCount, field.values)}));
         }
         for (const RowRefused& row : GetRefusedRows()) {
-            mSummary.push_back(
-                FormatLocalized(kHostRowRefused, {unistring::NumToString(row.row), row.field, row.reason}));
+            const unistring number = unistring::NumToString(row.row);
+            mSummary.push_back(row.field.empty() ? FormatLocalized(kHostRowRefusedAlone, {number, row.reason})
+                                                 : FormatLocalized(kHostRowRefused, {number, row.field, row.reason}));
         }
         TellValuesKeptAsText();
     }

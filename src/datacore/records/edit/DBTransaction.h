@@ -65,8 +65,14 @@ public:
     bool HasChanges() const;
     /// How many records the last Commit took back, and why the first.
     int64_t GetFailedCount() const { return mFailedCount; }
-    /// Which records they were: each with the key of its table.
-    const std::vector<std::pair<HBAbstractKey, DBRecordId>>& GetFailedRecords() const { return mFailedRecords; }
+    /// A record that the last Commit took back: the key of its table, its id and why, a DBFieldError where a field's
+    /// rule refused it.
+    struct FailedRecord {
+        HBAbstractKey table;
+        DBRecordId id = 0;
+        Error why;
+    };
+    const std::vector<FailedRecord>& GetFailedRecords() const { return mFailedRecords; }
     const Error& GetFirstFailure() const { return mFirstFailure; }
     void ResetFailedCount();
     /// Whether a record of a base table of `file` is open; with KNull, of any of its tables.
@@ -156,7 +162,7 @@ private:
     std::unique_ptr<HeldRows> mRows;
     NameCallback mNameCallback;
     int64_t mFailedCount = 0;
-    std::vector<std::pair<HBAbstractKey, DBRecordId>> mFailedRecords;
+    std::vector<FailedRecord> mFailedRecords;
     Error mFirstFailure;
     LoopMode mLoopMode = LoopMode::kAlways;
     bool mDeferNotices = false;

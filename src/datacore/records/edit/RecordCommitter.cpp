@@ -95,7 +95,7 @@ Error RecordCommitter::CheckRows(HeldTable& table, const Check& check) {
         if (!error) continue;
         if (!mSkipFailed || error == Error::kUserCanceled) return error;
         ++mTransaction.mFailedCount;
-        mTransaction.mFailedRecords.emplace_back(table.proxy->GetTableKey(), row->id);
+        mTransaction.mFailedRecords.push_back({table.proxy->GetTableKey(), row->id, error});
         mTransaction.mFirstFailure.KeepFirst(error);
         RecordNotices& notices = mHeld.heldBack[table.proxy];
         (row->isNew ? notices.deleted : notices.modified).Set(row->id);

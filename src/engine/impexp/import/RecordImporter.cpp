@@ -7,12 +7,14 @@
 #include "basekit/io/File.h"
 #include "basekit/thread/Task.h"
 #include "basekit/time/DateTime.h"
+#include "datacore/records/edit/DBFieldError.h"
 #include "datacore/records/find/DBFind.h"
 #include "datacore/records/sets/DBResultSet.h"
 #include "datacore/records/table/DBTableProxy.h"
 #include "datacore/records/table/TablePlan.h"
 #include "datacore/records/table/TableView.h"
 #include "datacore/schema/DBField.h"
+#include "datacore/store/DBError.h"
 #include "datacore/store/StoppableCommits.h"
 #include "engine/dataentry/DataEntryModel.h"
 #include "engine/impexp/import/ImportError.h"
@@ -314,6 +316,7 @@ bool RecordImporter::CreateRecord() {
         mNextKey.IncrementSerialKey();
     }
     if (error) ++mCounts.failed;
+    if (!error) mBatchRows.push_back({mCursor.GetRecordId(), mReader.GetSourceRow()});
     return !error;
 }
 
@@ -328,6 +331,7 @@ Error RecordImporter::ImportOneRecord(DBRecordId matched) {
     }
     if (counted) ++mRecountedRecords;
     mBatchUpdates.Set(matched);
+    mBatchRows.push_back({mCursor.GetRecordId(), mReader.GetSourceRow()});
     return ImportRecordData();
 }
 
@@ -443,6 +447,24 @@ void RecordImporter::RefuseRow(int64_t row, const HBAbstractKey& field, unistrin
     mRefusedRows.push_back({row, name, std::move(reason)});
 }
 
+void RecordImporter::NameRefusedRecords() {
+    const HBAbstractKey& table = mCursor.GetTableProxy().GetTableKey();
+    for (const auto& [failedTable, record, why] : mTransaction.GetFailedRecords()) {
+        if (mRefusedRows.size() >= kTextValuesNamed) return;
+        if (failedTable != table) continue;
+        const auto row = std::ranges::find(mBatchRows, record, &BatchRow::record);
+        if (row == mBatchRows.end()) continue;
+        const DBFieldError* field = DBFieldError::Retrieve(why);
+        const unistring name =
+            field ? mWindow.GetFileUser().GetFieldCatalog(mTable).GetMemberName(field->GetFieldSpec().GetFieldKey())
+                  : unistring();
+        const unistring reason =
+            FormatLocalized(StringId::kImportRuleBroken,
+                            {DBError(why.GetCode()).GetErrorString(), unistring::NumToString(why.GetNumber())});
+        mRefusedRows.push_back({row->row, name, reason});
+    }
+}
+
 void RecordImporter::DropKeptAsText() {
     if (mHeldTextValues.back().value) --mHeldNamed;
     mHeldTextValues.pop_back();
@@ -451,7 +473,7 @@ void RecordImporter::DropKeptAsText() {
 void RecordImporter::CountKeptAsText(bool stored) {
     const HBAbstractKey& table = mCursor.GetTableProxy().GetTableKey();
     std::set<DBRecordId> refused;
-    for (const auto& [failedTable, record] : mTransaction.GetFailedRecords()) {
+    for (const auto& [failedTable, record, why] : mTransaction.GetFailedRecords()) {
         if (failedTable == table) refused.insert(record);
     }
     for (HeldTextValue& held : mHeldTextValues) {
@@ -523,9 +545,11 @@ Error RecordImporter::CommitRecords() {
         if (error == Error::kUserCanceled) {
             mTransaction.Abort();
             mBatchUpdates.ClearAll();
+            mBatchRows.clear();
             CountKeptAsText(false);
             return error;
         }
+        NameRefusedRecords();
         const int64_t failed = mTransaction.GetFailedCount() + mTransaction.GetRecordCount();
         CountKeptAsText(!error);
         if (error) mTransaction.Abort();
@@ -541,6 +565,7 @@ Error RecordImporter::CommitRecords() {
     }
     // Inside a script's transaction every record stands until the script's own commit.
     if (!mOwnTransaction) CountKeptAsText(true);
+    mBatchRows.clear();
     mUpdatedRecords |= mBatchUpdates;
     mBatchUpdates.ClearAll();
     mCounts.imported += stored;

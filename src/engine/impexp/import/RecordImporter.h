@@ -126,6 +126,8 @@ private:
     void DropKeptAsText();
     /// Counts the held values of the records that the last commit stored, and names them while few are named.
     void CountKeptAsText(bool stored);
+    /// Names the records that the last commit refused by their rows, fields and rules, while few are named.
+    void NameRefusedRecords();
     /// Counts a row that no record takes, and names it while few are named.
     void RefuseRow(int64_t row, const HBAbstractKey& field, unistring reason);
     /// Counts a failure, and tells whether there is a record.
@@ -163,6 +165,12 @@ private:
     std::vector<HeldTextValue> mHeldTextValues;
     size_t mHeldNamed = 0;
     std::vector<RowRefused> mRefusedRows;
+    /// The records of the open batch, each with its source row, so that a refusal at its commit names the row.
+    struct BatchRow {
+        DBRecordId record = 0;
+        int64_t row = 0;
+    };
+    std::vector<BatchRow> mBatchRows;
     /// By column.
     std::map<int, RepetitionsLeftOut> mRepetitionsLeftOut;
 
