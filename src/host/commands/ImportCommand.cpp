@@ -91,7 +91,8 @@ TextPlace FindTextPlace(const UniversalPath& path, int64_t offset, char separato
     bool inQuotes = false, atValueStart = true, afterReturn = false;
     for (int64_t position = 0; position < offset;) {
         size_t length = static_cast<size_t>(std::min<int64_t>(kBlockSize, offset - position));
-        if (file.Read(block.data(), length, position) && length == 0) break;
+        (void)file.Read(block.data(), length, position);
+        if (length == 0) break;
         for (const char byte : std::string_view(block.data(), length)) {
             const bool lineFeedOfReturn = afterReturn && byte == '\n';
             afterReturn = byte == '\r';
