@@ -387,6 +387,10 @@ def test_an_occurrence_pasted_while_the_other_file_is_away_keeps_the_name_of_its
     made = tessaform("create", "kept/made.tfp12", "--from", "saved/db.xml")
     assert said(made) == [], made.stderr
     assert tessaform("eval", "kept/made.tfp12", "Later::Name", "--layout", "Late").stdout == "Ann\n"
+    # So does the file that it was pasted into, and a save of it names the table as the other file has it.
+    assert tessaform("eval", "kept/db.tfp12", "Later::Name", "--layout", "Late").stdout == "Ann\n"
+    assert '<BaseTableReference id="130" name="people"' in tessaform("copy", "kept/db.tfp12", "TableOccurrenceCatalog",
+                                                                    "Later").stdout
 
 
 def test_an_occurrence_of_a_table_that_the_other_file_lacks_is_named_and_keeps_its_name(tessaform, beside):

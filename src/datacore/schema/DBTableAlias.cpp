@@ -1,9 +1,11 @@
 #include "datacore/schema/DBTableAlias.h"
 
 #include "basekit/media/Image2D.h"
+#include "datacore/catalog/M_DBNameList.h"
 #include "datacore/file/DBFileUser.h"
 #include "datacore/schema/DBRelation.h"
 #include "datacore/schema/DBTable.h"
+#include "datacore/schema/DBTableCatalog.h"
 #include "datacore/schema/MemberData.h"
 #include "datacore/schema/sources/DBFileReference.h"
 
@@ -42,6 +44,18 @@ DBTableAlias::Definition DBTableAlias::GetDefinition() const {
     if (IsBaseTable(GetKey())) return {KLocalToFile, GetKey()};
     Definition definition;
     MemberData::Read(*this, KType, definition.dataSource, definition.baseTable);
+    // An occurrence made while its other file was away knows its table there by name alone: once the file is at
+    // hand, the name leads to the table, as a save and a creation from it would lead.
+    if (definition.dataSource != KLocalToFile && definition.dataSource != KUnknown &&
+        !definition.baseTable.IsRealSerialKey()) {
+        if (const unistring name = GetBaseTableName(); !name.empty()) {
+            const DBFileReference reference(GetFileUser(), definition.dataSource);
+            DBFileUser* other = reference.IsForeignReference() ? nullptr : reference.ResolveFile(nullptr);
+            const M_DBNameList* names = other ? other->GetTableCatalog().GetNameList() : nullptr;
+            const HBAbstractKey found = names ? names->GetKeyHoldingName(name, KNull) : KUnknown;
+            if (found.IsRealSerialKey()) definition.baseTable = found;
+        }
+    }
     return definition;
 }
 
