@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
 #include "datacore/calc/DBCalcFormula.h"
 #include "datacore/calc/DBCalcParse.h"
 #include "datacore/calc/DBVarMap.h"
@@ -339,6 +343,54 @@ TEST_F(LanguageTest, JsonReadsEveryNumberThatItWritesAndThatJsonAllows) {
     });
     EXPECT_EQ(Solve("JSONGetElement(\"[" + big + ", 7]\"; 0) = 10 ^ 400"), "1");
     EXPECT_EQ(Solve("JSONGetElement(\"{\\\"a\\\":[" + big + "e-3]}\"; \"a[0]\")"), "1" + std::string(397, '0'));
+}
+
+/// A JSON number of random form: a sign, up to 400 integer digits, a fraction and an exponent, within what a number
+/// of a formula holds (800 digits before the point and 400 after).
+std::string RandomJsonNumber(std::mt19937& random) {
+    const auto below = [&](int bound) { return static_cast<int>(random() % static_cast<unsigned>(bound)); };
+    const auto digits = [&](int count, bool leading) {
+        std::string text;
+        for (int index = 0; index < count; ++index)
+            text += static_cast<char>('0' + (leading && index == 0 ? 1 + below(9) : below(10)));
+        return text;
+    };
+    std::string number = below(3) == 0 ? "-" : "";
+    const int whole = below(4) == 0 ? 1 + below(400) : 1 + below(20);
+    number += below(6) == 0 ? "0" : digits(whole, true);
+    if (below(2) == 0) number += "." + digits(1 + below(30), false);
+    if (below(2) == 0) {
+        const int exponent = below(5) == 0 ? below(350) : below(20);
+        number += std::string(below(2) == 0 ? "e" : "E") + (below(2) == 0 ? "-" : (below(2) == 0 ? "+" : "")) +
+                  std::to_string(exponent);
+    }
+    return number;
+}
+
+// Each number of a document reads as the same number written in a formula, its neighbours and the strings that look
+// like numbers as they are, and a number that a change writes reads back.
+TEST_F(LanguageTest, JsonNumbersOfEveryFormReadAsTheirDigits) {
+    for (unsigned seed = 0; seed < 40; ++seed) {
+        std::mt19937 random(seed);
+        std::vector<std::string> numbers;
+        std::string document = "[";
+        for (int index = 0; index < 6; ++index) {
+            numbers.push_back(RandomJsonNumber(random));
+            document += (index ? ", " : "") + numbers.back();
+        }
+        document += R"json(, "1e999 \" 01"])json";
+        std::string quoted;
+        for (const char c : document) quoted += c == '"' || c == '\\' ? std::string{'\\', c} : std::string(1, c);
+        std::string formula = "Let($d = \"" + quoted + "\"; ";
+        for (size_t index = 0; index < numbers.size(); ++index) {
+            const std::string& number = numbers[index];
+            formula += "(JSONGetElement($d; " + std::to_string(index) + ") = " + number + ") & " +
+                       "(JSONGetElement(JSONSetElement($d; \"[+]\"; " + number + "; JSONNumber); " +
+                       std::to_string(numbers.size() + 1) + ") = " + number + ") & ";
+        }
+        formula += "JSONGetElement($d; " + std::to_string(numbers.size()) + "))";
+        EXPECT_EQ(Solve(formula), std::string(2 * numbers.size(), '1') + "1e999 \" 01") << document;
+    }
 }
 
 TEST_F(LanguageTest, SyntaxErrorsHaveACodeAndAPosition) {
