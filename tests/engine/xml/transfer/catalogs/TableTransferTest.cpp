@@ -6,6 +6,7 @@
 #include "engine/xml/transfer/ObjectTransferTypes.h"
 #include "engine/xml/transfer/catalogs/CatalogTransferFixture.h"
 #include "engine/xml/transfer/catalogs/ObjectTransferTables.h"
+#include "strings/logs.h"
 
 namespace Zelto::Test {
 namespace {
@@ -129,7 +130,15 @@ TEST_F(TableTransferTest, AddOnInstallsMakeNewKeysAndUniqueNames) {
         EXPECT_NE(destination->GetTableCatalog().GetMemberName(pasted.front()), u"Customers");
     }
     EXPECT_EQ(destination->GetTableCatalog().GetMemberCount(), 4u);
-    EXPECT_TRUE(logger->entries.empty());
+    // Each new name is logged with the name that the document gives, and nothing else.
+    ASSERT_EQ(logger->entries.size(), 2u);
+    for (const RecordingLogger::Entry& entry : logger->entries) {
+        EXPECT_EQ(entry.message, StringId::kTransferTableRenamed);
+        EXPECT_EQ(entry.code, 0);
+        ASSERT_EQ(entry.parameters.size(), 3u);
+        EXPECT_EQ(entry.parameters[0], u"Customers");
+        EXPECT_NE(entry.parameters[1], u"Customers");
+    }
 }
 
 TEST_F(TableTransferTest, TheOwnerIdTravelsAndAnAddOnStampsItsOwn) {
