@@ -16,7 +16,9 @@ using View = std::u16string_view;
 
 /// Whether the texts are the same, compared as bytes: a document's text is long, and the same as the last one's
 /// whenever a script changes or reads one document in turn.
-bool IsSame(View a, View b) { return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * 2) == 0; }
+bool IsSame(View a, View b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
+}
 
 /// How many nulls setting one element may put before it.
 constexpr uint32_t kMaxArrayGap = 100'000;
