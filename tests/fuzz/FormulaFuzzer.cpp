@@ -1,5 +1,8 @@
 // Formulas: as text that is checked, compiled, stored and read back; or, when the first byte is odd, as the stored
-// value of a formula (its tokens, then after the separator its compiled tree) read from a file.
+// value of a formula (its tokens, then after the separator its compiled tree) read from a file; or, when it is 2 more
+// than a multiple of 4, as JSON changes: a document, then lines of a path, a tab, a value, a tab and the number of a
+// type, or of a path alone for a deletion, which are made both to the text that the change before wrote and to that
+// text read afresh, and must give the same text.
 
 #include <memory>
 
@@ -8,6 +11,7 @@
 #include "basekit/text/Text.h"
 #include "datacore/calc/DBCalcFormula.h"
 #include "datacore/calc/DBCalcParse.h"
+#include "datacore/calc/DBVarMap.h"
 #include "datacore/schema/DBField.h"
 #include "datacore/schema/DBTable.h"
 #include "datacore/schema/DBTableAlias.h"
@@ -42,6 +46,49 @@ struct Solution {
     HBAbstractKey context;
 };
 
+/// The text that the formula gives of the document, with its path, value and type, or "?".
+std::string Change(DBFileUser& file, const DBCalcFormula& formula, const std::string& document) {
+    file.GetScopedVars().SetVariableValue(u"$d", DBData::FromText(unistring::FromUTF8(document)));
+    DBData result;
+    if (formula.Solve(result) || !result.IsValid()) return "?";
+    return result.GetAsUTF8();
+}
+
+void FollowJsonChanges(DBFileUser& file, std::string_view input) {
+    static const auto formulas = [&file] {
+        auto made = std::make_unique<std::pair<DBCalcFormula, DBCalcFormula>>(file, file);
+        if (made->first.Set(u"JSONSetElement ( $d ; $p ; $v ; $t )") ||
+            made->second.Set(u"JSONDeleteElement ( $d ; $p )"))
+            std::abort();
+        return made;
+    }();
+    constexpr size_t kMostChanges = 64;
+    std::vector<std::string_view> lines;
+    for (size_t at = 0; at <= input.size() && lines.size() < kMostChanges;) {
+        const size_t end = std::min(input.find('\n', at), input.size());
+        lines.push_back(input.substr(at, end - at));
+        at = end + 1;
+    }
+    std::string written(lines.front());
+    DBVarMap& variables = file.GetScopedVars();
+    for (size_t line = 1; line < lines.size(); ++line) {
+        const std::string_view change = lines[line];
+        const size_t tab = change.find('\t');
+        const size_t typeTab = tab == change.npos ? change.npos : change.find('\t', tab + 1);
+        variables.SetVariableValue(u"$p", DBData::FromText(unistring::FromUTF8(change.substr(0, tab))));
+        if (tab != change.npos) {
+            const std::string_view value = change.substr(tab + 1, typeTab - tab - 1);
+            variables.SetVariableValue(u"$v", DBData::FromText(unistring::FromUTF8(value)));
+            const std::string_view type = typeTab == change.npos ? "" : change.substr(typeTab + 1);
+            variables.SetVariableValue(u"$t", DBData::FromText(unistring::FromUTF8(type)));
+        }
+        const DBCalcFormula& formula = tab == change.npos ? formulas->second : formulas->first;
+        const std::string made = Change(file, formula, written);
+        if (made != Change(file, formula, " " + written)) std::abort();
+        if (made != "?" && !made.empty()) written = made;
+    }
+}
+
 }  // namespace
 }  // namespace Zelto
 
@@ -54,7 +101,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Text text;
     HBSerialKey<5> context;
 
-    if (input.TakeByte() & 1) {
+    const uint8_t variant = input.TakeByte();
+    if (variant % 4 == 2) {
+        FollowJsonChanges(file, input.Rest());
+        return 0;
+    }
+    if (variant & 1) {
         const std::vector<std::string_view> parts = input.Parts("--tree--", 2);
         node.Put(KFormula, BlobProxy(parts[0]));
         node.Delete(KPolish);
