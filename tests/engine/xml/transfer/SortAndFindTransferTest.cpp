@@ -134,10 +134,19 @@ TEST_F(SortAndFindTransferTest, PrivilegeSetsOfEveryFileGoByIdAndOthersByName) {
     EXPECT_EQ(tree->GetAttribute(u"name", reference), u"Clerks");
     tree->SetAttribute(u"name", u"Clerks (old)", reference);
     EXPECT_EQ(OTU::ExtractPrivilegeSetReference(transfer.get(), *tree, nullptr, File(), reference), KUnknown);
+    // A built-in set's id stands for that set only under its own name, or none; under another name the reference
+    // goes by that name, so that a document never reaches a set that it did not name.
     TF_XML_Result* dataEntry = tree->AddChild(u"PrivilegeSetReference", {}, root);
     tree->SetAttribute(u"id", u"2", dataEntry);
-    tree->SetAttribute(u"name", u"Anything", dataEntry);
-    EXPECT_EQ(OTU::ExtractPrivilegeSetReference(transfer.get(), *tree, root, File(), nullptr), KType);
+    const struct {
+        const char16_t* name;
+        HBAbstractKey expected;
+    } kCases[] = {{u"[Data Entry Only]", KType}, {u"", KType}, {u"Clerks", clerks}, {u"Anything", KUnknown}};
+    for (const auto& entry : kCases) {
+        tree->SetAttribute(u"name", entry.name, dataEntry);
+        EXPECT_EQ(OTU::ExtractPrivilegeSetReference(transfer.get(), *tree, root, File(), nullptr), entry.expected)
+            << unistring(entry.name);
+    }
     EXPECT_EQ(tree->GetAttribute(u"name", OTU::EmbedPrivilegeSetReference(transfer.get(), *tree, root, KIndex, File())),
               u"[Full Access]");
 }
