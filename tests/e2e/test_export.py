@@ -254,11 +254,19 @@ def test_a_field_that_the_records_of_the_layout_do_not_reach_fails_the_export_or
         tessaform.fails("export", "db.tfp12", "o.csv", "--layout", "Invoices", "--field", "Item", option,
                         "Customers::Name" + value, code=103, naming='Field "Customers::Name"')
     assert sorted(os.listdir()) == before and pathlib.Path("o.csv").read_text() == "earlier"
+    # A global field has its value on every layout, as a formula reads it.
+    add_fields(tessaform, "Customers", ("Rate", "Text", 1, True))
+    put(tessaform, "Customers", {"Rate": "7%"}, record=1)
+    assert tessaform("eval", "db.tfp12", "Customers::Rate", "--layout", "Invoices").stdout == "7%\n"
+    assert tessaform.rows("db.tfp12", "Invoices", "--field", "Item", "--field", "Customers::Rate") == [
+        ["Item", "Customers::Rate"], ["Tea", "7%"], ["Jam", "7%"]]
 
     boxes = EDIT_BOX.format(1, 10, 30, "Item", "Invoices") + EDIT_BOX.format(2, 40, 60, "Name", "Customers")
     tessaform("paste", "db.tfp12", stdin=MIXED_LAYOUT.format(boxes))
-    said = tessaform("export", "db.tfp12", "o.csv", "--layout", "Mixed").stderr
-    assert 'Field "Customers::Name": The relationship is missing (error 103)' in said.splitlines(), said
+    said = tessaform("export", "db.tfp12", "o.csv", "--layout", "Mixed").stderr.splitlines()
+    assert said[0] == ('Field "Customers::Name" is of a table that the layout\'s records do not reach, and its column '
+                       "is empty"), said
+    assert said[1].endswith("The relationship is missing (error 103)"), said
     with open("o.csv", newline="", encoding="utf-8") as text:
         assert list(csv.reader(text)) == [["Item", "Customers::Name"], ["Tea", ""], ["Jam", ""]]
 
@@ -272,9 +280,10 @@ RESULT = "{urn:tessaform:tfpxmlresult}"
 
 
 def add_fields(tessaform, table, *fields):
-    """Adds fields to the table through a patch, each (name, data type, repetitions)."""
-    entries = "".join(f'<Field name="{name}" fieldtype="Normal" datatype="{kind}"><Storage global="False" '
-                      f'maxRepetitions="{repetitions}"/></Field>' for name, kind, repetitions in fields)
+    """Adds fields to the table through a patch, each (name, data type, repetitions), and True after them for a global
+    field."""
+    entries = "".join(f'<Field name="{name}" fieldtype="Normal" datatype="{kind}"><Storage global="{bool(rest)}" '
+                      f'maxRepetitions="{repetitions}"/></Field>' for name, kind, repetitions, *rest in fields)
     tessaform("apply", "db.tfp12", "-", stdin='<DEVodovizIravPatch version="2.3.0.0"><Structure><AddAction>'
               f'<FieldsForTables><FieldCatalog><BaseTableReference name="{table}"/><ObjectList>{entries}</ObjectList>'
               "</FieldCatalog></FieldsForTables></AddAction></Structure></DEVodovizIravPatch>")
@@ -471,3 +480,43 @@ def test_generated_values_come_out_as_their_readers_read_them_or_are_named(tessa
     named = [f'Field "N", record {number} has more digits than a number of the file keeps, and is written as text'
              for number, r in zip(ids, records) if not held_by_double(r["N"])]
     assert places(said) == [CONTAINER, *named]
+
+
+def classic_script(name, *steps):
+    return f'<tfxmlsnippet type="TFObjectList"><Script name="{name}">{"".join(steps)}</Script></tfxmlsnippet>'
+
+
+def export_step(target, kind, fields):
+    """Export Records of the fields, each (table, id, name), into the file beside the database, without a dialog."""
+    entries = "".join(f'<ExportEntry><Field table="{table}" id="{id}" name="{name}"></Field></ExportEntry>'
+                      for table, id, name in fields)
+    return (f'<Step enable="True" id="36" name="Export Records"><NoInteract state="True"></NoInteract><Restore '
+            f'state="True"></Restore><Profile FieldDelimiter="&#9;" IsPredefined="-1" FieldNameRow="0" DataType="{kind}">'
+            f'</Profile><UniversalPathList>file:{target}</UniversalPathList><ExportOptions '
+            f'FormatUsingCurrentLayout="False" CharacterSet="UTF-8"></ExportOptions><ExportEntries>{entries}'
+            "</ExportEntries></Step>")
+
+
+def test_a_scripts_export_ends_with_an_error_whose_words_name_what_it_could_not_write(tessaform):
+    tessaform.load("t", [["A"], ["a\x16b"], ["ok"]])
+    add_fields(tessaform, "t", ("photo", "Binary", 1))
+    tessaform.load("u", [["Z"], ["z"]])
+    note = ('<Step enable="True" id="141" name="Set Variable"><Value><Calculation><![CDATA[$$log & Get(LastError) & '
+            '": " & Get(LastErrorDetail) & ¶]]></Calculation></Value><Name>$$log</Name></Step>')
+    steps = ['<Step enable="True" id="86" name="Set Error Capture"><Set state="True"></Set></Step>',
+             '<Step enable="True" id="6" name="Go to Layout"><LayoutDestination value="SelectedLayout">'
+             '</LayoutDestination><Layout id="2" name="t"></Layout></Step>',
+             '<Step enable="True" id="23" name="Show All Records"></Step>',
+             export_step("o.xml", "XMLE", [("t", 2, "photo"), ("t", 1, "A")]), note,
+             export_step("c.csv", "COMS", [("t", 2, "photo")]), note,
+             export_step("u.csv", "COMS", [("t", 1, "A"), ("u", 1, "Z")]), note,
+             '<Step enable="True" id="103" name="Exit Script"><Calculation><![CDATA[$$log]]></Calculation></Step>']
+    tessaform("paste", "db.tfp12", stdin=classic_script("Out", *steps))
+    container = 'Field "photo" is a container, which the file format cannot hold, and is left out'
+    # A value that lost characters gives the error, ahead of a field left out whole; the words name both.
+    assert tessaform("run", "db.tfp12", "Out").stdout.splitlines() == [
+        f'737: {container}. Field "A", record 1 lost characters that XML cannot carry',
+        f"410: {container}",
+        '103: Field "u::Z" is of a table that the layout\'s records do not reach, and its column is empty']
+    assert xml_rows("o.xml") == [[["ab"]], [["ok"]]] and not os.path.exists("c.csv")
+    assert text_rows("u.csv", ",") == [["a\x16b", ""], ["ok", ""]]

@@ -86,10 +86,10 @@ private:
     const std::vector<DBFieldSpec> mFields;
 };
 
-/// Whether the layout's records reach the field: it is of the layout's occurrence, or of one related to it.
+/// Whether the layout's records reach the field: it is global, of the layout's occurrence, or of one related to it.
 bool IsReached(const TFWindowModel& window, const DBFieldSpec& field) {
     const HBAbstractKey& layoutTable = window.GetLayout().GetTableAliasKey();
-    return field.GetTableKey() == layoutTable ||
+    return field.GetTableKey() == layoutTable || DBField(window.GetFileUser(), field).IsGlobal() ||
            !window.GetFileUser().GetTableAliasCatalog().FindPath(layoutTable, field.GetTableKey()).empty();
 }
 
@@ -101,9 +101,8 @@ Error FindField(const TFWindowModel& window, const unistring& name, DBFieldSpec&
     return HostError::About(kHostFieldSubject, name, error);
 }
 
-/// A field that the layout shows but that its records do not reach gets an empty column, with a notice in `notices`.
-Error ChooseFields(const ExportCommand& command, const TFWindowModel& window, std::vector<DBFieldSpec>& fields,
-                   std::vector<unistring>& notices) {
+/// A field that the layout shows but that its records do not reach gets an empty column, which the export names.
+Error ChooseFields(const ExportCommand& command, const TFWindowModel& window, std::vector<DBFieldSpec>& fields) {
     for (const unistring& name : command.fields) {
         if (Error error = FindField(window, name, fields.emplace_back())) return error;
     }
@@ -111,11 +110,7 @@ Error ChooseFields(const ExportCommand& command, const TFWindowModel& window, st
     std::vector<DBFieldSpec> shown;
     window.GetLayout().AppendToFieldList(shown, false);
     for (const DBFieldSpec& field : shown) {
-        if (std::ranges::find(fields, field) != fields.end()) continue;
-        fields.push_back(field);
-        if (IsReached(window, field)) continue;
-        notices.push_back(HostError::Describe(
-            HostError::About(kHostFieldSubject, field.GetName(window.GetFileUser()), Error::kRelationshipMissing)));
+        if (std::ranges::find(fields, field) == fields.end()) fields.push_back(field);
     }
     return HostError::About(kHostLayoutSubject, command.layout, fields.empty() ? Error::kExportOrderInvalid : Error());
 }
@@ -170,7 +165,7 @@ Error AddLayout(const UniversalPath& path) {
 }
 
 Error WriteTarget(const ExportCommand& command, HostSession& session, TFFileUser& file, TFWindowModel& window,
-                  std::vector<DBFieldSpec> fields, const std::vector<unistring>& fieldNotices) {
+                  std::vector<DBFieldSpec> fields) {
     const unistring name = command.target.GetCommandLineFormat();
     StagedFile staged;
     if (Error error = staged.Begin(command.target, StagedFile::Target::kChecked, session.GetFileWait())) return error;
@@ -180,8 +175,11 @@ Error WriteTarget(const ExportCommand& command, HostSession& session, TFFileUser
     CommandExport manager(command, staged.GetPath(), std::move(fields));
     const Error result = manager.ExportFoundSet(window);
     const ExportNotices& notices = manager.GetExportInfo().notices;
-    // Nothing is left to export when every field was a container.
-    if (result == Error::kExportOrderInvalid) TellPlaces(session, notices);
+    // Nothing is left to export when every field was a container: the lines name each, which the error's words repeat.
+    if (result == Error::kExportOrderInvalid) {
+        TellPlaces(session, notices);
+        return result.GetCode();
+    }
     // Damage is found in what is read, not in the new file.
     if (result == Error::kFileDamaged) {
         return HostError::About(kHostFileSubject, file.GetPath().GetCommandLineFormat(), result);
@@ -193,7 +191,6 @@ Error WriteTarget(const ExportCommand& command, HostSession& session, TFFileUser
     }
     if (Error error = staged.Commit()) return error;
 
-    for (const unistring& notice : fieldNotices) session.Notify(notice);
     TellPlaces(session, notices);
     // The lines above name the places, so that the warnings of their kinds are told in the words of their codes.
     std::vector<Error> warnings;
@@ -229,12 +226,10 @@ Error ExportCommand::Run(HostSession& session, TFFileUser& file) const {
     TFWindowModel* window = nullptr;
     if (Error error = session.OpenLayout(file, layout, window)) return error;
     std::vector<DBFieldSpec> chosen;
-    std::vector<unistring> notices;
-    if (Error error = ChooseFields(*this, *window, chosen, notices)) return error;
+    if (Error error = ChooseFields(*this, *window, chosen)) return error;
     if (Error error = FindRecords(*this, *window)) return error;
     if (Error error = SortRecords(*this, *window)) return error;
-    return HostError::About(kHostFileSubject, name,
-                            WriteTarget(*this, session, file, *window, std::move(chosen), notices));
+    return HostError::About(kHostFileSubject, name, WriteTarget(*this, session, file, *window, std::move(chosen)));
 }
 
 }  // namespace Zelto

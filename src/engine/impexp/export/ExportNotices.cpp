@@ -12,6 +12,7 @@ Error::Code ExportNotices::GetCode(Kind kind) {
     switch (kind) {
         case Kind::kNumberAsText: return Error::kExportNumberAsText;
         case Kind::kContainerLeftOut: return Error::kExportContainersLeftOut;
+        case Kind::kFieldNotReached: return Error::kRelationshipMissing;
         default: return Error::kExportCharactersLost;
     }
 }
@@ -30,7 +31,13 @@ constexpr KindWords kKindWords[] = {
     {ExportNotices::Kind::kRepetitionSeparator, StringId::kExportLostSeparator, StringId::kExportMoreLostSeparator},
     {ExportNotices::Kind::kNumberAsText, StringId::kExportNumberAsText, StringId::kExportMoreNumberAsText},
     {ExportNotices::Kind::kContainerLeftOut, StringId::kExportContainerLeftOut, StringId::kExportMoreContainersLeftOut},
+    {ExportNotices::Kind::kFieldNotReached, StringId::kExportFieldNotReached, StringId::kExportMoreFieldsNotReached},
 };
+
+/// Whether the kind is of a record's value, which the export changed, rather than of a field as a whole.
+bool IsOfValue(ExportNotices::Kind kind) {
+    return kind != ExportNotices::Kind::kContainerLeftOut && kind != ExportNotices::Kind::kFieldNotReached;
+}
 
 const KindWords& WordsFor(ExportNotices::Kind kind) { return *std::ranges::find(kKindWords, kind, &KindWords::kind); }
 
@@ -46,14 +53,21 @@ unistring ExportNotices::DescribeMore(Kind kind, uint64_t count) {
 
 Error ExportNotices::GetWarning() const {
     if (mNoted.empty()) return {};
-    const Kind kind = mNoted.front();
-    const Place& first = *std::ranges::find(mKept, kind, &Place::kind);
-    unistring words = Describe(first);
-    if (const uint64_t more = GetCount(kind) - 1; more > 0) {
-        words =
-            FormatLocalized(StringId::kExportFirstOfPlaces, {words, FormatCount(StringId::kExportPlaceCount, more)});
+    const auto ofValue = std::ranges::find_if(mNoted, IsOfValue);
+    const Kind warned = ofValue == mNoted.end() ? mNoted.front() : *ofValue;
+    // The first place of each kind, so that one error tells all that the export could not write.
+    unistring words;
+    for (const Kind kind : mNoted) {
+        const auto first = std::ranges::find(mKept, kind, &Place::kind);
+        const bool kept = first != mKept.end();
+        unistring part = kept ? Describe(*first) : DescribeMore(kind, GetCount(kind));
+        if (const uint64_t more = GetCount(kind) - 1; kept && more > 0) {
+            part =
+                FormatLocalized(StringId::kExportFirstOfPlaces, {part, FormatCount(StringId::kExportPlaceCount, more)});
+        }
+        words = words.empty() ? std::move(part) : FormatLocalized(StringId::kExportNextKind, {words, part});
     }
-    return ErrorString(GetCode(kind), std::move(words));
+    return ErrorString(GetCode(warned), std::move(words));
 }
 
 bool ExportNotices::IsNoted(const Place& place) const {

@@ -25,8 +25,10 @@ public:
         kNumberAsText,
         /// The field is a container, which the format cannot hold, and was left out whole.
         kContainerLeftOut,
+        /// The field is of a table occurrence that the layout's records do not reach, and its column is empty.
+        kFieldNotReached,
     };
-    static constexpr size_t kKindCount = 4;
+    static constexpr size_t kKindCount = 5;
 
     struct Place {
         Kind kind = Kind::kCharactersXMLCannotCarry;
@@ -63,7 +65,8 @@ public:
     uint64_t GetCount(Kind kind) const { return mCounts[static_cast<size_t>(kind)]; }
     /// The kinds of the places, in the order in which each was first noted.
     const std::vector<Kind>& GetKinds() const { return mNoted; }
-    /// The warning of the first kind noted, whose words name its first place; none while there is no place.
+    /// The warning of the first kind noted in a value, else of the first kind noted, whose words name the first place
+    /// of each kind; none while there is no place.
     Error GetWarning() const;
 
 private:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "basekit/core/ErrorString.h"
 #include "basekit/core/ScopedSetter.h"
 #include "basekit/io/File.h"
 #include "basekit/process/ApplicationInfo.h"
@@ -11,6 +12,7 @@
 #include "datacore/records/cursor/DBRecordCursor.h"
 #include "datacore/records/sets/DBResultSet.h"
 #include "datacore/schema/DBField.h"
+#include "datacore/schema/DBTableAliasCatalog.h"
 #include "engine/impexp/TransferFlags.h"
 #include "engine/impexp/export/DBFWriter.h"
 #include "engine/impexp/export/ExportDatabase.h"
@@ -62,7 +64,8 @@ TFExportManager::~TFExportManager() = default;
 bool TFExportManager::IsWarning(const Error& error) {
     return error == Error::kRepeatingFieldsNotSupported || error == Error::kRelatedRepetitionsNotSupported ||
            error == Error::kExportDataTruncated || error == Error::kExportCharactersLost ||
-           error == Error::kExportNumberAsText || error == Error::kExportContainersLeftOut;
+           error == Error::kExportNumberAsText || error == Error::kExportContainersLeftOut ||
+           error == Error::kRelationshipMissing;
 }
 
 ScriptRuntimeBase& TFExportManager::GetRuntime() const { return mInfo.window->GetScriptRuntime(); }
@@ -203,6 +206,13 @@ DBError TFExportManager::SetupFieldDescriptors() {
         field.level = sort.FindEntryLevel(field.summaryBy.IsEmpty() ? field.spec : field.summaryBy);
         field.isSummary = definition.IsSummary();
         field.isRelated = field.spec.GetTableKey() != mInfo.tableKey;
+        // A global field has its value without a record, and any other of an occurrence that no relationship leads
+        // to from the layout's would be empty in every row.
+        if (field.isRelated && !definition.IsGlobal() &&
+            mInfo.sourceFile->GetTableAliasCatalog().FindPath(mInfo.tableKey, field.spec.GetTableKey()).empty()) {
+            mInfo.notices.Note({.kind = ExportNotices::Kind::kFieldNotReached, .fieldIndex = mInfo.fields.size() - 1},
+                               [&] { return field.spec.GetNameIn(*mInfo.sourceFile, mInfo.tableKey); });
+        }
 
         if (!field.IsRepeating()) continue;
         if (mInfo.fileType == FTDBase || mInfo.fileType == FTExcel2007Export) {
@@ -211,7 +221,12 @@ DBError TFExportManager::SetupFieldDescriptors() {
             warning = Error::kRelatedRepetitionsNotSupported;
         }
     }
-    return mInfo.fields.empty() ? Error::kExportOrderInvalid : warning;
+    if (!mInfo.fields.empty()) return warning;
+    // Only containers were chosen, which the words of the error name.
+    if (const Error leftOut = mInfo.notices.GetWarning(); leftOut.GetExtendedError()) {
+        return ErrorString(Error::kExportOrderInvalid, leftOut.GetExtendedError()->GetText());
+    }
+    return Error::kExportOrderInvalid;
 }
 
 bool TFExportManager::ExportHeader(File& file, DataExportInfo& info, TFExportOptions& options, Task& task) {
