@@ -1,6 +1,7 @@
 import csv
 import decimal
 import hashlib
+import html.parser
 import json
 import os
 import pathlib
@@ -307,6 +308,40 @@ def text_rows(path, delimiter):
         return list(csv.reader(text, delimiter=delimiter, quoting=csv.QUOTE_MINIMAL if delimiter == "," else csv.QUOTE_NONE))
 
 
+class TableReader(html.parser.HTMLParser):
+    """The rows of an HTML table: each cell its text, or the texts of the cells of a table within it."""
+
+    def __init__(self):
+        super().__init__()
+        self.rows, self.open = [], []
+
+    def handle_starttag(self, tag, attributes):
+        if tag in ("th", "td"):
+            self.open.append({"text": "", "inner": None})
+        elif tag == "table" and self.open:
+            self.open[-1]["inner"] = []
+        elif tag == "tr" and not self.open:
+            self.rows.append([])
+
+    def handle_data(self, data):
+        if self.open:
+            self.open[-1]["text"] += data
+
+    def handle_endtag(self, tag):
+        if tag in ("th", "td"):
+            cell = self.open.pop()
+            value = cell["text"] if cell["inner"] is None else cell["inner"]
+            (self.open[-1]["inner"] if self.open else self.rows[-1]).append(value)
+
+
+def html_rows(path):
+    reader = TableReader()
+    with open(path, newline="", encoding="utf-8") as text:
+        reader.feed(text.read())
+    reader.close()
+    return reader.rows
+
+
 def sheet_rows(path):
     return [[cell.value for cell in row] for row in openpyxl.load_workbook(path).active.iter_rows()]
 
@@ -480,6 +515,12 @@ def test_generated_values_come_out_as_their_readers_read_them_or_are_named(tessa
     named = [f'Field "N", record {number} has more digits than a number of the file keeps, and is written as text'
              for number, r in zip(ids, records) if not held_by_double(r["N"])]
     assert places(said) == [CONTAINER, *named]
+
+    # HTML carries every character as it stands, and gives the repetitions cells of their own.
+    said = tessaform(*export, "o.html", *fields).stderr
+    assert [[row[0], decimal.Decimal(row[1]), row[2]] for row in html_rows("o.html")[1:]] == [
+        [r["T"], decimal.Decimal(r["N"]), r["R"]] for r in records]
+    assert places(said) == [CONTAINER]
 
 
 def classic_script(name, *steps):
