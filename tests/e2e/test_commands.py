@@ -1093,3 +1093,16 @@ def test_a_killed_creation_leaves_nothing_or_a_whole_file_and_never_blocks_the_n
             assert tessaform("eval", "new.tfp12", "Get ( LayoutName )").stdout == "new\n"
         else:
             assert tessaform.rows("new.tfp12", "t") == whole
+
+
+def test_a_stored_import_reads_a_text_file_as_the_command_line_does(tessaform):
+    tessaform.load("db", [["Id", "Name"], [1, "a"]], "--type", "Id=number")
+    # A quote within a value is a character of it, and opens no quoted stretch that swallows the next lines.
+    pathlib.Path("more.csv").write_text('Id,Name\n2,12" pizza\n3,5\'10" tall\n4,d\n')
+    told = ('<Step enable="True" id="103" name="Exit Script"><Calculation>Get(LastError) &amp; " " &amp; '
+            'Get(FoundCount)</Calculation></Step>')
+    tessaform("paste", "db.tfp12", stdin=classic_script("Stored", stored_import(), told))
+    ran = tessaform("run", "db.tfp12", "Stored")
+    assert (ran.stdout, ran.stderr) == ("0 3\n", "")
+    assert tessaform.rows("db.tfp12", "db") == [["Id", "Name"], ["1", "a"], ["2", '12" pizza'], ["3", "5'10\" tall"],
+                                                ["4", "d"]]
