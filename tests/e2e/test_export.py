@@ -11,6 +11,7 @@ import resource
 import signal
 import subprocess
 import time
+import unicodedata
 from xml.etree import ElementTree
 
 import dbfread
@@ -496,6 +497,11 @@ def test_generated_values_come_out_as_their_readers_read_them_or_are_named(tessa
         named = [lost(field, number, separator) for number, r in zip(ids, records)
                  for field, texts in (("T", [r["T"]]), ("R", r["R"])) if any(SEPARATOR in text for text in texts)]
         assert places(said) == [CONTAINER, *named], target
+    # Read back into a new table, the repetitions make a repeating field that holds them all, as written, with their
+    # letters composed as a text file's are.
+    assert "error" not in tessaform("import", "db.tfp12", "o.csv", "--table", "back").stderr
+    composed = [[unicodedata.normalize("NFC", value) for value in row] for row in text_rows("o.csv", ",")]
+    assert tessaform.rows("db.tfp12", "back") == composed
 
     said = tessaform(*export, "o.xml", *fields).stderr
     without = lambda text: "".join(c for c in text if c not in NOT_IN_XML)
