@@ -976,11 +976,34 @@ def test_a_save_or_copy_by_an_account_without_full_access_leaves_out_a_data_sour
     assert 'UserName="&quot;boss&quot;"' in kept and f'Password="{token}"' in kept
 
 
-def change_password_script(new):
-    return ('<tfxmlsnippet type="TFObjectList"><Script name="Change"><Step enable="True" id="83" '
-            'name="Change Password"><NoInteract state="True"/><OldPassword><Calculation><![CDATA[""]]></Calculation>'
+def change_password_script(new, old="", name="Change"):
+    return (f'<tfxmlsnippet type="TFObjectList"><Script name="{name}"><Step enable="True" id="83" '
+            'name="Change Password"><NoInteract state="True"/><OldPassword><Calculation>'
+            f'<![CDATA["{old}"]]></Calculation>'
             f'</OldPassword><NewPassword><Calculation><![CDATA["{new}"]]></Calculation></NewPassword></Step>'
             "</Script></tfxmlsnippet>")
+
+
+def test_a_longer_text_that_begins_with_the_password_passes_neither_for_re_login_nor_for_an_old_password(
+        tessaform, developer):
+    password = "p" * 100
+    pathlib.Path("change.xml").write_text(change_password_script(password), encoding="utf-8")
+    tessaform("paste", developer, "change.xml")
+    tessaform("run", developer, "Change", "--account", "Dev")
+    tessaform.environment["TESSAFORM_PASSWORD"] = password
+    pathlib.Path("steps.xml").write_text(
+        change_password_script("q", old=password + "zz", name="Again")[:-len("</tfxmlsnippet>")]
+        + '<Script name="Back"><Step enable="True" id="138" name="Re-Login"><NoInteract state="True"/><AccountName>'
+        '<Calculation><![CDATA["Dev"]]></Calculation></AccountName><Password><Calculation>'
+        f'<![CDATA["{password}zz"]]></Calculation></Password></Step><Step enable="True" id="103" name="Exit Script">'
+        "<Calculation><![CDATA[Get(AccountName)]]></Calculation></Step></Script></tfxmlsnippet>", encoding="utf-8")
+    tessaform("paste", developer, "steps.xml")
+    # The file opens only with the password itself, and so does a Re-Login, where the text cut to 100 units signed in.
+    assert tessaform("run", developer, "Back", "--account", "Dev", status=1).stderr.splitlines()[-1].endswith(
+        "(error 212)")
+    assert tessaform("run", developer, "Again", "--account", "Dev", status=1).stderr.splitlines()[-1].endswith(
+        "(error 213)")
+    assert tessaform("eval", developer, "Get(AccountName)", "--account", "Dev").stdout == "Dev\n"
 
 
 @pytest.mark.parametrize("length", [100, 150])
@@ -994,7 +1017,8 @@ def test_a_new_password_longer_than_the_bound_fails_its_step_naming_the_bound(te
         assert tessaform("eval", developer, "Get(AccountName)", "--account", "Dev").stdout == "Dev\n"
         return
     failed = tessaform("run", developer, "Change", "--account", "Dev", status=1).stderr
-    assert "A password holds at most 100 characters, and the new one has 150" in failed, failed
+    assert ("A password holds at most 100 UTF-16 units (a character past U+FFFF, such as an emoji, counts as two), "
+            "and the new one has 150") in failed, failed
     assert failed.splitlines()[-1].endswith("(error 511)"), failed
     # The password stays as it was: the empty one signs in, neither the one given nor its first 100 characters.
     assert tessaform("eval", developer, "Get(AccountName)", "--account", "Dev").stdout == "Dev\n"

@@ -150,7 +150,8 @@ DBError ScriptRuntimeBase::DoChangePassword() {
     const bool ask = !mStep->Has(StepFlag::kNoInteract);
     for (int attempt = 1;; ++attempt) {
         unistring oldPassword, newPassword;
-        DBError error = SolveString(*this, PasswordSlot::kOld, oldPassword, kMaxCredentialLength);
+        // The old password is tested whole: cut to the bound, a longer text that begins with the password would pass.
+        DBError error = SolveString(*this, PasswordSlot::kOld, oldPassword);
         error.KeepFirst(SolveString(*this, PasswordSlot::kNew, newPassword));
         if (ask && (!error || error == Error::kDataMissing)) error = AskForPasswords(oldPassword, newPassword);
         // Cut to the bound, the password would not be the one that its owner gives when signing in.
@@ -166,7 +167,8 @@ DBError ScriptRuntimeBase::DoRelogin() {
     if (!CanRelogin()) return Error::kCommandUnavailable;
     unistring name, password;
     if (DBError error = SolveAccountName(*this, name, kMaxCredentialLength)) return error;
-    if (DBError error = SolveString(*this, AccountSlot::kPassword, password, kMaxCredentialLength)) return error;
+    // Tested whole, as when the file opens: cut, a longer text that begins with the password would sign in.
+    if (DBError error = SolveString(*this, AccountSlot::kPassword, password)) return error;
 
     const std::shared_ptr<TFFileUser> target = FindFileOfStep();
     if (!target) return Error::kFileMissing;
