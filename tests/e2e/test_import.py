@@ -1,5 +1,7 @@
 import contextlib
 import csv
+import datetime
+import decimal
 import fcntl
 import gzip
 import io
@@ -292,6 +294,65 @@ def test_a_dbase_logical_comes_in_as_a_number_of_its_truth_as_dbfread_reads_it(t
     assert tessaform.rows("db.tfp12", "paid") == [["NAME", "PAID"]] + read
     assert read == [["Ann", "1"], ["Bob", "0"], ["Cy", ""], ["Di", "1"], ["Ed", "0"], ["Flo", ""]]
     assert tessaform("eval", "db.tfp12", 'FieldType("db"; "paid::PAID")').stdout.split()[1] == "Number"
+
+
+# Marks of a logical that dbfread reads as true, false and unknown, in either case.
+LOGICALS = b"TtYyFfNn? "
+
+
+def generated_dbase(seed, path):
+    """Writes a dBase table of seeded random columns of text, numbers, logicals and dates."""
+    chance = random.Random(seed)
+    kinds = [chance.choice("CNLD") for _ in range(chance.randint(1, 6))]
+    widths = {"C": chance.randint(1, 20), "N": chance.randint(3, 12), "L": 1, "D": 8}
+    fields = [(f"F{number}".encode(), kind.encode(), widths[kind]) for number, kind in enumerate(kinds, start=1)]
+
+    def value(kind, width):
+        if chance.random() < 0.1:
+            return b""
+        if kind == "C":
+            text = "".join(chance.choice("abcxyz Zé12") for _ in range(chance.randint(1, width))).strip()
+            while len(text.encode()) > width:
+                text = text[:-1].strip()
+            return text.encode()
+        if kind == "N":
+            number = chance.randint(-10 ** (width - 2), 10 ** (width - 1) - 1)
+            text = str(number) if chance.random() < 0.5 or width < 5 else f"{number / 100:.2f}"
+            return (text if len(text) <= width else "*" * width).rjust(width).encode()
+        if kind == "L":
+            return bytes([chance.choice(LOGICALS)])
+        day = datetime.date(1900, 1, 1) + datetime.timedelta(days=chance.randint(0, 60_000))
+        return day.strftime("%Y%m%d").encode()
+
+    records = [[value(kind, widths[kind]) for kind in kinds] for _ in range(chance.randint(1, 30))]
+    write_dbase(path, fields, records)
+
+
+def dbfread_as_text(value):
+    if value is None:
+        return ""
+    if isinstance(value, bool):
+        return "1" if value else "0"
+    if isinstance(value, datetime.date):
+        return f"{value.month}/{value.day}/{value.year}"
+    return value
+
+
+@pytest.mark.parametrize("seed", range(int(os.environ.get("TF_DBASE_SEEDS", "6"))))
+def test_a_generated_dbase_table_comes_in_as_dbfread_reads_it(tessaform, seed):
+    generated_dbase(seed, "gen.dbf")
+    told = tessaform("import", "db.tfp12", "gen.dbf").stderr
+    assert "error" not in told and "kept as text" not in told, told
+    table = dbfread.DBF("gen.dbf", encoding="utf-8")
+    read = [[dbfread_as_text(value) for value in record.values()] for record in table]
+    imported = tessaform.rows("db.tfp12", "gen")
+    assert imported[0] == table.field_names
+    for number, (ours, theirs) in enumerate(zip(imported[1:], read, strict=True), start=1):
+        for field, mine, expected in zip(table.fields, ours, theirs, strict=True):
+            if isinstance(expected, (int, float)):
+                assert decimal.Decimal(mine) == decimal.Decimal(str(expected)), (number, field.name, ours, theirs)
+            else:
+                assert mine == expected, (number, field.name, ours, theirs)
 
 
 def test_xml_of_any_shape_comes_in_through_a_stylesheet(tessaform):
