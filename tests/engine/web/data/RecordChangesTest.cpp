@@ -78,6 +78,23 @@ TEST_F(RecordChangesTest, ARefusedValueWritesNothingOfTheRequest) {
     EXPECT_EQ(Edit(ada, R"({"Name": "Eve", "Invoices::Item": "Ink"})"), Error::kAPIInvalidValue);
     EXPECT_EQ(Committed(customers.name), kNames);
     EXPECT_EQ(Committed(invoices.item), (Texts{"Tea", "Jam"}));
+
+    // A text that is no number, in the record's own field or in a portal row's, new or not, once other values are in.
+    const Texts amounts = Committed(invoices.amount);
+    EXPECT_EQ(Create(R"({"Name": "Zoe", "ID": "12,50"})"), Error::kNumberInvalid);
+    const std::string tea = IdOf(invoices.item, "Tea");
+    const std::string rows[] = {R"({"invoices": [{"Invoices::Item": "Ink", "Invoices::Amount": "12,50"}]})",
+                                R"({"invoices": [{"recordId": ")" + tea + R"(", "Invoices::Amount": "1-2"}]})",
+                                R"({"invoices": [{"Invoices::Item": "Pen"}, {"Invoices::Amount": "abc"}]})"};
+    for (const std::string& portalData : rows) {
+        EXPECT_EQ(Edit(ada, R"({"Name": "Eve"})", portalData), Error::kNumberInvalid) << portalData;
+        // A new record has no related record of its own to change.
+        if (portalData.find("recordId") != std::string::npos) continue;
+        EXPECT_EQ(Create(R"({"Name": "Zoe"})", portalData), Error::kNumberInvalid) << portalData;
+    }
+    EXPECT_EQ(Committed(customers.name), kNames);
+    EXPECT_EQ(Committed(invoices.item), (Texts{"Tea", "Jam"}));
+    EXPECT_EQ(Committed(invoices.amount), amounts);
 }
 
 TEST_F(RecordChangesTest, EditsOnlyARecordWithTheExpectedModificationCount) {
