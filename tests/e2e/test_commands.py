@@ -1106,3 +1106,18 @@ def test_a_stored_import_reads_a_text_file_as_the_command_line_does(tessaform):
     assert (ran.stdout, ran.stderr) == ("0 3\n", "")
     assert tessaform.rows("db.tfp12", "db") == [["Id", "Name"], ["1", "a"], ["2", '12" pizza'], ["3", "5'10\" tall"],
                                                 ["4", "d"]]
+
+
+def test_a_stored_import_by_match_fields_refuses_a_row_whose_match_value_is_blank(tessaform):
+    tessaform.load("db", [["Id", "Name"], [1, "a"], [2, "b"]], "--type", "Id=number")
+    pathlib.Path("more.csv").write_text("Id,Name\n,x\n1,A\n5,e\n")
+    fields = ('<TargetFields><Field table="db" id="1" name="Id" map="Match"/>'
+              '<Field table="db" id="2" name="Name" map="Import"/></TargetFields>')
+    step = stored_import().replace('method="Add"', 'method="UpdateOnMatch" AddRemainingRecords="True"').replace(
+        "</Step>", fields + "</Step>")
+    tessaform("paste", "db.tfp12", stdin=classic_script("Stored", step))
+    # The row is neither passed over nor added: the step fails as an import with a refused row does.
+    ran = tessaform("run", "db.tfp12", "Stored", status=1)
+    assert ran.stderr.splitlines()[0] == ("db : Stored : 1 : Import Records: Some records or values could not be "
+                                          "imported (error 729)"), ran.stderr
+    assert tessaform.rows("db.tfp12", "db") == [["Id", "Name"], ["1", "A"], ["2", "b"], ["5", "e"]]
