@@ -90,6 +90,39 @@ TEST_F(FindTest, AReaderFindsThroughAnIndexOfItsOwnRunAndLeavesTheFileAsItWas) {
     EXPECT_TRUE(ReadFile(path) == bytes);
 }
 
+TEST_F(FindTest, AReaderBesideAWriterOfTheProcessFindsWhatTheWriterChanged) {
+    // A reader of this process shares the writer's connection, and so the index that the reader builds for itself.
+    Fill(name, {"Anna Müller", "ann", "Joanna Smith"}, "zzz");
+    DBSession readers;
+    DBSession::FileUserPtr reader;
+    ASSERT_FALSE(readers.OpenFileUser(db.Path(), reader, {}, {.readOnly = true}));
+    ASSERT_TRUE(reader->IsReadOnly());
+    const auto find = [&](const DBFileUser& user, const std::string& criterion) {
+        const auto set = DBResultSet::Create(user, people);
+        const Error error = set->Constrain(MakeRequests(user, people, {MakeRequest({{name, criterion}})}));
+        EXPECT_TRUE(!error || error == Error::kNoRecordsMatch) << criterion << ": " << error;
+        return set->GetOrderedIds();
+    };
+    EXPECT_EQ(find(*reader, "ann"), (Ids{1, 2}));
+    SqlDatabase& database = File().GetFile()->GetDatabase();
+    EXPECT_TRUE(database.Prepare("SELECT 1 FROM temp.sqlite_schema WHERE name = 'run_words_129_1'").Step());
+    EXPECT_FALSE(database.HasTable("words_129_1"));
+
+    AddRecord(File(), {{name, "Annika"}});
+    {
+        DBTransaction changing;
+        DBRecordCursor joanna = On(3);
+        ASSERT_FALSE(PutText(changing, joanna, name, "Ann Smith"));
+        DBRecordCursor first = On(1);
+        ASSERT_FALSE(first.Delete(changing));
+        ASSERT_FALSE(changing.Commit());
+    }
+    EXPECT_EQ(find(*reader, "ann"), (Ids{2, 3, 14}));
+    EXPECT_EQ(find(File(), "ann"), (Ids{2, 3, 14}));
+    EXPECT_EQ(find(*reader, "joanna"), Ids{});
+    EXPECT_EQ(find(*reader, "annika"), Ids{14});
+}
+
 TEST_F(FindTest, CriteriaForNumbers) {
     Fill(amount, {"7", "7.0", "70", "-3.5", "", "12 kg", "none"}, "1000");
     ExpectFinds(amount, {
