@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -144,6 +145,23 @@ TEST_F(ManyThreadsTest, ARequestThatWaitsForTheSessionHearsAStop) {
     waiting.join();
     EXPECT_EQ(code.substr(0, code.find(':')), std::to_string(Error::kUserCanceled));
     EXPECT_EQ(GetColumn(File(), invoices.item).size(), 2u);
+}
+
+// A request waits for the session no longer than its work wait: past it, the request is refused as in use (13),
+// having done nothing, and the next request runs once the work is done.
+TEST_F(ManyThreadsTest, ARequestThatWaitsForTheSessionPastItsWaitIsRefused) {
+    auto& session = static_cast<HostSession&>(Session());
+    session.SetWorkWait(std::chrono::milliseconds(100));
+    auto work = session.HoldWork();
+    const std::string create = R"({"action": "create", "layouts": "Invoices", "fieldData": {"Item": "late"}})";
+    auto waiting = std::async(std::launch::async, [&] { return Request(File(), create); });
+    const bool answered = waiting.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    work.unlock();
+    const std::string code = waiting.get();
+    ASSERT_TRUE(answered) << "the request waited past its bound";
+    EXPECT_EQ(code.substr(0, code.find(':')), std::to_string(Error::kInUse));
+    EXPECT_EQ(GetColumn(File(), invoices.item).size(), 2u);
+    EXPECT_EQ(std::async(std::launch::async, [&] { return Request(File(), create); }).get(), "0");
 }
 
 // Each thread makes and ends sessions of its own while their formulas ask for an add-on: the sessions' add-on

@@ -1,29 +1,39 @@
 #include "basekit/thread/LongWaitMutex.h"
 
+#include <algorithm>
+
 namespace Zelto {
 
 void LongWaitMutex::Grab() {
-    std::unique_lock lock(mMutex);
-    mFreed.wait(lock, [this] { return TakeIfAvailable(); });
+    Grab([] { return false; });
 }
 
-bool LongWaitMutex::Grab(const std::function<bool()>& stopped) {
+bool LongWaitMutex::Grab(const std::function<bool()>& stopped, std::optional<std::chrono::milliseconds> wait) {
     constexpr std::chrono::milliseconds kStopCheck{20};
     std::unique_lock lock(mMutex);
-    while (!mFreed.wait_for(lock, kStopCheck, [this] { return TakeIfAvailable(); })) {
-        if (stopped()) return false;
+    if (TakeIfAvailable(0)) return true;
+    const auto deadline =
+        wait ? std::chrono::steady_clock::now() + *wait : std::chrono::steady_clock::time_point::max();
+    const uint64_t ticket = ++mLastTicket;
+    mWaiting.push_back(ticket);
+    bool taken = false;
+    while (!(taken = mFreed.wait_for(lock, kStopCheck, [&] { return TakeIfAvailable(ticket); }))) {
+        if (stopped() || std::chrono::steady_clock::now() >= deadline) break;
     }
-    return true;
+    std::erase(mWaiting, ticket);
+    // The next in line may be free to take it now.
+    if (!taken) mFreed.notify_all();
+    return taken;
 }
 
 bool LongWaitMutex::TryGrab() {
     const std::lock_guard lock(mMutex);
-    return TakeIfAvailable();
+    return TakeIfAvailable(0);
 }
 
 void LongWaitMutex::Release() {
     const std::lock_guard lock(mMutex);
-    if (mDepth > 0 && --mDepth == 0) mFreed.notify_one();
+    if (mDepth > 0 && --mDepth == 0) mFreed.notify_all();
 }
 
 bool LongWaitMutex::IsOwnedByMe() const {
@@ -31,8 +41,9 @@ bool LongWaitMutex::IsOwnedByMe() const {
     return mDepth > 0 && mOwner == std::this_thread::get_id();
 }
 
-bool LongWaitMutex::TakeIfAvailable() {
+bool LongWaitMutex::TakeIfAvailable(uint64_t ticket) {
     if (mDepth > 0 && mOwner != std::this_thread::get_id()) return false;
+    if (mDepth == 0 && !mWaiting.empty() && mWaiting.front() != ticket) return false;
     mOwner = std::this_thread::get_id();
     ++mDepth;
     return true;

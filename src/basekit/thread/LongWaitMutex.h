@@ -1,20 +1,26 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace Zelto {
 
-/// A lock that is held across calls and waited for without limit. The thread that took it may take it again, and any
-/// thread may give it back.
+/// A lock that is held across calls. The thread that took it may take it again, and any thread may give it back.
+/// Those that wait for it take it in the order they came, so that none waits while later ones go first.
 class LongWaitMutex {
 public:
+    /// Waits without limit.
     void Grab();
-    /// Grab, but a wait that `stopped` ends, which it asks at least every 20 milliseconds: false then, and the lock is
-    /// not taken.
-    bool Grab(const std::function<bool()>& stopped);
+    /// Grab, but a wait that `stopped` ends, which it asks at least every 20 milliseconds, and that lasts no longer
+    /// than `wait` where one is given: false then, and the lock is not taken.
+    bool Grab(const std::function<bool()>& stopped, std::optional<std::chrono::milliseconds> wait = std::nullopt);
+    /// Takes it only where nobody holds it or waits for it, or where this thread holds it.
     bool TryGrab();
     /// Does nothing when the lock is free.
     void Release();
@@ -24,12 +30,15 @@ public:
     void unlock() { Release(); }
 
 private:
-    bool TakeIfAvailable();
+    /// `ticket` is the waiter's place in line, 0 for one that has none.
+    bool TakeIfAvailable(uint64_t ticket);
 
     mutable std::mutex mMutex;
     std::condition_variable mFreed;
     std::thread::id mOwner;
     unsigned mDepth = 0;
+    std::deque<uint64_t> mWaiting;
+    uint64_t mLastTicket = 0;
 };
 
 }  // namespace Zelto

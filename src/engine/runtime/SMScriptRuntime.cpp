@@ -37,8 +37,9 @@ HBAbstractKey SMScriptRuntime::ConvertScriptNameToKey(const TFFileUser& file, co
 DBError SMScriptRuntime::ExecuteScript(TFFileUser& file, const unistring& scriptName, const unistring& parameter,
                                        unistring* result) {
     // Requests of the data API from other threads wait for the script.
-    const auto work = mHeadlessSession.HoldWork();
-    if (!work.owns_lock()) return Error::kUserCanceled;
+    Error refused;
+    const auto work = mHeadlessSession.HoldWork(&refused);
+    if (!work.owns_lock()) return refused;
     TFWindowModel* window = file.GetDefaultWindow();
     if (!window) return Error::kWindowMissing;
     const HBAbstractKey script = ConvertScriptNameToKey(file, scriptName);

@@ -89,9 +89,11 @@ std::unique_ptr<ScriptRuntimeBase> TFSession::CreateScriptRuntime() const {
     return std::make_unique<ScriptRuntimeBase>(const_cast<TFSession&>(*this));
 }
 
-std::unique_lock<LongWaitMutex> TFSession::HoldWork() const {
-    if (!mWork.Grab([] { return Task().IsAborted(); })) return {};
-    return std::unique_lock(mWork, std::adopt_lock);
+std::unique_lock<LongWaitMutex> TFSession::HoldWork(Error* refused) const {
+    if (mWork.Grab([] { return Task().IsAborted(); }, mWorkWait.load()))
+        return std::unique_lock(mWork, std::adopt_lock);
+    if (refused) *refused = Task().IsAborted() ? Error::kUserCanceled : Error::kInUse;
+    return {};
 }
 
 // Files

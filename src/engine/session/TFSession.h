@@ -11,6 +11,7 @@
 #include "engine/session/WindowTypes.h"
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <future>
@@ -66,11 +67,19 @@ public:
 
     /// The session's work in hand. Each request of the data API, which any thread may make, and each script that the
     /// headless runtime's ExecuteScript runs hold it while they run, since both use the session's runtime and windows:
-    /// one runs at a time, and those of other threads wait their turn. Other work of the session's thread that may
-    /// overlap requests, such as an import or a change of the schema, holds it too. The thread that holds it may take
-    /// it again, as the request step of a script does. A wait hears a stop of the waiting thread's task
-    /// (Task::IsAborted), and then gives a lock that owns nothing.
-    std::unique_lock<LongWaitMutex> HoldWork() const;
+    /// one runs at a time, and those of other threads wait their turn, in the order they came. The application holds it
+    /// around other work of the session's thread that may overlap requests, such as an import, a change of the schema
+    /// or a script of the interactive runtime, which do not take it themselves. The thread that holds it may take it
+    /// again, as the request step of a script does. It is held through the whole request or script, also while that
+    /// waits for another process (the lock of a file that it opens, bounded by the file's wait, or a server, until it
+    /// has answered or fallen silent for the transfer's timeout). A wait for it lasts at most the work wait, and hears
+    /// a stop of the waiting thread's task (Task::IsAborted); either gives a lock that owns nothing, with kInUse or
+    /// kUserCanceled in `refused`.
+    std::unique_lock<LongWaitMutex> HoldWork(Error* refused = nullptr) const;
+    /// How long a wait for the session's work lasts: kWorkWait unless the host sets another. Any thread may ask or set.
+    static constexpr std::chrono::milliseconds kWorkWait{10'000};
+    void SetWorkWait(std::chrono::milliseconds wait) { mWorkWait = wait; }
+    std::chrono::milliseconds GetWorkWait() const { return mWorkWait; }
 
     // Opening and closing windows. The session owns them.
 
@@ -307,6 +316,7 @@ private:
 
     mutable std::unique_ptr<ScriptRuntimeBase> mScriptRuntime;
     mutable LongWaitMutex mWork;
+    std::atomic<std::chrono::milliseconds> mWorkWait = kWorkWait;
     bool mShutDown = false;
 
     std::vector<std::unique_ptr<TFWindowModel>> mOwnedWindows;

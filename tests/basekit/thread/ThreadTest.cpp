@@ -90,6 +90,34 @@ TEST(LockTest, AWaitForALongWaitMutexHearsAStop) {
     EXPECT_FALSE(mutex.TryGrab());
 }
 
+// Those that wait for a long-held lock take it in the order they came: a holder that gives it back and asks again
+// goes behind them, and a wait that is bounded ends at its bound.
+TEST(LockTest, ThoseThatWaitForALongWaitMutexTakeItInTurn) {
+    LongWaitMutex mutex;
+    mutex.Grab();
+    std::atomic<bool> inLine = false;
+    std::atomic<bool> waiterHadIt = false;
+    auto waiter = std::async(std::launch::async, [&] {
+        // It is asked about a stop only once the waiter is in line.
+        if (!mutex.Grab([&] { return inLine = true, false; })) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        waiterHadIt = true;
+        mutex.Release();
+    });
+    while (!inLine) std::this_thread::yield();
+    mutex.Release();
+    mutex.Grab();
+    EXPECT_TRUE(waiterHadIt);
+    EXPECT_FALSE(OnOtherThread([&] { return mutex.Grab([] { return false; }, std::chrono::milliseconds(50)); }));
+    mutex.Release();
+    waiter.get();
+    EXPECT_TRUE(OnOtherThread([&] {
+        const bool taken = mutex.Grab([] { return false; }, std::chrono::milliseconds(50));
+        if (taken) mutex.Release();
+        return taken;
+    }));
+}
+
 TEST(LockTest, NestedReadersThatTurnWriterExcludeEachOtherWithoutDeadlock) {
     SharingLock lock;
     int first = 0, second = 0;

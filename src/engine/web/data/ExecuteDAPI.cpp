@@ -498,8 +498,9 @@ DBError RunRequest(TFFileUser& file, HLResultSetSpec& spec, const NamedTargets& 
     auto* session = dynamic_cast<TFSession*>(file.GetSession());
     if (!session) return Error::kUnknown;
     // The runtime's switches and the windows are the session's: the requests of other threads wait their turn.
-    const auto work = session->HoldWork();
-    if (!work.owns_lock()) return Error::kUserCanceled;
+    Error refused;
+    const auto work = session->HoldWork(&refused);
+    if (!work.owns_lock()) return refused;
     ScriptRuntimeBase& runtime = session->GetScriptRuntime();
     const ScopedSetter<bool> capture(true, runtime.GetErrorCapture(),
                                      [&runtime](bool on) { runtime.SetErrorCapture(on); });
