@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <json/value.h>
+
 #include <random>
+#include <thread>
 
 #include "datacore/calc/DBCalcFormula.h"
 #include "datacore/calc/DBVarMap.h"
+#include "datacore/calc/functions/JsonDocument.h"
 #include "support/datacore/TempDatabase.h"
 
 namespace Zelto {
@@ -140,6 +144,41 @@ TEST_F(JsonDocumentTest, SeededChangesGiveTheSameTextAndElementsWhetherTheDocume
         EXPECT_GT(fitted, 75u) << seed;
         const auto longest = std::ranges::max(written, {}, &std::string::size);
         EXPECT_GT(longest.size(), 200u) << seed << ": " << longest;
+    }
+}
+
+TEST_F(JsonDocumentTest, OnlyTheTextAsItWasWrittenIsTakenFromWhatWasKept) {
+    // The same length as the text that the change wrote, one character apart: another document, read afresh.
+    SetVariable(u"$d", Solve(R"(JSONSetElement("[1,2]"; "[+]"; 3; JSONNumber))"));
+    EXPECT_EQ(Solve(R"(Let(e = Left($d; 5) & "7]"; JSONSetElement(e; "[+]"; 4; JSONNumber) & JSONGetElement(e; 2)))"),
+              "[1,2,7,4]7");
+    EXPECT_EQ(Solve(R"(JSONSetElement($d; "[+]"; 4; JSONNumber))"), "[1,2,3,4]");
+}
+
+TEST_F(JsonDocumentTest, EachThreadKeepsItsOwnDocument) {
+    using Builtins::JsonDocument;
+    constexpr int kThreads = 4;
+    constexpr unsigned kElements = 300;
+    std::vector<std::string> texts(kThreads);
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < kThreads; ++thread) {
+        threads.emplace_back([&texts, thread] {
+            unistring text(u"[]");
+            for (unsigned element = 0; element < kElements; ++element) {
+                JsonDocument document(text);
+                document.Set({Builtins::kJsonAppend}, Json::Value(thread));
+                text = document.Finish();
+            }
+            texts[thread] = text.ToUTF8();
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int thread = 0; thread < kThreads; ++thread) {
+        std::string expected = "[";
+        for (unsigned element = 0; element < kElements; ++element) {
+            expected += (element ? "," : "") + std::to_string(thread);
+        }
+        EXPECT_EQ(texts[thread], expected + "]") << thread;
     }
 }
 
