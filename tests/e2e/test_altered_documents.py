@@ -98,6 +98,37 @@ def test_an_account_whose_set_is_nowhere_is_refused_by_the_sets_name(tessaform, 
     assert digest(shop) == before and (file == shop or not pathlib.Path(file).exists())
 
 
+# An extended privilege held by a set that is nowhere and by one that every file has.
+HELD_BY_NOWHERE = ('<ExtendedPrivilege id="30" name="tfcustom"><ObjectList><PrivilegeSetReference id="12" '
+                   'name="Nowhere"/><PrivilegeSetReference id="2" name="[Data Entry Only]"/></ObjectList>'
+                   '</ExtendedPrivilege>')
+
+
+@pytest.mark.parametrize("road", ["paste", "apply", "create"])
+def test_an_extended_privilege_whose_set_is_nowhere_comes_in_without_it_naming_the_set(tessaform, shop, road):
+    if road == "paste":
+        pathlib.Path("copied.xml").write_text(f'<TFObjectTransfer version="1"><ExtendedPrivilegesCatalog>'
+                                              f'{HELD_BY_NOWHERE}</ExtendedPrivilegesCatalog></TFObjectTransfer>')
+        file, command = shop, ("paste", shop, "copied.xml")
+    elif road == "apply":
+        pathlib.Path("patch.xml").write_text(
+            '<DEVodovizIravPatch version="2.3.0.0"><Structure><AddAction><ExtendedPrivilegesCatalog><ObjectList>'
+            f'{HELD_BY_NOWHERE}</ObjectList></ExtendedPrivilegesCatalog></AddAction></Structure></DEVodovizIravPatch>')
+        file, command = shop, ("apply", shop, "patch.xml")
+    else:
+        tessaform("save-xml", shop, "shop.xml")
+        tree = ElementTree.parse("shop.xml")
+        tree.getroot().find("Structure/AddAction/ExtendedPrivilegesCatalog/ObjectList").append(
+            ElementTree.fromstring(HELD_BY_NOWHERE))
+        tree.write("altered.xml", encoding="utf-8", xml_declaration=True)
+        file, command = "made.tfp12", ("create", "made.tfp12", "--from", "altered.xml")
+    line = tessaform(*command, status=3).stderr.splitlines()[-1]
+    assert line.endswith('The extended privilege "tfcustom" was not given to the privilege set "Nowhere" (id 12), '
+                         'which is neither in the document nor in the file. (error 813)'), line
+    held = ElementTree.fromstring(tessaform("copy", file, "ExtendedPrivilegesCatalog", "tfcustom").stdout)
+    assert [each.get("name") for each in held.iter("PrivilegeSetReference")] == ["[Data Entry Only]"]
+
+
 def with_entry(archive, entry):
     """The add-on archive with one more entry in its package folder, and the digest of its table of contents renewed."""
     data = pathlib.Path(archive).read_bytes()

@@ -414,6 +414,9 @@ public:
         // A member that no file could keep whole goes in nowhere, and the paste goes on without it.
         if (message == StringId::kTransferScriptTooLong)
             return mLeftOut.push_back(FormatLocalized(message, parameters));
+        // A privilege goes in without a set that is nowhere, which is named as what was left out.
+        if (message == StringId::kTransferExtendedPrivilegeSetMissing)
+            return mLeftOut.push_back(FormatLocalized(message, parameters));
         // So is one that no file could keep as written. The entry of a copy document says where it stands; that of
         // the older grammar quotes the formula, which the line replaces with the item that holds it.
         if (message == StringId::kTransferFormulaCommentedOut) {

@@ -2,13 +2,17 @@
 
 #include <algorithm>
 
+#include "basekit/core/ErrorString.h"
 #include "basekit/text/DotStringsManager.h"
 #include "basekit/text/Unicode.h"
+#include "datacore/resource/DBLogger.h"
 #include "datacore/resource/DBResource.h"
 #include "datacore/security/DBPrivilegeExtensions.h"
 #include "datacore/security/DBPrivilegeExtensionsCatalog.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
+#include "engine/template/DynTempXML_ProcessingInfo.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
+#include "strings/logs.h"
 
 namespace Zelto {
 
@@ -97,7 +101,11 @@ bool ObjectTransferExtendedPrivileges::CallDeserializeFromXML(TF_XML_Results& xm
         const DBFileUser& file = catalog->GetFileUser();
         for (TF_XML_Result* reference = xml.GetFirstChild(list); reference; reference = reference->next) {
             const HBAbstractKey set = OTU::ExtractPrivilegeSetReference(this, xml, list, file, reference);
-            if (set != KUnknown && set != KNull) (void)extension.AddPrivilegeSet(set);
+            if (set != KUnknown && set != KNull) {
+                (void)extension.AddPrivilegeSet(set);
+            } else if (set == KUnknown && OTU::NamesMissingPrivilegeSet(xml, reference)) {
+                NameMissingSet(xml, name, reference);
+            }
         }
     }
 
@@ -108,6 +116,22 @@ bool ObjectTransferExtendedPrivileges::CallDeserializeFromXML(TF_XML_Results& xm
     }
     ListMemberKey(extension.GetKey());
     return true;
+}
+
+void ObjectTransferExtendedPrivileges::NameMissingSet(const TF_XML_Results& xml, const unistring& name,
+                                                      const TF_XML_Result* reference) {
+    // The privilege goes in held by the sets that are found, which grant no more than the document gives; the set
+    // that is nowhere is named, and the document counts as taken in part.
+    const std::vector<unistring> parameters = {name, xml.GetAttribute(kXMLEngine_name_Attribute, reference),
+                                               xml.GetAttribute(kXMLEngine_id_Attribute, reference)};
+    if (DynTempXML_ProcessingInfo* info = GetProcessingInfo()) {
+        info->leftOut.push_back(FormatLocalized(StringId::kTransferExtendedPrivilegeSetMissing, parameters));
+    }
+    if (const std::shared_ptr<DBLogger>& logger = GetXMLDeserializeLogger()) {
+        logger->LogMessageEntry(StringId::kTransferExtendedPrivilegeSetMissing, Error(Error::kTakenInPart).GetNumber(),
+                                parameters);
+        logger->GetOStream().flush();
+    }
 }
 
 Error ObjectTransferExtendedPrivileges::Replace(TF_XML_Results& xml, TF_XML_Result* element) {

@@ -27,6 +27,8 @@ public:
 
 private:
     Error Replace_ExtendedPrivilege(TF_XML_Results& xml, TF_XML_Result* element);
+    /// Names the set of `reference`, which neither the document nor the file has, as left out of the privilege.
+    void NameMissingSet(const TF_XML_Results& xml, const unistring& name, const TF_XML_Result* reference);
 
     bool mDeleteExisting = false;
 };
