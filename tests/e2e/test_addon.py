@@ -603,3 +603,20 @@ def test_an_addons_records_go_into_the_tables_that_it_installs(tessaform):
                                                                                    ["2", "Y"]]
     assert tessaform.rows("copy.tfp12", "P 2", "--field", "Id", "--field", "Code", "--field", "Key") == [
         ["Id", "Code", "Key"], ["1", "X", "X"], ["2", "Y", "Y"]]
+
+
+def test_an_addons_custom_function_that_the_file_has_otherwise_under_its_name_is_named(tessaform):
+    """The file's function of that name stays, and the add-on's formulas call it: the line says so, where the
+    installation said nothing; the same function, as in a copy of the file, is named nowhere."""
+    function = ('<tfxmlsnippet type="TFObjectList"><CustomFunction name="Twice" parameters="x">'
+                "<Calculation><![CDATA[x*{}]]></Calculation></CustomFunction></tfxmlsnippet>")
+    for name, factor in ("packed.tfp12", 2), ("other.tfp12", 3):
+        tessaform("create", name)
+        pathlib.Path("function.xml").write_text(function.format(factor), encoding="utf-8")
+        tessaform("paste", name, "function.xml")
+    shutil.copy("packed.tfp12", "copy.tfp12")
+    tessaform("addon", "pack", "packed.tfp12", "packages", "--title", "Doubles")
+    named = 'Custom function "Twice" was not installed: the file has a custom function of that name, other than it'
+    assert named in tessaform("addon", "install", "other.tfp12", "packages/Doubles").stderr
+    assert tessaform("eval", "other.tfp12", "Twice(2)").stdout == "6\n"
+    assert "Custom function" not in tessaform("addon", "install", "copy.tfp12", "packages/Doubles").stderr

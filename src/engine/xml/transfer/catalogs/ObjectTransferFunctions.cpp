@@ -6,10 +6,13 @@
 #include "basekit/crypto/UUniqueID.h"
 #include "basekit/text/Text.h"
 #include "datacore/calc/DBCalcParse.h"
+#include "datacore/catalog/M_DBNameList.h"
+#include "datacore/resource/DBResource.h"
 #include "datacore/schema/functions/DBFunction.h"
 #include "datacore/schema/functions/DBFunctionCatalog.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
+#include "strings/logs.h"
 
 namespace Zelto {
 
@@ -147,6 +150,7 @@ bool ObjectTransferFunctions::CallDeserializeFromXML(TF_XML_Results& xml, TF_XML
     function.SetMemberFlags(
         FlagsFromElement(function.GetMemberFlags(), name, xml.GetAttribute(kXMLEngine_isFolder_Attribute, element)));
     if (Error error = NameMember(xml, element, function, name, TransferNaming::kAsGiven)) {
+        if (error == Error::kNameExists && CreatesNewKeys()) NoteFunctionKept(xml, element, function, name);
         AbandonNamedMember(function, name, error);
         // The member goes in no further, as a whole: what it holds is not named apart.
         xml.MarkReadWhole(element);
@@ -178,6 +182,28 @@ bool ObjectTransferFunctions::CallDeserializeFromXML(TF_XML_Results& xml, TF_XML
     ListMemberKey(function.GetKey());
     if (unread) mDeferredBodies.push_back({function.GetKey(), body, PlaceOf(xml, element)});
     return true;
+}
+
+void ObjectTransferFunctions::NoteFunctionKept(const TF_XML_Results& xml, const TF_XML_Result* element,
+                                               const DBFunction& function, const unistring& name) const {
+    const M_DBNameList* names = function.GetCatalog().GetNameList();
+    const DBFunction kept(*GetFunctionCatalog(*this),
+                          names ? names->GetKeyHoldingName(name, function.GetKey()) : KUnknown);
+    // The same function, as in a copy of the file that the package was made from, changes nothing that formulas do.
+    unistring body;
+    Text keptBody;
+    std::vector<unistring> parameters;
+    const TF_XML_Result* list = xml.GetNextChildByName(kXMLEngine_ObjectList_Tag, element);
+    for (const TF_XML_Result* child = xml.GetFirstChild(list); child; child = child->next) {
+        parameters.push_back(xml.GetAttribute(kXMLEngine_name_Attribute, child));
+    }
+    std::vector<unistring> keptParameters = kept.GetParameters();
+    std::ranges::reverse(keptParameters);
+    if (FunctionCatalogTransfer::GetBodyText(xml, element, body) && !kept.GetBodyAsText(keptBody) &&
+        keptBody.GetString() == body && keptParameters == parameters) {
+        return;
+    }
+    xml.NoteTakenAs(element, FormatLocalized(StringId::kTransferFunctionKept, {name}));
 }
 
 unistring ObjectTransferFunctions::PlaceOf(const TF_XML_Results& xml, const TF_XML_Result* element) {

@@ -54,6 +54,10 @@ private:
     /// functions of a catalog element share, is worked out once.
     unistring PlaceOf(const TF_XML_Results& xml, const TF_XML_Result* element);
 
+    /// Names a function of an add-on that does not go in because the file has one of its name, which formulas call in
+    /// its place, unless the two are the same function.
+    void NoteFunctionKept(const TF_XML_Results& xml, const TF_XML_Result* element, const DBFunction& function,
+                          const unistring& name) const;
     /// Keeps the body that did not parse as a comment, and names it.
     void KeepBodyAsComment(DBFunction& function, const unistring& body, const unistring& place, const Error& parsed);
     Error Replace_Function(TF_XML_Results& xml, TF_XML_Result* element);
