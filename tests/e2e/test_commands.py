@@ -687,6 +687,11 @@ REVERTED = ('Record 1 of "db" was left open, and is reverted as the files close 
     # A record that the trigger allows is committed as the files close, and so is one on a layout without a trigger.
     (set_name("allowed", commit=False), 0, "allowed", []),
     (set_name("refused", layout="db", commit=False), 0, "refused", []),
+    # So it is where the run ends by a step that fails after it, or by a halt.
+    ([CAPTURE, *set_name("refused"), '<Step enable="True" id="86" name="Set Error Capture"><Set state="False"></Set>'
+      '</Step>', PRINT], 1, "a", ["db : Refuse : 6 : Print: The command is not available here (error 3)", REVERTED,
+                                  'tessaform: Script "Refuse": The command is not available here (error 3)']),
+    ([CAPTURE, *set_name("refused"), '<Step enable="True" id="90" name="Halt Script"></Step>'], 0, "a", [REVERTED]),
 ])
 def test_a_record_whose_commit_a_trigger_refused_is_reverted_as_the_run_ends(tessaform, steps, status, name, lines):
     guarded_layout(tessaform)
@@ -707,10 +712,19 @@ AT_NO_REPETITION = [
     '</Calculation></Repetition></Step>',
     '<Step enable="True" id="77" name="Insert Calculated Result"><SelectAll state="True"></SelectAll><Calculation>"x"'
     '</Calculation><Field repetition="0">$v</Field><Repetition><Calculation>1/0</Calculation></Repetition></Step>',
+    # A field without a repetition of its own beside a Repetition formula takes the repetition from the formula.
+    '<Step enable="True" id="76" name="Set Field"><Calculation>"x"</Calculation><Field table="db" id="2" name="Name">'
+    '</Field><Repetition><Calculation>1/0</Calculation></Repetition></Step>',
+    '<Step enable="True" id="91" name="Replace Field Contents"><NoInteract state="True"></NoInteract><With '
+    'value="Calculation"></With><Calculation>"x"</Calculation><Field table="db" id="2" name="Name" repetition="0">'
+    '</Field><Repetition><Calculation>1/0</Calculation></Repetition></Step>',
+    '<Step enable="True" id="40" name="Relookup Field Contents"><NoInteract state="True"></NoInteract><Field '
+    'table="db" id="2" name="Name" repetition="0"></Field><Repetition><Calculation>1/0</Calculation></Repetition></Step>',
 ]
 
 
-@pytest.mark.parametrize("step", AT_NO_REPETITION, ids=["Set Variable", "Set Field", "Insert field", "Insert variable"])
+@pytest.mark.parametrize("step", AT_NO_REPETITION, ids=["Set Variable", "Set Field", "Insert field", "Insert variable",
+                                                        "Set Field without its number", "Replace", "Relookup"])
 def test_a_repetition_that_cannot_be_worked_out_sets_nothing_and_fails_the_step(tessaform, step):
     tessaform.load("db", [["Id", "Name"], [1, "a"]], "--type", "Id=number")
     told = ('<Step enable="True" id="103" name="Exit Script"><Calculation>Get(LastError) &amp; "/" &amp; $v[0] &amp; '

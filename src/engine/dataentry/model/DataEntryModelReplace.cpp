@@ -32,17 +32,16 @@ struct Target {
     const DBFilterCalc* filter = nullptr;
 };
 
-std::optional<Target> ChooseTarget(const TFWindowModel& window) {
-    Target target;
+/// The field that the step names, failing as its repetition's formula does, or else the active one.
+DBError ChooseTarget(const TFWindowModel& window, Target& target) {
     if (const ScriptContext script(window); script.StepHas(StepFlag::kField)) {
-        if (script.GetRuntime().SolveFieldSpec(target.field, &window.GetCursor())) return {};
-        return target;
+        return script.GetRuntime().SolveFieldSpec(target.field, &window.GetCursor());
     }
     const ActiveObjectBase& active = window.GetActive();
-    if (!active.GetField()) return {};
+    if (!active.GetField()) return Error::kCommandInvalid;
     target.field = active.GetFieldSpec();
     active.GetPortalSpecs(target.sort, target.filter);
-    return target;
+    return {};
 }
 
 /// Visits the records that hold the target for every record of the found set, and commits their changes in batches.
@@ -214,10 +213,10 @@ DBError Replace(TFWindowModel& window, const Target& target, DBField& field, con
 
 DBError DataEntryModel::ReplaceRecords() {
     if (!mWindow.IsInMode(UserMode::kBrowse)) return Error::kCommandUnavailable;
-    const std::optional<Target> target = ChooseTarget(mWindow);
-    if (!target) return Error::kCommandInvalid;
+    Target target;
+    if (DBError error = ChooseTarget(mWindow, target)) return error;
 
-    DBField field(mWindow.GetFileUser(), target->field);
+    DBField field(mWindow.GetFileUser(), target.field);
     if (!field.GetFieldDefinition().IsNormal()) return field.GetAccessError(Error::kCommandInvalid);
     if (field.GetAccessLevel() != DBAccessLevel::kReadWrite) {
         return ScriptContext(mWindow).NoteInTransaction(Error::kFieldNotModifiable);
@@ -225,7 +224,7 @@ DBError DataEntryModel::ReplaceRecords() {
     if (Error error = GetActive().SaveField()) return error;
 
     DBData value(mWindow.GetFileUser());
-    const Error read = GetActive().GetCursor(target->field.GetTableKey()).GetData(value, target->field);
+    const Error read = GetActive().GetCursor(target.field.GetTableKey()).GetData(value, target.field);
     // A current record that the account may not see gives no value, which only a replace by it needs: the other
     // records are written as the rights allow.
     const bool hidden = read == Error::kRecordAccessDenied;
@@ -238,24 +237,24 @@ DBError DataEntryModel::ReplaceRecords() {
     if (hidden && settings.kind != Kind::kSerialNumbers && settings.kind != Kind::kCalculation) {
         return ScriptContext(mWindow).NoteInTransaction(read);
     }
-    return Replace(mWindow, *target, field, settings, value);
+    return Replace(mWindow, target, field, settings, value);
 }
 
 DBError DataEntryModel::RelookupRecords() {
     if (!mWindow.IsInMode(UserMode::kBrowse) || mRecordCursor.GetRowCount() == 0) return Error::kCommandUnavailable;
-    const std::optional<Target> target = ChooseTarget(mWindow);
-    if (!target) return Error::kCommandInvalid;
+    Target target;
+    if (DBError error = ChooseTarget(mWindow, target)) return error;
 
-    DBField field(mWindow.GetFileUser(), target->field);
+    DBField field(mWindow.GetFileUser(), target.field);
     if (!DBDependencyList::IsLookupTrigger(field)) {
-        return DBFieldError(Error::kNotLookupMatchField, mWindow.GetFileUser(), target->field);
+        return DBFieldError(Error::kNotLookupMatchField, mWindow.GetFileUser(), target.field);
     }
     if (GetRuntime().GetConfirmation() && !mWindow.ConfirmRelookup(field)) return Error::kUserCanceled;
     if (Error error = GetActive().SaveField()) return error;
 
-    BulkRun run(mWindow, *target, {kRelookupTask, kRelookupBatchSize, true, false});
+    BulkRun run(mWindow, target, {kRelookupTask, kRelookupBatchSize, true, false});
     return run.Report(run.Run([&](const DBRecordCursor&, DBRecordCursor& row) {
-        const DBDependencyList dependents(row, target->field.GetFieldKey());
+        const DBDependencyList dependents(row, target.field.GetFieldKey());
         return run.Change([&](DBTransaction& transaction) { return dependents.Eval(transaction); });
     }));
 }

@@ -309,6 +309,7 @@ bool XMLIScriptStep::GetStepDetails_More(TF_XML_Result* child, const unistring& 
 void XMLIScriptStep::GetStepField(const TF_XML_Result* element) {
     DBFieldSpec field(KUnknown, KUnknown, 1);
     if (References::GetField(*this, element, field, nullptr, false)) {
+        if (NamesRepetitionByFormula(element)) field.SetRepetition(DBFieldSpec::kAnyRepetition);
         mStep.SetFieldSpec(field);
     } else if (!element->value.empty()) {
         mStep.SetTextData(*mItems, element->value, ScriptStep::kTargetVariableSlot);
@@ -316,10 +317,26 @@ void XMLIScriptStep::GetStepField(const TF_XML_Result* element) {
         if (GetAttribute(element, StepXML::kRepetitionAttr, smScratchUnistring2)) {
             variable.SetRepetition(
                 static_cast<int16_t>(std::clamp<int64_t>(smScratchUnistring2.StringToNum(), INT16_MIN, INT16_MAX)));
+        } else if (NamesRepetitionByFormula(element)) {
+            variable.SetRepetition(DBFieldSpec::kAnyRepetition);
         }
         mStep.SetFieldSpec(variable);
     }
     if (IsStep(S::kPlugIn)) mStep.SetFlag(StepFlag::kOption, true);
+}
+
+bool XMLIScriptStep::NamesRepetitionByFormula(const TF_XML_Result* field) const {
+    if (IsStep(S::kGoToObject) || IsStep(S::kRefreshObject) || IsStep(S::kAVPlayerPlay) || IsStep(S::kRefreshPortal) ||
+        IsStep(S::kSetVariable) || IsStep(S::kGetFolderPath)) {
+        return false;
+    }
+    unistring number;
+    if (GetAttribute(field, StepXML::kRepetitionAttr, number)) return false;
+    const auto& tree = GetResults();
+    for (const TF_XML_Result* child = tree->GetFirstChild(mElement); child; child = tree->GetNextPeer(child)) {
+        if (IsNamed(child, StepXML::kRepetition)) return true;
+    }
+    return false;
 }
 
 void XMLIScriptStep::GetStepMainCalc(const TF_XML_Result* calculation) {

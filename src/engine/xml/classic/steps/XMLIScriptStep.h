@@ -164,6 +164,9 @@ private:
     void GetSendEventOptions(const TF_XML_Result* element);
     void GetMailEnumeration(const TF_XML_Result* element);
     bool IsNamed(const TF_XML_Result* node, Word name) const;
+    /// Whether a field element without a repetition of its own stands beside the step's Repetition formula, which
+    /// then names the repetition, as it does where the element says repetition="0".
+    bool NamesRepetitionByFormula(const TF_XML_Result* field) const;
 
     Results& mStepResults;
     TF_XML_Result* mElement;
