@@ -102,6 +102,26 @@ TEST_F(ManyThreadsTest, ThreadsReadThroughOneUserOfAFile) {
     for (const auto& failed : failures) EXPECT_TRUE(failed.empty()) << failed.front();
 }
 
+// The formulas of several threads are the first to ask for their session's script runtime, which is made once.
+TEST_F(ManyThreadsTest, ThreadsWhoseFormulasFirstAskForTheRuntimeShareOne) {
+    Close();
+    for (int round = 0; round < 10; ++round) {
+        HostSession session;
+        std::shared_ptr<TFFileUser> file;
+        ASSERT_FALSE(session.Open(Path(), file, {.readOnly = true}));
+        ASSERT_EQ(session.FindScriptRuntime(), nullptr);
+        std::vector<std::string> failures(kThreads);
+        OnThreads(kThreads, [&](int number) {
+            DBCalcFormula formula(*file);
+            DBData result;
+            if (formula.Set(u"AddonInfo ( \"x\" )", customers.occurrence) || formula.Solve(result))
+                failures[number] = "formula";
+        });
+        for (const auto& failed : failures) EXPECT_EQ(failed, "");
+        EXPECT_EQ(&session.GetScriptRuntime(), session.FindScriptRuntime());
+    }
+}
+
 // A host runs a script on the file that it holds open, from the thread that opened it, while other threads' requests
 // go on: each takes its turn, and the script sees no request half done.
 TEST_F(ManyThreadsTest, AScriptOfTheHostTakesItsTurnWithTheRequestsOfOtherThreads) {

@@ -74,14 +74,25 @@ void TFSession::Shutdown() {
     // What has refused to close cannot stay.
     while (!mOwnedWindows.empty()) DiscardWindow(*mOwnedWindows.back());
     mScriptRuntime->Shutdown();
-    mScriptRuntime.reset();
+    std::unique_ptr<ScriptRuntimeBase> ended;
+    {
+        const std::lock_guard lock(mRuntimeMaking);
+        mMadeRuntime = nullptr;
+        ended = std::move(mScriptRuntime);
+    }
+    ended.reset();
     ClearPSOSCallbackInforList();
     ClearPlenumLocalNotificationInfoMap();
     mPDFDocuments = {};
 }
 
 ScriptRuntimeBase& TFSession::GetScriptRuntime() const {
-    if (!mScriptRuntime) mScriptRuntime = CreateScriptRuntime();
+    if (ScriptRuntimeBase* made = FindScriptRuntime()) return *made;
+    const std::lock_guard lock(mRuntimeMaking);
+    if (!mScriptRuntime) {
+        mScriptRuntime = CreateScriptRuntime();
+        mMadeRuntime.store(mScriptRuntime.get(), std::memory_order_release);
+    }
     return *mScriptRuntime;
 }
 

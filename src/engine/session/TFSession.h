@@ -60,10 +60,10 @@ public:
     /// Drops pending edits, and closes every window and file without triggers.
     ~TFSession() override;
 
-    /// Made on first use.
+    /// Made on first use, once, whichever threads ask: the formulas of other threads may be the first.
     ScriptRuntimeBase& GetScriptRuntime() const;
     /// Null until then.
-    ScriptRuntimeBase* FindScriptRuntime() const { return mScriptRuntime.get(); }
+    ScriptRuntimeBase* FindScriptRuntime() const { return mMadeRuntime.load(std::memory_order_acquire); }
 
     /// The session's work in hand. Each request of the data API, which any thread may make, and each script that the
     /// headless runtime's ExecuteScript runs hold it while they run, since both use the session's runtime and windows:
@@ -315,6 +315,9 @@ private:
     void OnIdleWindows(bool windowsOnly);
 
     mutable std::unique_ptr<ScriptRuntimeBase> mScriptRuntime;
+    /// The runtime as it is read without the lock, which its making and its end take.
+    mutable std::atomic<ScriptRuntimeBase*> mMadeRuntime = nullptr;
+    mutable std::mutex mRuntimeMaking;
     mutable LongWaitMutex mWork;
     std::atomic<std::chrono::milliseconds> mWorkWait = kWorkWait;
     bool mShutDown = false;

@@ -252,7 +252,7 @@ void TFSession::DeleteWindow(TFWindowModel& window) {
 // Closing files
 
 DBError TFSession::CloseFileUser(const FileUserPtr& file) {
-    DBData* result = mScriptRuntime ? mScriptRuntime->GetScriptResult() : nullptr;
+    DBData* result = FindScriptRuntime() ? FindScriptRuntime()->GetScriptResult() : nullptr;
     if (result && result->GetFileUser() == file.get()) result->SetFileUser(nullptr);
     return DBSession::CloseFileUser(file);
 }
@@ -279,7 +279,7 @@ DBError TFSession::TryDestroyFile(TFFileUser& file) {
     file.ClearStateFlags(TFFileUser::kClosing | TFFileUser::kCommitBeforeClose);
     if (committed) return committed;
 
-    if (mScriptRuntime) mScriptRuntime->OnCloseFile(file);
+    if (ScriptRuntimeBase* runtime = FindScriptRuntime()) runtime->OnCloseFile(file);
     MarkReferencedFiles(nullptr);
     if (file.HasStateFlag(TFFileUser::kReferenced) && !IsGivenUp(file)) return Error::kInUse;
 
@@ -326,7 +326,7 @@ void TFSession::CloseUnreferencedFiles() {
     const ScopedSetter guard(mClosingUnreferencedFiles, true);
     const auto isReferenced = [](DBFileUser& file) { return AsEngineFile(file).HasStateFlag(TFFileUser::kReferenced); };
     for (const FileUserPtr& file : GetOpenFileUsers()) {
-        if (isReferenced(*file) || (mScriptRuntime && mScriptRuntime->IsFileInRuntimeStack(*file))) continue;
+        if (isReferenced(*file) || (FindScriptRuntime() && FindScriptRuntime()->IsFileInRuntimeStack(*file))) continue;
         AsEngineFile(*file).SetStateFlags(TFFileUser::kClosing);
     }
     for (const FileUserPtr& file : mDeadFileUsers.lock_all()) {
