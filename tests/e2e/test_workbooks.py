@@ -635,3 +635,64 @@ def test_a_generated_workbook_comes_in_as_openpyxl_reads_it(tessaform, seed):
     assert imported[0] == names
     for number, (ours, theirs) in enumerate(zip(imported[1:], read[1:]), start=2):
         assert len(ours) == len(theirs) and all(map(imported_as, ours, theirs)), (number, ours, theirs)
+
+
+def generated_cells(seed):
+    """Seeded columns of serials, numbers and words, each cell with a format code of its kind: (name, rows of
+    (value, code))."""
+    chance = random.Random(seed)
+    kinds = [chance.choice(list(GENERATED_FORMATS)) for _ in range(chance.randint(1, 8))]
+
+    def cell(kind):
+        if chance.random() < 0.15:
+            return None, "General"
+        # Serials of days from 1905 on, now and then with milliseconds; lengths of up to five days.
+        day = chance.randint(1828, 72_000)
+        clock = (chance.randint(0, 86_399) + chance.choice([0, 0, chance.randint(0, 999) / 1000])) / 86400
+        values = {
+            "number": lambda: chance.choice([chance.randint(-10**6, 10**6), round(chance.uniform(-1e4, 1e4), 3)]),
+            "date": lambda: day,
+            "time": lambda: clock,
+            "timestamp": lambda: day + clock,
+            "duration": lambda: chance.randint(0, 5 * 86400) / 86400,
+            "text": lambda: chance.choice(["abc", "Zoë", "45000", "007", "1.5", " spaced "]),
+        }
+        return values[kind](), chance.choice(GENERATED_FORMATS[kind])
+
+    return [f"c{number}" for number in range(1, len(kinds) + 1)], [
+        [cell(kind) for kind in kinds] for _ in range(chance.randint(1, 30))]
+
+
+@pytest.mark.parametrize("seed", range(int(os.environ.get("TF_WORKBOOK_SEEDS", "6"))))
+def test_a_generated_legacy_sheet_comes_in_as_the_same_cells_of_an_xlsx_workbook(tessaform, seed):
+    names, rows = generated_cells(seed)
+    book, legacy = openpyxl.Workbook(), xlwt.Workbook()
+    sheet, legacy_sheet = book.active, legacy.add_sheet("Sheet")
+    styles = {}
+    for column, name in enumerate(names):
+        sheet.cell(row=1, column=column + 1, value=name)
+        legacy_sheet.write(0, column, name)
+    for row, cells in enumerate(rows, start=1):
+        for column, (value, code) in enumerate(cells):
+            if value is None:
+                continue
+            sheet.cell(row=row + 1, column=column + 1, value=value).number_format = code
+            style = styles.setdefault(code, xlwt.easyxf(num_format_str=code))
+            legacy_sheet.write(row, column, value, style)
+    book.save("book.xlsx")
+    legacy.save("book.xls")
+    tessaform("import", "db.tfp12", "book.xlsx", "--table", "modern")
+    tessaform("import", "db.tfp12", "book.xls", "--table", "legacy")
+    modern = tessaform.rows("db.tfp12", "modern")
+    legacy = tessaform.rows("db.tfp12", "legacy")
+    assert len(legacy) == len(modern)
+    for number, (ours, theirs) in enumerate(zip(legacy, modern)):
+        # A number is the same double, of which openpyxl writes 17 digits.
+        assert len(ours) == len(theirs) and all(
+            mine == expected or (re.fullmatch(r"-?[\d.]+", mine) and float(mine) == float(expected))
+            for mine, expected in zip(ours, theirs)), (number, ours, theirs)
+    assert len(modern) == 1 + sum(any(value is not None for value, _ in cells) for cells in rows)
+    for name in names:
+        kinds = [tessaform("eval", "db.tfp12", f'FieldType("db"; "{table}::{name}")').stdout.split()[1]
+                 for table in ("modern", "legacy")]
+        assert kinds[0] == kinds[1], (name, kinds)

@@ -1,6 +1,7 @@
 #include "engine/impexp/spreadsheet/TFImportExcel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "basekit/io/FindFile.h"
@@ -525,28 +526,26 @@ void TFImportExcel::LoadColumnHeaderRow(bool load) {
 }
 
 void TFImportExcel::SampleColumnTypes() {
-    constexpr DBDataType kUnseen = DBDataType::kUnknown;
-    std::vector<DBDataType> types(size_t(std::max(mColumnCount, 0)), kUnseen);
-    std::vector<bool> mixed(types.size(), false);
+    // Counts by type code, for each column: a column takes the type that most of its cells have, as a workbook's does.
+    std::vector<std::array<int, 10>> counts(size_t(std::max(mColumnCount, 0)), std::array<int, 10>{});
     mRecordNumber = 0;
     DBData value;
     for (int record = 0; record < kTypeSampleRecords && GetNextRecord(); ++record) {
         while (GetNextField(&value)) {
             const size_t column = static_cast<size_t>(mFieldIndex);
-            if (column >= types.size()) continue;
-            const DBDataType type = value.GetDataType();
-            if (types[column] == kUnseen) {
-                types[column] = type;
-            } else if (types[column] != type) {
-                mixed[column] = true;
-            }
+            // A cell that holds nothing, or that the row leaves out, tells nothing of its column's type.
+            if (column >= counts.size() || value.IsEmpty()) continue;
+            const auto type = static_cast<size_t>(value.GetDataType());
+            if (type < counts[column].size()) ++counts[column][type];
         }
     }
     // A column of blank cells alone, or of formulas without a result that the workbook keeps, has no type: text.
-    for (size_t column = 0; column < types.size(); ++column) {
-        if (types[column] == kUnseen || types[column] == DBDataType::kNone || mixed[column]) {
-            types[column] = DBDataType::kText;
-        }
+    std::vector<DBDataType> types;
+    types.reserve(counts.size());
+    for (const std::array<int, 10>& column : counts) {
+        const auto most = std::max_element(column.begin(), column.end());
+        const auto type = static_cast<DBDataType>(most - column.begin());
+        types.push_back(*most == 0 || type == DBDataType::kNone ? DBDataType::kText : type);
     }
     mColumnTypes = std::move(types);
 }

@@ -419,19 +419,24 @@ TEST_F(LegacyWorkbookTest, ANamedRangeIsReadAsATable) {
 }
 
 TEST_F(LegacyWorkbookTest, NamesAndTypesComeFromTheFirstRows) {
-    std::string cells = Label(0, 0, "Name") + Label(0, 1, "Amount") + Label(0, 2, "Mixed");
+    std::string cells = Label(0, 0, "Name") + Label(0, 1, "Amount") + Label(0, 2, "Mixed") + Label(0, 3, "Gaps");
     for (uint16_t row = 1; row <= 30; ++row) {
         cells += Label(row, 0, "n" + std::to_string(row)) + Number(row, 1, row);
-        cells += row == 3 ? Record(0x0201, Cell(row, 2)) : Number(row, 2, row);
+        // A column takes the type that most of its cells have; a blank cell, or one that its row leaves out, tells
+        // nothing of it.
+        cells += row == 3 ? Label(row, 2, "x") : Number(row, 2, row);
+        cells += row == 3 ? Record(0x0201, Cell(row, 3)) : row == 5 ? std::string() : Number(row, 3, row);
     }
-    const auto reader = Open(Write(WorkbookStream(XF(0), {{"S", cells, 0, 31, 0, 3}})), 0, {}, 0);
-    EXPECT_EQ(Names(*reader), (std::vector<std::string>{"Name", "Amount", "Mixed"}));
-    EXPECT_EQ(Types(*reader), (std::vector<DBDataType>{DBDataType::kText, DBDataType::kNumber, DBDataType::kText}));
+    const auto reader = Open(Write(WorkbookStream(XF(0), {{"S", cells, 0, 31, 0, 4}})), 0, {}, 0);
+    EXPECT_EQ(Names(*reader), (std::vector<std::string>{"Name", "Amount", "Mixed", "Gaps"}));
+    EXPECT_EQ(Types(*reader), (std::vector<DBDataType>{DBDataType::kText, DBDataType::kNumber, DBDataType::kNumber,
+                                                       DBDataType::kNumber}));
     // The row of names is a record too, which the import passes over.
     const Rows rows = ReadRows(*reader);
     ASSERT_EQ(rows.size(), 31u);
-    EXPECT_EQ(rows[0], (std::vector<std::string>{"t:Name", "t:Amount", "t:Mixed"}));
-    EXPECT_EQ(rows[3], (std::vector<std::string>{"t:n3", "n:3", "-"}));
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"t:Name", "t:Amount", "t:Mixed", "t:Gaps"}));
+    EXPECT_EQ(rows[3], (std::vector<std::string>{"t:n3", "n:3", "t:x", "-"}));
+    EXPECT_EQ(rows[5], (std::vector<std::string>{"t:n5", "n:5", "n:5"}));
 }
 
 TEST_F(LegacyWorkbookTest, RefusesWhatItCannotRead) {
