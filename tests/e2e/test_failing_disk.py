@@ -134,7 +134,8 @@ def digests(folder="."):
 @fails_system_calls
 @pytest.mark.parametrize("words", [["paste", "db.tfp12", "scripts.xml"],
                                    ["export", "db.tfp12", "rows.csv", "--layout", "items"],
-                                   ["save-xml", "db.tfp12", "db.xml"]], ids=lambda words: " ".join(words[:3:2]))
+                                   ["export", "db.tfp12", "rows.tfp12", "--layout", "items"],
+                                   ["save-xml", "db.tfp12", "db.xml"]], ids=lambda words: " ".join(words[::2]))
 def test_every_sync_that_the_disk_fails_fails_the_change_and_leaves_every_file_as_it_was(tessaform, shop, words):
     tessaform.load("items", [["Name"], ["pen"]])
     pathlib.Path("scripts.xml").write_text(tessaform("copy", shop, "scripts", "Shout").stdout)

@@ -184,6 +184,21 @@ DBFile::~DBFile() {
     mDatabase->Close();
 }
 
+Error DBFile::Release(std::shared_ptr<DBFile>& file) {
+    if (!file) return {};
+    // The entry's lock keeps another thread from taking the file up again meanwhile; where an opener holds it, the
+    // file is still wanted, and whoever lets go of it last closes it.
+    const std::shared_ptr<Registry::Entry> entry = GetRegistry().EntryOf(file->mHandle->GetIdentity());
+    const std::unique_lock opening(entry->opening, std::try_to_lock);
+    Error error;
+    if (opening.owns_lock() && file.use_count() == 1) {
+        file->mParts.Clear();
+        error = file->mDatabase->Close();
+    }
+    file = nullptr;
+    return error;
+}
+
 Error DBFile::Open(const UniversalPath& path, bool readOnly, std::shared_ptr<DBFile>& file,
                    std::optional<std::chrono::milliseconds> wait) {
     file = nullptr;

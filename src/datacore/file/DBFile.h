@@ -64,6 +64,10 @@ public:
     /// "12.0" for 1200; empty for 0.
     static unistring ProductVersionToString(uint16_t version);
 
+    /// Lets go of `file`, which is null after; where it held the file's last reference, the file is closed here, and
+    /// the error is that of the close, such as the failed sync of its last fold, which a destructor could tell nobody.
+    static Error Release(std::shared_ptr<DBFile>& file);
+
     ~DBFile();
 
     const UniversalPath& GetPath() const { return mPath; }

@@ -105,7 +105,7 @@ Error DBFileUser::Close() {
     error.KeepFirst(mFile->Flush());
     mTree = std::make_shared<OverlayTree>();
     mTempFile = nullptr;
-    mFile = nullptr;
+    error.KeepFirst(DBFile::Release(mFile));
     return error;
 }
 

@@ -196,6 +196,8 @@ Error SqlDatabase::Close() {
     if (StoppableLog::IsCutOwed(log) && !mGivenUp && !mCheckpointStopped && FoldsWhole()) mSyncOwed = false;
     // The close's own commit needs no new state: it writes no more than the marks, once the log is folded in.
     mMarkPending = false;
+    // A sync that fails in the fold that takes the mark away fails the close as one in the close's own fold does.
+    const uint64_t failedSyncs = StoppableLog::GetFailedSyncCount();
     if (std::exchange(mWrites, false) && LogMark::IsMarked(*this)) {
         if (!mGivenUp && !mCheckpointStopped && IsHealthy() && LogMark::Clear(*this)) {
             // All that came before the mark's removal is in the file and on the disk, and the fold of the close puts
@@ -205,7 +207,6 @@ Error SqlDatabase::Close() {
             sqlite3_db_config(mHandle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         }
     }
-    const uint64_t failedSyncs = StoppableLog::GetFailedSyncCount();
     Error error = Sync();
     // A stopped fold leaves the log synced beside the file, for the next opening to read.
     if (mCheckpointStopped) sqlite3_db_config(mHandle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
