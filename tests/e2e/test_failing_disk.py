@@ -77,6 +77,15 @@ def test_a_creation_whose_write_the_disk_fails_fails_and_leaves_nothing(tessafor
         result = failing(tessaform, ["create", "new.tfp12", "--from", "shop.xml"], "pwrite64", log, error, when)
         assert told(result, error) and 'File "' in result.stderr, (when, result.stderr)
         assert hidden_or_new("new.tfp12") == [], when
+        # The log names the member that the disk lost, and says of none after it that it was read without errors; the
+        # fifth write is of the file's own tables, before any member is read.
+        if when == 5:
+            continue
+        lines = pathlib.Path("Transfer.log").read_text().splitlines()
+        lost = next(n for n, line in enumerate(lines)
+                    if "\tNot written into the file: " in line and line.endswith(f" (error {TOLD[error]})."))
+        assert not any(line.endswith("Read without errors.") for line in lines[lost:]), (when, lines[lost:])
+        pathlib.Path("Transfer.log").unlink()
 
 
 @fails_system_calls

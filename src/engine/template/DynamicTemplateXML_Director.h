@@ -584,6 +584,8 @@ protected:
                             TF_XML_Result* element, const CatalogSectionReader& reader);
     /// With a logger: for a member element, message 23 with the transfer's error count, or 22; for every child, what
     /// it added to the transfer's counts goes to the tallies.
+    /// Says in the log that what the disk failed to write is not in the file.
+    void LogLostWrite(const Error& lost);
     void TallyMemberElement(const ObjectTransferBase& transfer, bool memberElement, uint32_t createdBefore,
                             uint32_t errorsBefore);
     /// A script whose steps a patch changed so that its blocks no longer nest is kept as written, and named with the
@@ -738,7 +740,8 @@ private:
                                   DatabaseComponentFlags mask);
     void ModifyStructureReplacePass(DBFileUser& file, DBSchema& schema, Document& document, TF_XML_Result* action,
                                     DatabaseComponentFlags mask);
-    void LogModifySummary();
+    /// Ends the log of a change of `file` with its totals.
+    void LogModifySummary(const DBFileUser& file);
     /// Keeps the reader's failure as the run's records failure, when the run has none yet, counts it as failed and
     /// logs it.
     void KeepRecordsFailure(const DataTransferRecords& reader);
@@ -821,6 +824,8 @@ protected:
     std::map<DatabaseComponentFlags, uint64_t> mPassedOverSecurity;
     int32_t mSucceededTally = 0;
     int32_t mFailedTally = 0;
+    /// Whether the log has said that the disk failed a write of the file.
+    bool mToldLostWrite = false;
     /// How many formulas kept as comments the log had told of when it last said how a member was read.
     size_t mTalliedCommentedOut = 0;
     /// Why the records of the current run did not come in whole: nothing further of them is read, and the run fails.

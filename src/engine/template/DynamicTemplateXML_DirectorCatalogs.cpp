@@ -7,9 +7,11 @@
 #include "datacore/catalog/DBCatalogMember.h"
 #include "datacore/catalog/DBMemberIterator.h"
 #include "datacore/catalog/DBSchema.h"
+#include "datacore/file/DBFile.h"
 #include "datacore/file/DBFileUser.h"
 #include "datacore/resource/DBLogger.h"
 #include "datacore/resource/DBResource.h"
+#include "datacore/resource/ErrorMessages.h"
 #include "datacore/schema/DBRelationCatalog.h"
 #include "datacore/schema/valuelists/DBValueListCatalog.h"
 #include "datacore/store/Keys.h"
@@ -213,12 +215,13 @@ void DynamicTemplateXML_Director::ReadCatalogMembers(ObjectTransferBase& transfe
             const uint32_t errorsBefore = transfer.GetClashCount();
             const std::unique_ptr<DBCatalogMember> member = catalog.MakeMember(KUnknown);
             (void)member->CallDeserializeFromXML(*document, child, &transfer);
-            TallyMemberElement(transfer, memberElement, createdBefore, errorsBefore);
             if (reader.memberEnd == MemberEnd::kCommit) {
                 (void)member->Commit(false);
             } else {
                 member->Abort();
             }
+            // Told once its commit has met the disk.
+            TallyMemberElement(transfer, memberElement, createdBefore, errorsBefore);
         }
         document->Fold(child);
         if (!ContinueTask()) break;
@@ -228,13 +231,19 @@ void DynamicTemplateXML_Director::ReadCatalogMembers(ObjectTransferBase& transfe
 void DynamicTemplateXML_Director::TallyMemberElement(const ObjectTransferBase& transfer, bool memberElement,
                                                      uint32_t createdBefore, uint32_t errorsBefore) {
     if (!mDeserializeLogger) return;
+    // A member whose writes the disk failed is not in the file, whatever its reading made of it.
+    const DBCatalog* catalog = transfer.GetCatalog();
+    const DBFile* target = catalog ? catalog->GetFileUser().GetFile() : nullptr;
+    const Error lost = target ? target->GetWriteFailure() : Error();
     if (memberElement) {
         // Formulas kept as comments since the last line of this kind are no errors, but neither is that reading
         // without them.
         const size_t commentedOut = mProcessingInfo.commentedOut.size();
         const size_t newlyCommentedOut = commentedOut - std::min(commentedOut, mTalliedCommentedOut);
         mTalliedCommentedOut = commentedOut;
-        if (const uint32_t errors = transfer.GetClashCount(); errors != 0) {
+        if (lost) {
+            LogLostWrite(lost);
+        } else if (const uint32_t errors = transfer.GetClashCount(); errors != 0) {
             mDeserializeLogger->Log(StringId::kTransferErrorCount, 0, unistring::NumToString(errors));
         } else if (newlyCommentedOut != 0) {
             mDeserializeLogger->Log(StringId::kTransferFormulasCommentedOut, 0,
@@ -243,8 +252,15 @@ void DynamicTemplateXML_Director::TallyMemberElement(const ObjectTransferBase& t
             mDeserializeLogger->Log(StringId::kTransferNoErrors, 0, unistring());
         }
     }
-    mSucceededTally += static_cast<int32_t>(transfer.GetCreatedCount() - createdBefore);
+    const auto created = static_cast<int32_t>(transfer.GetCreatedCount() - createdBefore);
+    (lost ? mFailedTally : mSucceededTally) += created;
     mFailedTally += static_cast<int32_t>(transfer.GetClashCount() - errorsBefore);
+}
+
+void DynamicTemplateXML_Director::LogLostWrite(const Error& lost) {
+    mToldLostWrite = true;
+    mDeserializeLogger->LogMessageEntry(StringId::kTransferMemberNotWritten, lost.GetNumber(),
+                                        {GetErrorMessage(lost), unistring::NumToString(lost.GetNumber())});
 }
 
 // Relationships

@@ -299,6 +299,7 @@ Error DynamicTemplateXML_Director::ReadRecordsDocument(DBFileUser& file, const U
         ResetProcessingInfo(mProcessingInfo, false);
         mSucceededTally = 0;
         mFailedTally = 0;
+        mToldLostWrite = false;
         mRecordsFailure = Error();
         return true;
     };
@@ -348,7 +349,7 @@ Error DynamicTemplateXML_Director::ReadRecordsDocument(DBFileUser& file, const U
 
     const Error committed = schema.Commit();
     PostProcess(schema);
-    LogModifySummary();
+    LogModifySummary(file);
     if (mRecordsFailure) return mRecordsFailure;
     if (parsed) return parsed;
     return committed;

@@ -4,6 +4,7 @@
 #include "basekit/text/DotStringsManager.h"
 #include "basekit/thread/Task.h"
 #include "datacore/catalog/DBSchema.h"
+#include "datacore/file/DBFile.h"
 #include "datacore/file/DBFileUser.h"
 #include "datacore/records/cursor/DBRecordCursor.h"
 #include "datacore/records/edit/DBTransaction.h"
@@ -335,6 +336,7 @@ Error DynamicTemplateXML_Director::ModifyFileWithXML_INTERNAL(DBFileUser& file, 
     // The tallies belong to this run: one failed member of an earlier run must not stop this one's add passes.
     mSucceededTally = 0;
     mFailedTally = 0;
+    mToldLostWrite = false;
     mTalliedCommentedOut = 0;
     mFunctionReaders.clear();
     mTableReaders.clear();
@@ -405,7 +407,7 @@ Error DynamicTemplateXML_Director::ModifyFileWithXML_INTERNAL(DBFileUser& file, 
     const bool stopped = TaskStopped();
     const Error committed = schema.Commit();
     PostProcess(schema);
-    LogModifySummary();
+    LogModifySummary(file);
     KeepSkippedElements(*document, root);
     if (stopped) return Error::kUserCanceled;
     if (committed) return committed;
@@ -522,8 +524,13 @@ bool DynamicTemplateXML_Director::PassesOverSecurity(DynTempXML_ProcessingInfo::
     return false;
 }
 
-void DynamicTemplateXML_Director::LogModifySummary() {
+void DynamicTemplateXML_Director::LogModifySummary(const DBFileUser& file) {
     if (!mDeserializeLogger) return;
+    // A write that the disk failed after the last member was told loses what the file was to hold all the same.
+    if (const Error lost = file.GetFile() ? file.GetFile()->GetWriteFailure() : Error(); lost && !mToldLostWrite) {
+        LogLostWrite(lost);
+        ++mFailedTally;
+    }
     // What went in nowhere counts as failed, though the rest of the document went in.
     const auto failed = static_cast<uint64_t>(std::max(mFailedTally, 0)) + mProcessingInfo.leftOut.size();
     mDeserializeLogger->Log(StringId::kTransferTotals, 0,
