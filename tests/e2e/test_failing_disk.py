@@ -68,6 +68,26 @@ def test_an_export_is_no_more_readable_than_its_file(tessaform, extension):
 
 
 @fails_system_calls
+@pytest.mark.parametrize("kind, name", [("XLXE", "people.xlsx"), ("TFPR", "people.tfp12"), ("MRGE", "people.mer")])
+def test_a_scripts_export_is_made_no_more_readable_than_its_file(tessaform, shop, kind, name):
+    tessaform("save-xml", shop, "shop.xml", "--records")
+    document = pathlib.Path("shop.xml").read_text(encoding="utf-8")
+    document = document.replace('fileType="MRGE" membercount="1"><ObjectList><Location><![CDATA[file:people.mer]]>',
+                                f'fileType="{kind}" membercount="1"><ObjectList><Location><![CDATA[file:{name}]]>')
+    pathlib.Path("shop.xml").write_text(document.replace('fileType="MRGE"></DataSourceReference>',
+                                                         f'fileType="{kind}"></DataSourceReference>'), encoding="utf-8")
+    tessaform("create", "made.tfp12", "--from", "shop.xml")
+    os.chmod("made.tfp12", 0o600)
+    subprocess.run(["strace", "-f", "-qq", "-o", "opens.txt", "-e", "trace=openat", BUILD / "bin/tessaform", "run",
+                    "made.tfp12", "Transfer"], env=tessaform.environment, capture_output=True)
+    opens = [line for line in pathlib.Path("opens.txt").read_text().splitlines() if f'/{name}"' in line]
+    # The open that makes the export, and each that makes it anew, lets nobody in whom the file does not.
+    making = [line for n, line in enumerate(opens) if "O_CREAT" in line and (n == 0 or "O_EXCL" in line)]
+    assert making and all(line.split(", ")[-1].startswith("0600)") for line in making), opens
+    assert os.stat(name).st_mode & 0o777 == 0o600
+
+
+@fails_system_calls
 @pytest.mark.parametrize("error", ["EIO", "ENOSPC", "EDQUOT"])
 def test_a_creation_whose_write_the_disk_fails_fails_and_leaves_nothing(tessaform, shop, error):
     tessaform("save-xml", shop, "shop.xml")

@@ -156,8 +156,9 @@ File File::Temporary(const unistring& extension) {
     return File(Directory::GetTemporaryDirectory().MakeUniversalPath(UUniqueID::GenerateAsHex(false) + extension));
 }
 
-Error File::PlatformCreate() {
-    const int descriptor = open(StdioPath().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, kNewFileMode);
+Error File::PlatformCreate(uint32_t permissions) {
+    const int descriptor = open(StdioPath().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK,
+                                kNewFileMode & static_cast<mode_t>(permissions));
     if (descriptor < 0) return ErrorFromErrno(errno);
     Error error = Lock(descriptor, LOCK_SH);
     // A device cannot be emptied and need not be.

@@ -46,8 +46,9 @@ public:
     const UniversalPath& GetPath() const { return mPath; }
     std::string StdioPath() const { return mPath.GetPosixPath(); }
 
-    /// Makes the file, or empties an existing one unless it is held exclusively. Does not open it.
-    Error PlatformCreate();
+    /// Makes the file, or empties an existing one unless it is held exclusively. Does not open it. A file that it makes
+    /// has no permission bits beyond `permissions` from the start; one that stood there keeps its own.
+    Error PlatformCreate(uint32_t permissions = kAllPermissions);
     /// Opens an existing file, closing it first when it is open.
     Error Open(Permission permission);
     bool IsOpen() const { return mDescriptor >= 0; }

@@ -70,7 +70,7 @@ bool FindAndCreateFile(const UniversalPathList& candidates, const UniversalPath&
         if (path.GetName().empty() || (!options.replaceExisting && path.Exists())) return false;
         if (options.createFolders) Directory(path).CreateAll();
         if (options.keepExisting) return CanKeepOrMake(path);
-        return File(path).PlatformCreate().IsOK();
+        return File(path).PlatformCreate(options.permissions).IsOK();
     });
 }
 

@@ -25,6 +25,8 @@ struct FindOptions {
     /// For `FindAndCreateFile`: an existing file that may be written is usable and keeps its content, and a missing one
     /// is not left made, for a writer that makes or replaces it whole only once the new one is complete.
     bool keepExisting = false;
+    /// For `FindAndCreateFile`: a file that it makes has no permission bits beyond these from the start.
+    uint32_t permissions = 0777;
 };
 
 /// Finds an existing file. `found` is left alone when the answer is false.

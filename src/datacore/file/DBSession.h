@@ -98,8 +98,10 @@ public:
     DBError OpenFileUser(const UniversalPathList& paths, FileUserPtr& file,
                          const DBAuthenticationInfo& credentials = DBAuthenticationInfo::sEmptyInfo,
                          const DBOpenOptions& options = {});
-    /// Makes a new file with its default contents, open with full access. Never overwrites.
-    DBError CreateFileUser(const UniversalPath& path, const Locale& locale, FileUserPtr& file);
+    /// Makes a new file with its default contents, open with full access, with no permission bits beyond
+    /// `permissions`. Never overwrites.
+    DBError CreateFileUser(const UniversalPath& path, const Locale& locale, FileUserPtr& file,
+                           uint32_t permissions = FileHandle::kNewFilePermissions);
     /// Makes a new file as CreateFileUser does, lets `fill` add to it and closes it. Only then, with the file on the
     /// disk, does it take the name `path`: a creation that fails or is interrupted leaves no file there. kDiskFull when
     /// a write found the disk full, whatever `fill` made of that. The file has no permission bits beyond

@@ -113,8 +113,9 @@ DBError DBSession::OpenFileUser(const UniversalPath& path, FileUserPtr& file, co
     return error;
 }
 
-DBError DBSession::CreateFileUser(const UniversalPath& path, const Locale& locale, FileUserPtr& file) {
-    return CreateNewFile(MakeAbsolute(path, nullptr), path.GetBasename(), locale, file);
+DBError DBSession::CreateFileUser(const UniversalPath& path, const Locale& locale, FileUserPtr& file,
+                                  uint32_t permissions) {
+    return CreateNewFile(MakeAbsolute(path, nullptr), path.GetBasename(), locale, file, permissions);
 }
 
 DBError DBSession::CreateNewFile(const UniversalPath& absolute, const unistring& name, const Locale& locale,

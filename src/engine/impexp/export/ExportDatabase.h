@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "datacore/file/FileHandle.h"
 #include "datacore/records/cursor/DBRecordCursor.h"
 #include "datacore/records/edit/DBTransaction.h"
 #include "datacore/store/DBError.h"
@@ -22,7 +23,7 @@ public:
     ~ExportDatabase();
 
     /// Makes the file. Nothing may stand at the path.
-    DBError Create(const UniversalPath& path);
+    DBError Create(const UniversalPath& path, uint32_t permissions = FileHandle::kNewFilePermissions);
     /// A field for which no name can be found is reported and left out.
     DBError MakeFields(DataExportInfo& info, const TFExportOptions& options);
 

@@ -5,8 +5,8 @@
 
 namespace Zelto {
 
-Error DoCreateFile(File& file, bool keepOpen) {
-    if (Error error = file.PlatformCreate()) return error;
+Error DoCreateFile(File& file, bool keepOpen, uint32_t permissions) {
+    if (Error error = file.PlatformCreate(permissions)) return error;
     if (Error error = file.Open(File::Permission::kReadWrite)) return error;
     return keepOpen ? Error() : file.Delete();
 }

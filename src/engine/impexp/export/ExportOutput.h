@@ -13,8 +13,9 @@ namespace Zelto {
 
 struct DataExportInfo;
 
-/// Makes the file or empties it. Without `keepOpen` that is only a trial, and the file is removed again.
-Error DoCreateFile(File& file, bool keepOpen);
+/// Makes the file or empties it. Without `keepOpen` that is only a trial, and the file is removed again. A file that
+/// it makes has no permission bits beyond `permissions`.
+Error DoCreateFile(File& file, bool keepOpen, uint32_t permissions = File::kAllPermissions);
 
 /// Makes a failure the write error of `info`.
 void NoteWriteError(DataExportInfo& info, const Error& error);

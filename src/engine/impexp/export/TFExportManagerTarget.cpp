@@ -32,6 +32,13 @@ bool IsStreamed(QuadChar type) {
            type == FTXMLExport;
 }
 
+/// The bits that an export is made with: none that its source bars to others, and write for its owner, who writes it
+/// until the export is done and it takes the source's own bits.
+uint32_t BarredLike(const TFFileUser& source) {
+    constexpr uint32_t kOwnerWrites = 0200;
+    return File::GetPermissionsOf(source.GetPath()) | kOwnerWrites;
+}
+
 DBError AboutTarget(const Error& error, const UniversalPath& path) {
     if (!error || DBFileError::Retrieve(error)) return error;
     // A disk that failed the target's writes is told as such.
@@ -57,6 +64,8 @@ DBError TFExportManager::GetExportFile() {
 
     FindOptions options;
     options.createFolders = StepCreatesFolders(runtime);
+    // The export holds the file's records: whom the file bars may not open it even while it is empty.
+    options.permissions = BarredLike(source);
     if (ApplicationInfo::GetApplicationType() != ApplicationType::kDataAPI) {
         options.filter = source.GetDefaultFileFilter();
     }
@@ -73,23 +82,31 @@ void TFExportManager::SetupForeignFileSpec() {
 }
 
 DBError TFExportManager::OpenExportTranslator(File& file) {
+    // The export holds the file's records: it is made barred to whom the source bars, and one that stood there is
+    // barred before any record is written into it.
+    const uint32_t permissions = BarredLike(*mInfo.sourceFile);
     if (IsStreamed(mInfo.fileType)) {
-        const Error error = DoCreateFile(file, true);
-        // Barred to whom the source bars before any record is written into it.
-        if (!error) (void)File::LimitPermissions(mPath, File::GetPermissionsOf(mInfo.sourceFile->GetPath()));
+        const Error error = DoCreateFile(file, true, permissions);
+        if (!error) (void)File::LimitPermissions(mPath, permissions);
         // The file is kept, and may be synced as it takes its place: its bytes go to the disk while the rest is made.
         if (!error) file.StartWritesEarly();
         return AboutTarget(error, mPath);
     }
-    if (mInfo.fileType == FTExcel2007Export) return AboutTarget(DoCreateFile(file, false), mPath);
+    if (mInfo.fileType == FTExcel2007Export) {
+        // The workbook is written into the file made here, which keeps its mode.
+        const Error error = DoCreateFile(file, true, permissions);
+        if (!error) (void)File::LimitPermissions(mPath, permissions);
+        file.Close();
+        return AboutTarget(error, mPath);
+    }
 
     TFSession& session = mInfo.window->GetSession();
     if (session.GetPart<TransferFlags>().newFilesForbidden) return AboutTarget(Error::kCommandUnavailable, mPath);
     if (mInfo.fileType != FTTFPro) return AboutTarget(Error::kTranslatorMissing, mPath);
     // The trial clears the way, unless what stands there is an open database.
-    if (Error error = DoCreateFile(file, false)) return AboutTarget(error, mPath);
+    if (Error error = DoCreateFile(file, false, permissions)) return AboutTarget(error, mPath);
     mInfo.database = std::make_unique<ExportDatabase>(session);
-    const DBError error = mInfo.database->Create(mPath);
+    const DBError error = mInfo.database->Create(mPath, permissions);
     if (error) CloseExportTranslator(false, file);
     return AboutTarget(error, mPath);
 }

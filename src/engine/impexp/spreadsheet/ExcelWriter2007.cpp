@@ -190,12 +190,14 @@ bool IsKeptByDouble(const FixPt& number, std::string_view text) {
     return GetSignificantDigits({shortest, written.ptr}) == GetSignificantDigits(text);
 }
 
-/// Whether a file can be made at the destination: its creation error otherwise, naming the file in its detail.
+/// Whether a file can be made at the destination: its creation error otherwise, naming the file in its detail. A file
+/// that stands there stays, emptied, with its mode.
 DBError CheckWritable(const UniversalPath& destination) {
     File file(destination);
+    const bool stood = File::Exists(destination);
     const Error error = file.PlatformCreate();
     if (!error) {
-        file.Delete();
+        if (!stood) file.Delete();
         return {};
     }
     if (DBFileError::Retrieve(error)) return error;
