@@ -7,8 +7,9 @@ import subprocess
 
 import pytest
 
-from conftest import BUILD
+from conftest import BUILD, WITHOUT_LEAK_CHECK
 
+# The leak check cannot stop the threads of a program that strace follows, so the runs under strace go without it.
 # Marks a test that fails the program's system calls.
 fails_system_calls = pytest.mark.skipif(not shutil.which("strace"), reason="failing system calls takes strace")
 # The code that each failure of the disk is told with.
@@ -20,7 +21,8 @@ def failing(tessaform, words, call, path, error="EIO", when=1):
     what it printed and its exit status, once strace has said that the call was failed."""
     command = ["strace", "-f", "-qq", "-o", "faults.txt", "-P", os.path.abspath(path), "-e", f"trace={call}", "-e",
                f"inject={call}:error={error}:when={when}", BUILD / "bin/tessaform", *words]
-    result = subprocess.run(command, env=tessaform.environment, capture_output=True, encoding="utf-8", timeout=300)
+    result = subprocess.run(command, env={**tessaform.environment, **WITHOUT_LEAK_CHECK}, capture_output=True,
+                            encoding="utf-8", timeout=300)
     if "ptrace" in result.stderr and result.returncode != 0:
         pytest.skip("this machine lets no process follow its child's system calls")
     assert "(INJECTED)" in pathlib.Path("faults.txt").read_text(), (words, call, path, when)
@@ -79,7 +81,7 @@ def test_a_scripts_export_is_made_no_more_readable_than_its_file(tessaform, shop
     tessaform("create", "made.tfp12", "--from", "shop.xml")
     os.chmod("made.tfp12", 0o600)
     subprocess.run(["strace", "-f", "-qq", "-o", "opens.txt", "-e", "trace=openat", BUILD / "bin/tessaform", "run",
-                    "made.tfp12", "Transfer"], env=tessaform.environment, capture_output=True)
+                    "made.tfp12", "Transfer"], env={**tessaform.environment, **WITHOUT_LEAK_CHECK}, capture_output=True)
     opens = [line for line in pathlib.Path("opens.txt").read_text().splitlines() if f'/{name}"' in line]
     # The open that makes the export, and each that makes it anew, lets nobody in whom the file does not.
     making = [line for n, line in enumerate(opens) if "O_CREAT" in line and (n == 0 or "O_EXCL" in line)]
@@ -115,8 +117,9 @@ def test_a_creation_whose_name_the_folder_cannot_keep_fails_and_leaves_nothing(t
     tessaform("save-xml", shop, "shop.xml")
     # Each sync of the folder, as its logs are made, before the new file takes its name and after.
     syncs = subprocess.run(["strace", "-f", "-qq", "-o", "syncs.txt", "-y", "-e", "trace=fsync,fdatasync",
-                            BUILD / "bin/tessaform", *words], env=tessaform.environment, capture_output=True)
-    assert syncs.returncode == 0
+                            BUILD / "bin/tessaform", *words], env={**tessaform.environment, **WITHOUT_LEAK_CHECK},
+                           capture_output=True)
+    assert syncs.returncode == 0, syncs.stderr
     folder = os.getcwd()
     lines = [line.split()[1] for line in pathlib.Path("syncs.txt").read_text().splitlines() if f"<{folder}>)" in line]
     calls = [(call, when) for call in ("fsync", "fdatasync")
@@ -172,8 +175,9 @@ def test_every_sync_that_the_disk_fails_fails_the_change_and_leaves_every_file_a
     # The syncs of the change, made on a copy of the file.
     shutil.copy("db.tfp12", "kept.tfp12")
     syncs = subprocess.run(["strace", "-f", "-qq", "-o", "syncs.txt", "-e", "trace=fsync,fdatasync",
-                            BUILD / "bin/tessaform", *words], env=tessaform.environment, capture_output=True)
-    assert syncs.returncode == 0
+                            BUILD / "bin/tessaform", *words], env={**tessaform.environment, **WITHOUT_LEAK_CHECK},
+                           capture_output=True)
+    assert syncs.returncode == 0, syncs.stderr
     os.replace("kept.tfp12", "db.tfp12")
     lines = pathlib.Path("syncs.txt").read_text().splitlines()
     calls = [(call, when) for call in ("fsync", "fdatasync")
@@ -185,7 +189,8 @@ def test_every_sync_that_the_disk_fails_fails_the_change_and_leaves_every_file_a
     for call, when in calls:
         command = ["strace", "-f", "-qq", "-o", "faults.txt", "-e", f"trace={call}", "-e",
                    f"inject={call}:error=EIO:when={when}", BUILD / "bin/tessaform", *words]
-        result = subprocess.run(command, env=tessaform.environment, capture_output=True, encoding="utf-8")
+        result = subprocess.run(command, env={**tessaform.environment, **WITHOUT_LEAK_CHECK}, capture_output=True,
+                                encoding="utf-8")
         assert told(result, "EIO"), (call, when, result.stderr)
         assert digests() == before, (call, when)
         hidden = [entry.name for entry in pathlib.Path().iterdir() if entry.name.startswith(".") and entry.is_file()]
