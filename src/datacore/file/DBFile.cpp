@@ -88,8 +88,10 @@ private:
 };
 
 Registry& GetRegistry() {
-    static Registry registry;
-    return registry;
+    // Never destroyed: a host may close its last files from its own static objects as the process exits, after a
+    // function-local registry would be gone.
+    static Registry* const registry = new Registry;
+    return *registry;
 }
 
 /// Waits, as an opener waits for other processes, until `ready` holds: kFileInUse when it does not within the bound,
