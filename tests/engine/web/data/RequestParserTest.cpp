@@ -6,6 +6,9 @@
 #include "support/engine/SolutionBuilder.h"
 
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <cstring>
 
 namespace Zelto::Test {
 namespace {
@@ -135,6 +138,22 @@ TEST(RequestParserTest, KnowsJSONNumbers) {
     for (const char* text : {"0", "-0.5e+3", "10E2", "12.50", "-7"}) EXPECT_TRUE(XWBJSON::IsValidJSONNNumber(text));
     for (const char* text : {"01", "1.", ".5", "+1", "1 ", "", "-", "1e", "0x1", "1,5"}) {
         EXPECT_FALSE(XWBJSON::IsValidJSONNNumber(text)) << text;
+    }
+}
+
+TEST(RequestParserTest, RefusesATextThatEndsInsideACharacterWithoutReadingPastIt) {
+    // Each text is longer than a string keeps in itself, so that the address checks see a read past its end.
+    for (const char* tail : {"\xC3", "\xE2\x82", "\xF0", "\xF0\x9F\x98"}) {
+        const std::string text = std::string("{\"name\": \"Jorgensen ") + tail;
+        XWBJSON::Document document;
+        int code = 0;
+        size_t offset = 0;
+        EXPECT_FALSE(XWBJSON::ParseRequestText(text, document, &code, &offset)) << text;
+        EXPECT_EQ(code, rapidjson::kParseErrorStringInvalidEncoding) << text;
+        EXPECT_EQ(offset, text.size() - std::strlen(tail)) << text;
+        std::string inPlace(text.data(), text.size());
+        EXPECT_FALSE(XWBJSON::ParseRequestTextInPlace(inPlace, document, &code, &offset)) << text;
+        EXPECT_EQ(code, rapidjson::kParseErrorStringInvalidEncoding) << text;
     }
 }
 

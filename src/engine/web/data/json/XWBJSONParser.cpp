@@ -14,6 +14,7 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace TFXWB {
 
@@ -143,6 +144,58 @@ void Keep(Zelto::DBError& result, const Zelto::DBError& error) { result.KeepFirs
 
 namespace {
 
+/// A request's text, read where it stands and, parsed in place, rewritten there. Past its last byte it reads as its
+/// end: the check of a multi-byte sequence takes every byte that its lead byte announces, so a text that ends inside
+/// one would otherwise be read beyond. What is written in place never goes past the end either.
+template <class CharT>
+class BoundedStream {
+public:
+    using Ch = char;
+
+    BoundedStream(CharT* begin, size_t size) : mHead(begin), mRead(begin), mEnd(begin + size) {}
+
+    Ch Peek() const { return mRead < mEnd ? *mRead : '\0'; }
+    Ch Take() { return mRead < mEnd ? *mRead++ : '\0'; }
+    size_t Tell() const { return static_cast<size_t>(mRead - mHead); }
+
+    // Reached only when parsing in place, which a text that may not be changed is never.
+    Ch* PutBegin() {
+        if constexpr (std::is_const_v<CharT>) {
+            return nullptr;
+        } else {
+            return mWrite = mRead;
+        }
+    }
+    void Put(Ch c) {
+        if constexpr (!std::is_const_v<CharT>) {
+            if (mWrite < mEnd) *mWrite++ = c;
+        }
+    }
+    size_t PutEnd(Ch* begin) const { return static_cast<size_t>(mWrite - begin); }
+    void Flush() {}
+
+private:
+    CharT* mHead;
+    CharT* mRead;
+    CharT* mEnd;
+    CharT* mWrite = nullptr;
+};
+
+}  // namespace
+
+}  // namespace TFXWB
+
+namespace rapidjson {
+template <class CharT>
+struct StreamTraits<TFXWB::BoundedStream<CharT>> {
+    enum { copyOptimization = 1 };
+};
+}  // namespace rapidjson
+
+namespace TFXWB {
+
+namespace {
+
 /// Fills the document from the stream; see ParseRequestText.
 template <unsigned kFlags, class Stream>
 bool ParseStream(Stream& stream, Document& document, int* errorCode, size_t* errorOffset) {
@@ -174,12 +227,12 @@ Zelto::DBError ReadFieldValues(const Document& document, XWBJSON::FieldValues& v
 }  // namespace
 
 bool XWBJSON::ParseRequestText(const std::string& text, Document& document, int* errorCode, size_t* errorOffset) {
-    rapidjson::StringStream stream(text.c_str());
+    BoundedStream<const char> stream(text.data(), text.size());
     return ParseStream<kParseFlags>(stream, document, errorCode, errorOffset);
 }
 
 bool XWBJSON::ParseRequestTextInPlace(std::string& text, Document& document, int* errorCode, size_t* errorOffset) {
-    rapidjson::InsituStringStream stream(text.data());
+    BoundedStream<char> stream(text.data(), text.size());
     return ParseStream<kParseFlags | rapidjson::kParseInsituFlag>(stream, document, errorCode, errorOffset);
 }
 
