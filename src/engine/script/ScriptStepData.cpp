@@ -479,6 +479,8 @@ std::unique_ptr<TFTranslationProfile> ScriptStep::GetProfile(const DBCatalogItem
 
 QuadChar ScriptStep::GetProfileType(const DBCatalogItemList& list) const {
     if (!Has(StepFlag::kPath) && Id() == StepId::kExportRecords) return TFTranslationData::FTNone;
+    // The step writes a workbook whatever its stored profile says, and the first grammar stores none.
+    if (Id() == StepId::kSaveRecordsAsExcel) return TFTranslationData::FTExcel2007Export;
     return TFTranslationProfile::GetFileType(GetDataNodeIf(StepFlag::kPath, list), KProfile);
 }
 

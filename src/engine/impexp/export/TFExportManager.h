@@ -89,6 +89,10 @@ private:
     void ReadLastFileType();
     void ReadExpInfo();
     void SetupExport();
+    /// Whether the running step keeps no export order of its own and writes the fields that the layout shows, once
+    /// each; the order that the file remembers is neither read nor replaced then.
+    bool TakesTheLayoutsFields() const;
+    void TakeTheLayoutsFields();
     void RestoreExportSettings();
     void SaveExpInfo();
     void ChooseHTMLCharSet();

@@ -7,7 +7,9 @@
 #include "engine/impexp/export/TFExportManager.h"
 #include "engine/impexp/spec/TFTranslationData.h"
 #include "engine/impexp/spec/TFTranslationProfile.h"
+#include "engine/layout/TFLayout.h"
 #include "engine/runtime/ScriptRuntimeBase.h"
+#include "engine/script/StepId.h"
 #include "engine/session/TFSession.h"
 #include "engine/session/TFWindowModel.h"
 
@@ -53,6 +55,7 @@ void TFExportManager::SetupExport() {
         const QuadChar storedType = step.GetProfileType(GetRuntime().GetStepList());
         if (storedType != FTNone) mInfo.fileType = storedType;
     }
+    if (TakesTheLayoutsFields()) TakeTheLayoutsFields();
 
     TFExportOptions::TExportOptions& options = mOptions.options;
     if (options.characterSet == ExportCharSet::kDefault) options.characterSet = ExportCharSet::GetDefault(earlierType);
@@ -62,12 +65,27 @@ void TFExportManager::SetupExport() {
                         : TFTranslationProfile::Create(*mInfo.sourceFile, mInfo.tableKey, KExportOrder, mInfo.fileType);
 }
 
+bool TFExportManager::TakesTheLayoutsFields() const {
+    return GetRuntime().IsRunning() && GetStep().Id() == StepId::kSaveRecordsAsExcel;
+}
+
+void TFExportManager::TakeTheLayoutsFields() {
+    std::vector<DBFieldSpec> shown;
+    mInfo.window->GetLayout().AppendToFieldList(shown, false);
+    mOptions.entries.clear();
+    for (const DBFieldSpec& field : shown) {
+        TFExportOptions::Entry entry{field, {}};
+        if (std::ranges::find(mOptions.entries, entry) == mOptions.entries.end()) mOptions.entries.push_back(entry);
+    }
+}
+
 void TFExportManager::RestoreExportSettings() {
     ReadExpInfo();
     SetupExport();
 }
 
 void TFExportManager::SaveExpInfo() {
+    if (TakesTheLayoutsFields()) return;
     mOptions.Save(*mInfo.sourceFile, mInfo.tableKey);
     if (mInfo.profile) mInfo.profile->Save(*mInfo.sourceFile, mInfo.tableKey, KExportOrder);
 }

@@ -181,8 +181,12 @@ void XMLScriptStep::GenerateSaveRecordsOptions(TF_XML_Result* step) {
         SetAttribute(saveType, StepXML::kValue,
                      records == StepChoice::Records::kCurrent ? kCurrentRecord : kBrowsedRecords);
     }
+    // The step keeps 0 where the field names head the columns, as the workbook writer reads it.
     TF_XML_Result* fieldNames = AppendElement(step, kUseFieldNames);
-    SetBoolAttribFromStepNumericData(fieldNames, StepXML::kState, Slot::SaveRecordsAsExcel::kUseFieldNames);
+    uint8_t noFieldNames = 0;
+    if (mStep.GetNumericData(*mItems, noFieldNames, Slot::SaveRecordsAsExcel::kUseFieldNames)) {
+        SetAttribute(fieldNames, StepXML::kState, StepXML::StateWord(noFieldNames == 0));
+    }
 }
 
 void XMLScriptStep::GenerateSendEventOptions(TF_XML_Result* step) {
@@ -282,7 +286,7 @@ bool XMLIScriptStep::GetStepTextAndOrNumericDataIfApplicable(const TF_XML_Result
             mStep.SetNumericData<int16_t>(*mItems, records, Slot::SaveRecordsAsExcel::kRecords);
         }
     } else if (name == kUseFieldNames) {
-        mStep.SetNumericData<bool>(*mItems, state == StepXML::kTrue, Slot::SaveRecordsAsExcel::kUseFieldNames);
+        mStep.SetNumericData<bool>(*mItems, state != StepXML::kTrue, Slot::SaveRecordsAsExcel::kUseFieldNames);
     } else if (name == kSpeechOptions) {
         GetSpeechOptions(element);
     } else if (const auto* mailSwitch = std::ranges::find(kMailSwitches, Word(name), &StateElement::element);

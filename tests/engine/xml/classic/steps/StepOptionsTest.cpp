@@ -286,7 +286,8 @@ TEST_F(StepXMLTest, TextsAndNumbersOfParticularSteps) {
 
     ScriptStep& excel = AddStep(S::kSaveRecordsAsExcel, false);
     excel.SetNumericData<int16_t>(*mList, StepChoice::Records::kCurrent, Slot::SaveRecordsAsExcel::kRecords);
-    excel.SetNumericData<bool>(*mList, true, Slot::SaveRecordsAsExcel::kUseFieldNames);
+    // The step keeps 0 where the field names head the columns, as the workbook writer and the other grammar read it.
+    excel.SetNumericData<bool>(*mList, false, Slot::SaveRecordsAsExcel::kUseFieldNames);
     SetFormula(excel, Slot::SaveRecordsAsExcel::kTitle, u"\"Sales\"");
     const std::string written = Write(excel);
     EXPECT_NE(written.find("<SaveType value=\"CurrentRecord\"></SaveType><UseFieldNames state=\"True\">"),
