@@ -30,6 +30,8 @@ Directory EmptyFolder(const std::string& name);
 class Input {
 public:
     Input(const uint8_t* data, size_t size) : mBytes(reinterpret_cast<const char*>(data), size) {}
+    /// A part of another input, taken apart in turn.
+    explicit Input(std::string_view bytes) : mBytes(bytes) {}
 
     /// The first byte, or 0 for an empty input; it is taken off the rest.
     uint8_t TakeByte();
