@@ -584,19 +584,22 @@ Error tf_xar::StreamCompressed(Node* data, File& target) {
 
 Error tf_xar::ExtractFile(Node* entry, const UniversalPath& destination) {
     Node* data = mToc->GetNextChildByName(u"data", entry);
+    // Other writers give an empty file no data at all.
+    const bool empty = !data;
     const Node* encoding = data ? mToc->GetNextChildByName(u"encoding", data) : nullptr;
-    if (!data || !encoding || !mToc->GetNextChildByName(u"offset", data) || !mToc->GetNextChildByName(u"size", data)) {
+    if (!empty &&
+        (!encoding || !mToc->GetNextChildByName(u"offset", data) || !mToc->GetNextChildByName(u"size", data))) {
         return Error::kDataMissing;
     }
-    const unistring style = mToc->GetAttribute(u"style", encoding);
+    const unistring style = encoding ? mToc->GetAttribute(u"style", encoding) : unistring();
     const bool compressed = style.CaseInsensitiveEqual(kStyleGzip);
-    if (!compressed && !style.CaseInsensitiveEqual(kStyleStored)) return Error::kNotSupported;
+    if (!empty && !compressed && !style.CaseInsensitiveEqual(kStyleStored)) return Error::kNotSupported;
     if (IsLink(destination)) return Error::kArchiveDamaged;
 
     File target(destination);
     if (Error error = target.PlatformCreate()) return error;
     Error error = target.Open(File::Permission::kReadWrite);
-    if (!error) error = compressed ? StreamCompressed(data, target) : StreamStored(data, target);
+    if (!error && !empty) error = compressed ? StreamCompressed(data, target) : StreamStored(data, target);
     if (!error) error = target.Close();
     if (error) (void)target.Delete();
     return error;

@@ -412,6 +412,8 @@ TEST(XarArchiveTest, ReadsArchivesThatBsdtarWrites) {
     const std::string random = RandomBytes(2000, 3);
     WriteFile(temp / "src/P.bundle/inner/t.txt", text);
     WriteFile(temp / "src/P.bundle/r.bin", random);
+    // An empty file, to which bsdtar gives no data.
+    WriteFile(temp / "src/P.bundle/empty", "");
     ASSERT_EQ(support::RunProgram({"bsdtar", "--format", "xar", "-cf", (temp / "their.xar").string(), "-C",
                                    (temp / "src").string(), "P.bundle"})
                   .status,
@@ -427,11 +429,12 @@ TEST(XarArchiveTest, ReadsArchivesThatBsdtarWrites) {
         const std::string path = xar_get_path(file)->ToUTF8();
         if (xar_get_type(archive.get(), file)->ToUTF8() != "file") continue;
         ASSERT_EQ(xar_extract_tofile(archive.get(), file, PathOf(temp / "single")), 0) << path;
-        EXPECT_EQ(ReadFile(temp / "single"), path == "P.bundle/r.bin" ? random : text) << path;
+        const std::string expected = path == "P.bundle/r.bin" ? random : path == "P.bundle/empty" ? "" : text;
+        EXPECT_EQ(ReadFile(temp / "single"), expected) << path;
         ++files;
     }
     xar_iter_free(iterator);
-    EXPECT_EQ(files, 2);
+    EXPECT_EQ(files, 3);
 }
 
 TEST(XarArchiveTest, HeaderChecks) {
