@@ -1,5 +1,6 @@
 #include "host/HostImportManager.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -10,9 +11,11 @@
 #include "datacore/schema/DBTableAliasCatalog.h"
 #include "datacore/schema/DBTableCatalog.h"
 #include "datacore/store/StoppableCommits.h"
+#include "engine/impexp/import/ImportError.h"
 #include "engine/impexp/import/TFImportTranslator.h"
 #include "engine/session/TFFileUser.h"
 #include "strings/host.h"
+#include "strings/storage.h"
 
 namespace Zelto {
 namespace {
@@ -101,6 +104,54 @@ unistring HostImportManager::FieldNameFor(const unistring& heading) {
 bool HostImportManager::IsRenamed(const TableMaker::Column& column) {
     const unistring heading = column.heading.Trimmed();
     return !heading.empty() && FieldNameFor(heading) != heading;
+}
+
+std::vector<unistring> HostImportManager::DescribeNotices() const {
+    const TFImportTranslator* reader = GetReader();
+    if (!reader) return {};
+    std::vector<unistring> lines = reader->GetNotices();
+    if (const int64_t untold = reader->GetUntoldNoticeCount(); untold > 0) {
+        lines.push_back(FormatCount(StringId::kHostUntoldNotices, untold));
+    }
+    return lines;
+}
+
+bool HostImportManager::TellsRows(const Error& error) const {
+    return !error || error == ImportError::kIncomplete || GetImportedCount() > 0;
+}
+
+std::vector<unistring> HostImportManager::DescribeRows() const {
+    using namespace StringId;
+    static constexpr std::pair<DBDataType, ResourceId> kTypeWords[] = {
+        {DBDataType::kNumber, kHostTypeNumber},
+        {DBDataType::kDate, kHostTypeDate},
+        {DBDataType::kTime, kHostTypeTime},
+        {DBDataType::kTimeStamp, kHostTypeTimestamp},
+    };
+    const auto count = [](ResourceId noun, int64_t number) { return FormatCount(noun, std::max<int64_t>(number, 0)); };
+    std::vector<unistring> lines;
+    if (GetRefusedCount() > 0 || GetRefusedValueCount() > 0) {
+        lines.push_back(FormatLocalized(kHostRefusedSummary, {count(kRecordCount, GetRefusedCount()),
+                                                              count(kHostValueCount, GetRefusedValueCount())}));
+    }
+    for (const RepetitionsLeftOut& field : GetRepetitionsLeftOut()) {
+        lines.push_back(FormatLocalized(kHostRepetitionsLeftOut, {field.field, count(kHostRepetitionCount, field.kept),
+                                                                  count(kHostValueCount, field.values)}));
+    }
+    for (const RowRefused& row : GetRefusedRows()) {
+        const unistring number = unistring::NumToString(row.row);
+        lines.push_back(row.field.empty() ? FormatLocalized(kHostRowRefusedAlone, {number, row.reason})
+                                          : FormatLocalized(kHostRowRefused, {number, row.field, row.reason}));
+    }
+    if (GetKeptAsTextCount() <= 0) return lines;
+    for (const ValueKeptAsText& value : GetTextValues()) {
+        const auto* word = std::ranges::find(kTypeWords, value.type, &std::pair<DBDataType, ResourceId>::first);
+        const unistring type = word == std::end(kTypeWords) ? unistring() : Localized(word->second);
+        lines.push_back(FormatLocalized(kHostValueKeptAsText, {unistring::NumToString(value.row), value.field,
+                                                               Unicode::QuotedInPart(value.text), type}));
+    }
+    lines.push_back(FormatCount(kHostValuesKeptAsText, static_cast<uint64_t>(GetKeptAsTextCount())));
+    return lines;
 }
 
 std::vector<TableMaker::Column> HostImportManager::DescribeColumns() const {

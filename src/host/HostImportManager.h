@@ -27,6 +27,16 @@ public:
     /// Whether the rule gives the field another name than the column's.
     static bool IsRenamed(const TableMaker::Column& column);
 
+    // What an import tells, on the command line and in a script's run alike
+
+    /// The reader's notices, and how many more like them it did not keep.
+    std::vector<unistring> DescribeNotices() const;
+    /// Whether the rows of an import that ended with `error` are told: not where it failed before it stored a record.
+    bool TellsRows(const Error& error) const;
+    /// How many rows and values were refused, the fields whose further repetitions were left out, and the first rows
+    /// refused and values kept as text, each by its row and field, with how many values were kept as text.
+    std::vector<unistring> DescribeRows() const;
+
 protected:
     Error ImportAsNewTable(HBSerialKey<>& table) override;
     void DiscardNewTable(const HBAbstractKey& table) override;

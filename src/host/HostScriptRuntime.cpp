@@ -1,5 +1,6 @@
 #include "host/HostScriptRuntime.h"
 
+#include "basekit/core/ErrorString.h"
 #include "basekit/media/PDFFileAttributes.h"
 #include "basekit/media/PDFFileMerger.h"
 #include "datacore/file/DBFile.h"
@@ -7,6 +8,7 @@
 #include "engine/impexp/export/StepTarget.h"
 #include "engine/impexp/export/TFJSONLFile.h"
 #include "engine/impexp/export/TFReferenceFile.h"
+#include "engine/impexp/import/ImportError.h"
 #include "engine/impexp/spec/TFTranslationData.h"
 #include "engine/script/StepChoices.h"
 #include "engine/script/StepOptionFlags.h"
@@ -17,9 +19,11 @@
 #include "host/HostExportManager.h"
 #include "host/HostImportManager.h"
 #include "host/HostPluginHelper.h"
+#include "host/HostSession.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 
 namespace Zelto {
 namespace {
@@ -64,8 +68,6 @@ bool StoresItsChoices(const ScriptStep& step, const DBCatalogItemList* list) {
     step.GetUniversalPathList(*list, files, kImportSourceSlot, false);
     return !files.empty();
 }
-
-DBError ImportRecords(TFWindowModel& window) { return HostImportManager(window).PerformImport(); }
 
 DBError ExportRecords(TFWindowModel& window) { return HostExportManager().ExportFoundSet(window); }
 
@@ -173,7 +175,7 @@ DBError HostScriptRuntime::DispatchStep(bool& errorReported) {
                 DoToggleTouchKeyboard(w);
                 return {};
             });
-        case StepId::kImportRecords: return inWindow(ImportRecords);
+        case StepId::kImportRecords: return inWindow([this](TFWindowModel& w) { return ImportRecords(w); });
         case StepId::kExportRecords:
         case StepId::kSaveRecordsAsExcel: return inWindow(ExportRecords);
         case StepId::kExportFieldContents: return inWindow(ExportFieldContents);
@@ -191,6 +193,16 @@ DBError HostScriptRuntime::DispatchStep(bool& errorReported) {
         case StepId::kSaveAsXML: TemplateDirector(); return DoSaveAsXML();
         default: return SMScriptRuntime::DispatchStep(errorReported);
     }
+}
+
+DBError HostScriptRuntime::ImportRecords(TFWindowModel& window) {
+    HostImportManager import(window);
+    const DBError error = import.PerformImport();
+    mStepNotices = import.DescribeNotices();
+    if (import.TellsRows(error)) std::ranges::move(import.DescribeRows(), std::back_inserter(mStepNotices));
+    // A step that some rows or values failed gives the same lines as its detail.
+    if (error != ImportError::kIncomplete || mStepNotices.empty() || error.GetExtendedError()) return error;
+    return ErrorString(error.GetCode(), unistring::Join(mStepNotices, u"\r"));
 }
 
 DBError HostScriptRuntime::ExecuteScript(TFFileUser& file, const unistring& scriptName, const unistring& parameter,
@@ -216,11 +228,17 @@ void HostScriptRuntime::OnLastErrorChange() {
 
 void HostScriptRuntime::CheckError(const DBError& error) {
     // A loop over the records ends so, and that has no line of its own.
-    if (LeftItsLoop(*this, error)) return;
-    SMScriptRuntime::CheckError(error);
-    // Counted as they are logged, with the codes that scripts see.
-    if (!error || !IsScriptVisibleError(error) || GetErrorCapture()) return;
-    if (mUncaptured.count++ == 0) mUncaptured.first = MapError(error);
+    if (!LeftItsLoop(*this, error)) {
+        SMScriptRuntime::CheckError(error);
+        // Counted as they are logged, with the codes that scripts see.
+        if (error && IsScriptVisibleError(error) && !GetErrorCapture() && mUncaptured.count++ == 0) {
+            mUncaptured.first = MapError(error);
+        }
+    }
+    const auto* session = dynamic_cast<const HostSession*>(&GetSession());
+    for (const unistring& line : std::exchange(mStepNotices, {})) {
+        if (session) session->Notify(line);
+    }
 }
 
 void HostScriptRuntime::OnLastStepCanceled(const DBError& error) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "engine/runtime/SMScriptRuntime.h"
 #include "engine/template/DynamicTemplateXML_Director.h"
@@ -39,10 +40,14 @@ protected:
     void OnLastErrorChange() override;
 
 private:
+    /// Import Records, which tells what the import command tells of its rows after the step's own line.
+    DBError ImportRecords(TFWindowModel& window);
     /// The template director of the steps that write template XML, made on first use with the library's XML toolkit.
     DynamicTemplateXML_Director& TemplateDirector();
 
     std::unique_ptr<DynamicTemplateXML_Director> mDirector;
+    /// What the running step has to tell, each a line of the session's notices after that of its failure.
+    std::vector<unistring> mStepNotices;
     UncapturedFailures mUncaptured;
     UncapturedFailures mExecutedFailures;
     /// Whether the last error is one that the script dealt with itself: a step failed while it captured its errors, or

@@ -87,6 +87,55 @@ def test_matching_sees_all_records_after_a_find_and_after_another_import(tessafo
     assert matched.stderr == 'Updated 3 records and added 0 records in "people"\n'
 
 
+def stored_match_import(source):
+    """A script "Stored" of Import Records of the csv into db by its field Id, taking Name and Qty, without a dialog,
+    as a clipboard of scripts gives it; it ends with its last error and the error's detail."""
+    fields = "".join(f'<Field table="db" id="{id}" name="{name}" map="{map}"/>'
+                     for id, name, map in [(1, "Id", "Match"), (2, "Name", "Import"), (3, "Qty", "Import")])
+    return ('<tfxmlsnippet type="TFObjectList"><Script name="Stored"><Step enable="True" id="35" name="Import Records">'
+            '<NoInteract state="True"/><Restore state="True"/><DataSourceType value="File"/><Profile FieldDelimiter="," '
+            f'IsPredefined="-1" FieldNameRow="0" DataType="COMS"/><UniversalPathList>file:{source}</UniversalPathList>'
+            '<ImportOptions CharacterSet="UTF-8" KeepOriginalData="False" PreserveContainer="False" '
+            'MatchFieldNames="True" AutoEnter="False" SplitRepetitions="False" method="UpdateOnMatch" '
+            f'AddRemainingRecords="True"/><Table id="1065089" name="db"/><TargetFields>{fields}</TargetFields></Step>'
+            '<Step enable="True" id="103" name="Exit Script"><Calculation>Get(LastError) &amp; ": " &amp; '
+            "Get(LastErrorDetail)</Calculation></Step></Script></tfxmlsnippet>")
+
+
+def test_the_rows_and_values_that_an_import_refuses_or_keeps_otherwise_are_named_in_a_script_as_on_the_command_line(
+        tessaform):
+    tessaform.load("db", [["Id", "Name", "Qty"], ["1", "a", "1"], ["2", "b", "2"]], "--type", "Id=number",
+                   "--type", "Qty=number")
+    before = pathlib.Path("db.tfp12").read_bytes()
+    pathlib.Path("more.csv").write_text('Id,Name,Qty\n,x,1\n1,"A\x1dB",2\n5,e,abc\n')
+    named = ["1 record and 0 values were refused",
+             'The field "Name" holds 1 repetition: the further repetitions of 1 value were left out',
+             'Row 2, field "Id", is refused: The value to match is blank, and matches no record',
+             'Row 4, field "Qty": "abc" is no number, and is kept as text',
+             "1 value does not read as its field's type, and is kept as text"]
+    failed = "Some records or values could not be imported"
+    told = tessaform("import", "db.tfp12", "more.csv", "--table", "db", "--match", "Id", status=1).stderr
+    assert told.splitlines() == ['Updated 1 record and added 1 record in "db"', *named,
+                                 f'tessaform: File "{os.getcwd()}/more.csv": {failed} (error 729)']
+    imported = tessaform.rows("db.tfp12", "db")
+
+    # The step names the same, after its own line, and gives them as its error's detail.
+    pathlib.Path("db.tfp12").write_bytes(before)
+    tessaform("paste", "db.tfp12", stdin=stored_match_import("more.csv"))
+    ran = tessaform("run", "db.tfp12", "Stored", status=1)
+    assert ran.stderr.splitlines() == [f"db : Stored : 1 : Import Records: {failed} (error 729)", *named,
+                                       f'tessaform: Script "Stored": {failed}: {named[0]} (error 729)']
+    assert ran.stdout == "729: " + "\n".join(named) + "\n"
+    assert tessaform.rows("db.tfp12", "db") == imported
+    # A value kept as text fails nothing, and is named all the same.
+    pathlib.Path("less.csv").write_text("Id,Name,Qty\n7,g,abc\n")
+    tessaform("paste", "db.tfp12", stdin=stored_match_import("less.csv").replace('name="Stored"', 'name="Less"'))
+    ran = tessaform("run", "db.tfp12", "Less")
+    assert (ran.stdout, ran.stderr.splitlines()) == ("0: \n", [
+        'Row 2, field "Qty": "abc" is no number, and is kept as text',
+        "1 value does not read as its field's type, and is kept as text"])
+
+
 def test_values_that_do_not_read_as_their_type_are_kept_as_text_counted_and_the_first_named(tessaform):
     rows = [["N", "D", "T", "S"], ["1", "2026-02-28", "10:30", "2026-02-28 10:30"],
             ["two", "2026-02-31", "25:99", "never"], ["", "", "", ""]] + [["x"] * 4] * 3

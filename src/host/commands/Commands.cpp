@@ -4,6 +4,7 @@
 
 #include <json/value.h>
 
+#include "basekit/core/ErrorString.h"
 #include "basekit/io/File.h"
 #include "basekit/text/Text.h"
 #include "basekit/text/Unicode.h"
@@ -98,6 +99,15 @@ Error PerformRequest(TFFileUser& file, DAPIRequest&& request, unistring& answer)
     return HostError(code.GetCode(), kHostRequestSubject, {}, reason);
 }
 
+/// The error with the first line of its detail: a step whose detail has more lines tells them after its own line.
+Error WithFirstLineOfDetail(const Error& error) {
+    const auto* words = error.GetExtendedError<ErrorString>();
+    const unistring text = words ? words->GetText() : unistring();
+    const size_t end = text.find(u'\r');
+    if (end == unistring::npos) return error;
+    return ErrorString(error.GetCode(), unistring(text.view().substr(0, end)));
+}
+
 Error RunScript(HostSession& session, TFFileUser& file, const unistring& script, const unistring& parameter,
                 unistring& result) {
     DBAuthenticationInfo credentials = session.GetAuthenticationInfo();
@@ -120,7 +130,7 @@ Error RunScript(HostSession& session, TFFileUser& file, const unistring& script,
             kHostStepsFailed, {FormatCount(kHostStepCount, failed.count), DBError(failed.first).GetErrorString()});
         return HostError(failed.first.GetCode(), kHostScriptSubject, script, reason);
     }
-    return HostError::About(kHostScriptSubject, script, error);
+    return HostError::About(kHostScriptSubject, script, WithFirstLineOfDetail(error));
 }
 
 Error EvaluateFormula(HostSession& session, TFFileUser& file, const unistring& formula, const unistring& layout,

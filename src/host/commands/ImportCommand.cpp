@@ -283,17 +283,12 @@ protected:
                                                                          unistring::NumToString(offset)}));
     }
 
-    void DoSummary(const unistring&, int64_t imported, int64_t failed, int64_t fieldErrors) override {
+    void DoSummary(const unistring&, int64_t imported, int64_t, int64_t) override {
         using namespace StringId;
-        mImported = imported;
         const auto count = [](ResourceId noun, int64_t number) {
             return FormatCount(noun, std::max<int64_t>(number, 0));
         };
-        const TFImportTranslator& reader = *GetReader();
-        for (const unistring& notice : reader.GetNotices()) mSession.Notify(notice);
-        if (const int64_t untold = reader.GetUntoldNoticeCount(); untold > 0) {
-            mSession.Notify(count(kHostUntoldNotices, untold));
-        }
+        for (const unistring& notice : DescribeNotices()) mSession.Notify(notice);
         // A table made for records of which none came in is taken away again.
         if (IsMadeTableUnfilled()) {
             mSummary = {FormatLocalized(kHostNoTableMade, {mTableName})};
@@ -304,46 +299,13 @@ protected:
         } else {
             mSummary = {FormatLocalized(kHostImportSummary, {count(kRecordCount, imported), mTableName})};
         }
-        if (failed > 0 || fieldErrors > 0) {
-            mSummary.push_back(FormatLocalized(kHostRefusedSummary,
-                                               {count(kRecordCount, failed), count(kHostValueCount, fieldErrors)}));
-        }
-        for (const RepetitionsLeftOut& field : GetRepetitionsLeftOut()) {
-            mSummary.push_back(FormatLocalized(
-                kHostRepetitionsLeftOut,
-                {field.field, count(kHostRepetitionCount, field.kept), count(kHostValueCount, field.values)}));
-        }
-        for (const RowRefused& row : GetRefusedRows()) {
-            const unistring number = unistring::NumToString(row.row);
-            mSummary.push_back(row.field.empty() ? FormatLocalized(kHostRowRefusedAlone, {number, row.reason})
-                                                 : FormatLocalized(kHostRowRefused, {number, row.field, row.reason}));
-        }
-        TellValuesKeptAsText();
-    }
-
-    /// The first values that do not read as their field's type, each with its row and field, and how many there are.
-    void TellValuesKeptAsText() {
-        using namespace StringId;
-        static constexpr std::pair<DBDataType, ResourceId> kTypeWords[] = {
-            {DBDataType::kNumber, kHostTypeNumber},
-            {DBDataType::kDate, kHostTypeDate},
-            {DBDataType::kTime, kHostTypeTime},
-            {DBDataType::kTimeStamp, kHostTypeTimestamp},
-        };
-        if (GetKeptAsTextCount() <= 0) return;
-        for (const ValueKeptAsText& value : GetTextValues()) {
-            const auto* word = std::ranges::find(kTypeWords, value.type, &std::pair<DBDataType, ResourceId>::first);
-            const unistring type = word == std::end(kTypeWords) ? unistring() : Localized(word->second);
-            mSummary.push_back(FormatLocalized(kHostValueKeptAsText, {unistring::NumToString(value.row), value.field,
-                                                                      Unicode::QuotedInPart(value.text), type}));
-        }
-        mSummary.push_back(FormatCount(kHostValuesKeptAsText, static_cast<uint64_t>(GetKeptAsTextCount())));
+        std::ranges::move(DescribeRows(), std::back_inserter(mSummary));
     }
 
 public:
     /// What was imported is told once the import has ended, unless it failed before it stored a record.
     void TellSummary(const Error& error) const {
-        if (error && error != ImportError::kIncomplete && mImported <= 0) return;
+        if (!TellsRows(error)) return;
         for (const unistring& line : mSummary) mSession.Notify(line);
     }
 
@@ -462,7 +424,6 @@ private:
     const ImportCommand& mCommand;
     HostSession& mSession;
     const unistring mTableName;
-    int64_t mImported = 0;
     std::vector<unistring> mSummary;
 };
 

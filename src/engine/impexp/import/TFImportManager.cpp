@@ -423,7 +423,10 @@ Error TFImportManager::ImportRecords(const HBAbstractKey& table, bool showSummar
     }
 
     const auto& [imported, updated, failed, fieldErrors, keptAsText] = importer.GetCounts();
+    mImportedCount = imported;
     mUpdatedCount = updated;
+    mRefusedCount = failed;
+    mRefusedValueCount = fieldErrors;
     mKeptAsText = keptAsText;
     mTextValues = importer.GetTextValues();
     mRefusedRows = importer.GetRefusedRows();

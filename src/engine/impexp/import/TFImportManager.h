@@ -55,8 +55,13 @@ public:
     bool IsNewTable() const { return mNewTable; }
     /// Whether a table was made for the records and goes again, as the import failed before it stored a record.
     bool IsMadeTableUnfilled() const { return mMadeTable != KUnknown && !mKeepsNewTable; }
+    /// The records that the last import stored, added or updated.
+    int64_t GetImportedCount() const { return mImportedCount; }
     /// Of the records of the last import, those that were there before and that a row updated; the others were added.
     int64_t GetUpdatedCount() const { return mUpdatedCount; }
+    /// After an import: the rows that no record took, and the values that a record took without.
+    int64_t GetRefusedCount() const { return mRefusedCount; }
+    int64_t GetRefusedValueCount() const { return mRefusedValueCount; }
     /// After an import: how many values do not read as their field's type, which the fields keep as text, and the
     /// first few of them.
     int64_t GetKeptAsTextCount() const { return mKeptAsText; }
@@ -145,7 +150,10 @@ private:
     HBAbstractKey mMadeTable = KUnknown;
     /// Whether the records came to an end that keeps that table: with no error, or with a record stored.
     bool mKeepsNewTable = false;
+    int64_t mImportedCount = 0;
     int64_t mUpdatedCount = 0;
+    int64_t mRefusedCount = 0;
+    int64_t mRefusedValueCount = 0;
     int64_t mKeptAsText = 0;
     std::vector<ValueKeptAsText> mTextValues;
     std::vector<RowRefused> mRefusedRows;
