@@ -569,11 +569,11 @@ def test_a_scripts_export_ends_with_an_error_whose_words_name_what_it_could_not_
     assert text_rows("u.csv", ",") == [["a\x16b", ""], ["ok", ""]]
 
 
-def excel_step(target, dialog, field_names, restore=True):
+def excel_step(target, dialog, field_names, restore=True, records="BrowsedRecords"):
     """Save Records as Excel into the file beside the database, in the form that a clipboard of scripts gives it."""
     return (f'<Step enable="True" id="143" name="Save Records as Excel"><NoInteract state="{not dialog}"></NoInteract>'
             f'<Restore state="{restore}"></Restore><UniversalPathList>file:{target}</UniversalPathList>'
-            f'<SaveType value="BrowsedRecords"></SaveType><UseFieldNames state="{field_names}"></UseFieldNames></Step>')
+            f'<SaveType value="{records}"></SaveType><UseFieldNames state="{field_names}"></UseFieldNames></Step>')
 
 
 def test_a_scripts_save_records_as_excel_writes_the_fields_of_its_layout_with_its_dialog_on_or_off(tessaform):
@@ -582,16 +582,19 @@ def test_a_scripts_save_records_as_excel_writes_the_fields_of_its_layout_with_it
                  '</LayoutDestination><Layout id="2" name="t"></Layout></Step>')
     tessaform("paste", "db.tfp12", stdin=classic_script(
         "Sheets", to_layout, excel_step("a.xlsx", True, True), excel_step("b.xlsx", False, False),
-        excel_step("c.xlsx", False, True, restore=False)))
+        excel_step("c.xlsx", False, True, restore=False), '<Step enable="True" id="16" name="Go to Record/Request/Page">'
+        '<NoInteract state="True"></NoInteract><RowPageLocation value="Last"></RowPageLocation></Step>',
+        excel_step("d.xlsx", False, False, records="CurrentRecord")))
     listing = tessaform("scripts", "db.tfp12", "Sheets").stdout.splitlines()
     assert listing[1].endswith("Records being browsed; Use field names as column names ] [ Restore ]")
     assert "Use field names" not in listing[2]
 
     # Each stored choice is taken as a user who goes on takes the dialog's, and the workbook holds what the layout
-    # shows, the names heading the columns where the step says so.
+    # shows, the names heading the columns where the step says so, of the current record alone where it says that.
     assert tessaform("run", "db.tfp12", "Sheets").stderr == ""
     assert sheet_rows("a.xlsx") == sheet_rows("c.xlsx") == [["Name", "Qty"], ["A", 1], ["B", 2.5]]
     assert sheet_rows("b.xlsx") == [["A", 1], ["B", 2.5]]
+    assert sheet_rows("d.xlsx") == [["B", 2.5]]
     # A copy gives the choice of names as it was pasted.
     assert tessaform("copy", "db.tfp12", "scripts", "Sheets", "--classic").stdout.count(
         '<UseFieldNames state="True">') == 2

@@ -11,6 +11,7 @@
 #include "datacore/hosting/DBAnalyticsManager.h"
 #include "datacore/records/cursor/DBRecordCursor.h"
 #include "datacore/records/sets/DBResultSet.h"
+#include "datacore/records/table/DBRidList.h"
 #include "datacore/schema/DBField.h"
 #include "datacore/schema/DBTableAliasCatalog.h"
 #include "engine/impexp/TransferFlags.h"
@@ -174,7 +175,7 @@ DBError TFExportManager::ExportRecords(File& file) {
     task->Begin(title);
     if (!ExportHeader(file, mInfo, mOptions, *task)) return mInfo.writeError ? mInfo.writeError : Error::kUserCanceled;
 
-    DBRecordCursor cursor(mInfo.window->GetFoundSet());
+    DBRecordCursor cursor(RecordsToExport());
     cursor.BeginIteration();
     const int64_t limit = mTranslator->GetMaxSupportedRecords();
     task->Reset(0,
@@ -186,6 +187,14 @@ DBError TFExportManager::ExportRecords(File& file) {
     ExportEndOfFile(file, mInfo);
     UpdateRecordCount(file, mInfo);
     return mInfo.rowsWritten == 0 ? Error::kNoRecordsMatch : Worse(warning, mInfo.notices.GetWarning());
+}
+
+std::shared_ptr<DBResultSet> TFExportManager::RecordsToExport() const {
+    const std::shared_ptr<DBResultSet>& found = mInfo.window->GetFoundSet();
+    if (!mTranslator->WritesCurrentRecordOnly()) return found;
+    DBRidList current;
+    if (found->GetRowCount() > 0) current.Set(mInfo.window->GetCursor().GetRecordId());
+    return DBResultSet::Create(*mInfo.sourceFile, found->GetTableKey(), KNull, &current, false);
 }
 
 DBError TFExportManager::SetupFieldDescriptors() {
@@ -250,7 +259,7 @@ bool TFExportManager::ExportHeader(File& file, DataExportInfo& info, TFExportOpt
 }
 
 void TFExportManager::MeasureDBFFields(Task& task) {
-    DBRecordCursor cursor(mInfo.window->GetFoundSet());
+    DBRecordCursor cursor(RecordsToExport());
     cursor.BeginIteration();
     BeginFieldLengthScan();
     while (cursor.GetNext() && task.Continue()) ComputeDBFFieldLengths(cursor, mInfo);

@@ -14,6 +14,7 @@
 namespace Zelto {
 
 class DBRecordCursor;
+class DBResultSet;
 class ScriptRuntimeBase;
 class ScriptStep;
 class Task;
@@ -116,6 +117,8 @@ private:
     DBError WriteTarget();
     DBError SettleOptions();
     DBError ExportRecords(File& file);
+    /// The found set, or a set of the current record alone where the translator writes no more.
+    std::shared_ptr<DBResultSet> RecordsToExport() const;
     DBError SetupFieldDescriptors();
     void MeasureDBFFields(Task& task);
     DBError ExportEachRecord(DBRecordCursor& cursor, File& file, Task& task);

@@ -54,6 +54,9 @@ public:
     virtual void GetExportDisplayName(unistring& name) const;
     virtual int GetMaxSupportedRecords() const { return kNoLimit; }
     virtual int GetMaxSupportedFields() const { return kNoLimit; }
+    /// Whether the export writes the window's current record alone, as PreprocessExport has settled, rather than its
+    /// found set.
+    virtual bool WritesCurrentRecordOnly() const { return false; }
 
 protected:
     /// Reads `spec`, a repetition of the current field, into `info.value`: the record's own value, or a summary, or

@@ -8,6 +8,7 @@
 #include "engine/impexp/export/DataExportInfo.h"
 #include "engine/impexp/spec/TFExportOptions.h"
 #include "engine/runtime/ScriptRuntimeBase.h"
+#include "engine/script/StepChoices.h"
 #include "engine/script/StepFlags.h"
 #include "engine/script/StepSlots.h"
 #include "engine/session/TFSession.h"
@@ -31,6 +32,8 @@ TFExportExcel::~TFExportExcel() = default;
 
 int TFExportExcel::GetMaxSupportedRecords() const { return mWriter->GetMaxSupportedRecords(); }
 int TFExportExcel::GetMaxSupportedFields() const { return mWriter->GetMaxSupportedFields(); }
+
+bool TFExportExcel::WritesCurrentRecordOnly() const { return mOptions.saveKind == StepChoice::Records::kCurrent; }
 
 bool TFExportExcel::ShowSpreadsheetOptions(ExcelOptions&, bool) { return true; }
 
@@ -68,7 +71,8 @@ DBError TFExportExcel::PreprocessExport(DataExportInfo&) {
     }
     if (!step.Has(StepFlag::kNoInteract) && !ShowSpreadsheetOptions(mOptions, true)) return Error::kUserCanceled;
 
-    const int64_t count = mWindow.GetFoundSet()->GetRowCount();
+    const int64_t found = mWindow.GetFoundSet()->GetRowCount();
+    const int64_t count = WritesCurrentRecordOnly() ? std::min<int64_t>(found, 1) : found;
     const int maximum = GetMaxSupportedRecords();
     mRecordLimit = static_cast<int32_t>(std::min<int64_t>(count, maximum));
     if (count > maximum) NoteError(Error::kExportDataTruncated);

@@ -28,6 +28,8 @@ public:
     DBError PostProcessExport(bool success, TFFileUser& source) override;
     int GetMaxSupportedRecords() const override;
     int GetMaxSupportedFields() const override;
+    /// Where the step saves the current record.
+    bool WritesCurrentRecordOnly() const override;
 
     /// Lets the user adjust the options; false cancels. By default true.
     virtual bool ShowSpreadsheetOptions(ExcelOptions& options, bool allowed);
