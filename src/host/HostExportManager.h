@@ -4,8 +4,9 @@
 
 namespace Zelto {
 
-/// An export that nobody can be asked about: a step that names no file is cancelled. It takes the account's right to
-/// export, and separates the fields of a merge file by commas in every locale.
+/// An export that nobody can be asked about: a step that names no file is cancelled, and one that names its file
+/// without a type writes the type of the file's extension. It takes the account's right to export, and separates the
+/// fields of a merge file by commas in every locale.
 class HostExportManager : public TFExportManager {
 public:
     /// PerformExport and PerformExportFieldContents, or kNoPrivilege.
@@ -15,6 +16,8 @@ public:
 protected:
     bool AskForExportFile(UniversalPath&, DataExportInfo&, TFExportOptions&) override { return false; }
     char16_t GetMergeDelimiter() const override { return u','; }
+    /// By its extension, as the export command takes it, a row of names heading a .csv file.
+    QuadChar GetTypeOfTarget(const UniversalPath& target) const override;
 };
 
 }  // namespace Zelto

@@ -569,6 +569,10 @@ def test_a_scripts_export_ends_with_an_error_whose_words_name_what_it_could_not_
     assert text_rows("u.csv", ",") == [["a\x16b", ""], ["ok", ""]]
 
 
+TO_LAYOUT = ('<Step enable="True" id="6" name="Go to Layout"><LayoutDestination value="SelectedLayout">'
+             '</LayoutDestination><Layout id="2" name="t"></Layout></Step>')
+
+
 def excel_step(target, dialog, field_names, restore=True, records="BrowsedRecords"):
     """Save Records as Excel into the file beside the database, in the form that a clipboard of scripts gives it."""
     return (f'<Step enable="True" id="143" name="Save Records as Excel"><NoInteract state="{not dialog}"></NoInteract>'
@@ -578,10 +582,8 @@ def excel_step(target, dialog, field_names, restore=True, records="BrowsedRecord
 
 def test_a_scripts_save_records_as_excel_writes_the_fields_of_its_layout_with_its_dialog_on_or_off(tessaform):
     tessaform.load("t", [["Name", "Qty"], ["A", "1"], ["B", "2.5"]], "--type", "Qty=number")
-    to_layout = ('<Step enable="True" id="6" name="Go to Layout"><LayoutDestination value="SelectedLayout">'
-                 '</LayoutDestination><Layout id="2" name="t"></Layout></Step>')
     tessaform("paste", "db.tfp12", stdin=classic_script(
-        "Sheets", to_layout, excel_step("a.xlsx", True, True), excel_step("b.xlsx", False, False),
+        "Sheets", TO_LAYOUT, excel_step("a.xlsx", True, True), excel_step("b.xlsx", False, False),
         excel_step("c.xlsx", False, True, restore=False), '<Step enable="True" id="16" name="Go to Record/Request/Page">'
         '<NoInteract state="True"></NoInteract><RowPageLocation value="Last"></RowPageLocation></Step>',
         excel_step("d.xlsx", False, False, records="CurrentRecord")))
@@ -600,6 +602,31 @@ def test_a_scripts_save_records_as_excel_writes_the_fields_of_its_layout_with_it
         '<UseFieldNames state="True">') == 2
 
     # A workbook that cannot be made fails with the code of its own failure, naming its path.
-    tessaform("paste", "db.tfp12", stdin=classic_script("Nowhere", to_layout, excel_step("none/d.xlsx", False, True)))
+    tessaform("paste", "db.tfp12", stdin=classic_script("Nowhere", TO_LAYOUT, excel_step("none/d.xlsx", False, True)))
     tessaform.fails("run", "db.tfp12", "Nowhere", code=800, naming=f"{os.getcwd()}/none/d.xlsx")
     assert not os.path.exists("none")
+
+
+def test_a_scripts_export_that_names_its_file_without_a_type_writes_the_type_of_the_files_extension(tessaform):
+    tessaform.load("t", [["Name", "Qty"], ["A", "1"], ["B", "2.5"]], "--type", "Qty=number")
+    entries = "".join(f'<ExportEntry><Field table="t" id="{id}" name="{name}"></Field></ExportEntry>'
+                      for id, name in [(1, "Name"), (2, "Qty")])
+    targets = ["o.csv", "o.tab", "o.xlsx", "o.html", "o.xml", "o.dbf", "o.tfp12", "o.xls"]
+    steps = [f'<Step enable="True" id="36" name="Export Records"><NoInteract state="{target != "o.csv"}"></NoInteract>'
+             f'<Restore state="True"></Restore><UniversalPathList>file:{target}</UniversalPathList><ExportOptions '
+             f'FormatUsingCurrentLayout="False" CharacterSet="UTF-8"></ExportOptions><ExportEntries>{entries}'
+             '</ExportEntries></Step>' for target in targets]
+    tessaform("paste", "db.tfp12", stdin=classic_script("Untyped", TO_LAYOUT, *steps))
+    # An extension that names no format that can be written fails the step with the code of that.
+    assert tessaform("run", "db.tfp12", "Untyped", status=1).stderr.splitlines()[0] == (
+        "db : Untyped : 9 : Export Records: The file could not be created (error 800)")
+    # A .csv file is headed by the names, as the export command writes it.
+    assert text_rows("o.csv", ",") == [["Name", "Qty"], ["A", "1"], ["B", "2.5"]]
+    assert text_rows("o.tab", "\t") == [["A", "1"], ["B", "2.5"]]
+    assert sheet_rows("o.xlsx") == [["Name", "Qty"], ["A", 1], ["B", 2.5]]
+    assert html_rows("o.html") == [["Name", "Qty"], ["A", "1"], ["B", "2.5"]]
+    assert xml_rows("o.xml") == [[["A"], ["1"]], [["B"], ["2.5"]]]
+    assert [[r["NAME"], r["QTY"]] for r in dbfread.DBF("o.dbf")] == [["A", 1], ["B", 2.5]]
+    tessaform("import", "db.tfp12", "o.tfp12")
+    assert tessaform.rows("db.tfp12", "o") == [["Name", "Qty"], ["A", "1"], ["B", "2.5"]]
+    assert not os.path.exists("o.xls")

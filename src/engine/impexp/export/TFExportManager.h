@@ -67,6 +67,9 @@ protected:
     virtual void BeginFieldLengthScan() {}
     virtual void EndFieldLengthScan() {}
     virtual bool IgnoresScriptFilePath(ScriptRuntimeBase&) { return false; }
+    /// The type of the export of a step that names its file but stores no type of its own, from the file's name. By
+    /// default FTAllAvailable, which no translator writes.
+    virtual QuadChar GetTypeOfTarget(const UniversalPath& target) const;
     /// That of the fields of a merge file; by default the system's list separator.
     virtual char16_t GetMergeDelimiter() const;
 

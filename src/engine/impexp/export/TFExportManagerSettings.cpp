@@ -53,7 +53,8 @@ void TFExportManager::SetupExport() {
     if (step.Has(StepFlag::kRestore)) {
         step.GetExportSpec(GetRuntime().GetStepList(), mOptions);
         const QuadChar storedType = step.GetProfileType(GetRuntime().GetStepList());
-        if (storedType != FTNone) mInfo.fileType = storedType;
+        // A step that stores no type takes its file's, once that is chosen.
+        if (storedType != FTNone && storedType != FTAllAvailable) mInfo.fileType = storedType;
     }
     if (TakesTheLayoutsFields()) TakeTheLayoutsFields();
 

@@ -72,8 +72,11 @@ DBError TFExportManager::GetExportFile() {
     if (DBError error = CreateStepTarget(candidates, source.GetDefaultParentPath(), options, mPath)) return error;
     mCreatedTarget = true;
     mInfo.fileType = GetStep().GetProfileType(runtime.GetStepList());
+    if (mInfo.fileType == FTAllAvailable) mInfo.fileType = GetTypeOfTarget(mPath);
     return {};
 }
+
+QuadChar TFExportManager::GetTypeOfTarget(const UniversalPath&) const { return FTAllAvailable; }
 
 void TFExportManager::SetupForeignFileSpec() {
     if (!IsStreamed(mInfo.fileType)) return;
