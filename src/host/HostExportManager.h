@@ -9,7 +9,8 @@ namespace Zelto {
 /// fields of a merge file by commas in every locale.
 class HostExportManager : public TFExportManager {
 public:
-    /// PerformExport and PerformExportFieldContents, or kNoPrivilege.
+    /// PerformExport and PerformExportFieldContents, or kNoPrivilege. A new database file that the export makes gets
+    /// a layout of its table, through which its records can be reached.
     DBError ExportFoundSet(TFWindowModel& window);
     DBError ExportFieldContents(TFWindowModel& window);
 

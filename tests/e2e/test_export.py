@@ -627,6 +627,6 @@ def test_a_scripts_export_that_names_its_file_without_a_type_writes_the_type_of_
     assert html_rows("o.html") == [["Name", "Qty"], ["A", "1"], ["B", "2.5"]]
     assert xml_rows("o.xml") == [[["A"], ["1"]], [["B"], ["2.5"]]]
     assert [[r["NAME"], r["QTY"]] for r in dbfread.DBF("o.dbf")] == [["A", 1], ["B", 2.5]]
-    tessaform("import", "db.tfp12", "o.tfp12")
-    assert tessaform.rows("db.tfp12", "o") == [["Name", "Qty"], ["A", "1"], ["B", "2.5"]]
+    # A new database file has a layout of its table, as that of the export command has.
+    assert tessaform.rows("o.tfp12", "o") == [["Name", "Qty"], ["A", "1"], ["B", "2.5"]]
     assert not os.path.exists("o.xls")

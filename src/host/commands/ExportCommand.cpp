@@ -18,7 +18,6 @@
 #include "host/HostError.h"
 #include "host/HostExportManager.h"
 #include "host/HostSession.h"
-#include "host/TableMaker.h"
 #include "host/commands/FileFormats.h"
 #include "host/commands/StagedFile.h"
 #include "strings/host.h"
@@ -155,15 +154,6 @@ void TellPlaces(const HostSession& session, const ExportNotices& notices) {
     }
 }
 
-/// Gives an exported database the layout through which its records can be reached.
-Error AddLayout(const UniversalPath& path) {
-    HostSession session;
-    std::shared_ptr<TFFileUser> file;
-    if (Error error = session.Open(path, file)) return error;
-    if (Error error = TableMaker::ShowFirstTable(*file)) return error;
-    return session.CloseFileUser(file);
-}
-
 Error WriteTarget(const ExportCommand& command, HostSession& session, TFFileUser& file, TFWindowModel& window,
                   std::vector<DBFieldSpec> fields) {
     const unistring name = command.target.GetCommandLineFormat();
@@ -186,9 +176,6 @@ Error WriteTarget(const ExportCommand& command, HostSession& session, TFFileUser
     }
     if (result && !TFExportManager::IsWarning(result)) return result;
     if (Error error = HostError::FailedRead(*file.GetFile())) return error;
-    if (manager.GetExportInfo().fileType == FTTFPro) {
-        if (Error error = AddLayout(staged.GetPath())) return error;
-    }
     if (Error error = staged.Commit()) return error;
 
     TellPlaces(session, notices);
