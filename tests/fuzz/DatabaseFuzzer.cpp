@@ -1,10 +1,13 @@
-// Database files: opened, with a window on their default layout and the list of their scripts, and then recovered into
-// a new file.
+// Database files: opened, with a window on their default layout, the list of their scripts and the records of their
+// first table as an import from the file reads them, and then recovered into a new file.
 
 #include <filesystem>
 #include <memory>
 
 #include "FuzzSupport.h"
+#include "Readers.h"
+#include "engine/impexp/import/TFImportTranslatorService.h"
+#include "engine/impexp/spec/TFDatabaseProfile.h"
 #include "engine/session/TFFileUser.h"
 #include "host/HostEnvironment.h"
 #include "host/HostSession.h"
@@ -23,6 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             session.OpenLayout(*file, {}, window);
             unistring names;
             ListScripts(*file, names);
+            TFDatabaseProfile profile;
+            TFImportTranslatorService service(&session);
+            if (const auto reader = service.Create(profile)) Fuzz::ReadAll(*reader, damaged);
         }
     }
     std::filesystem::remove(Fuzz::Folder() / "recovered.tfp12");
