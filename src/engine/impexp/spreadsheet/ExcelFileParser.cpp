@@ -150,6 +150,7 @@ uint16_t ExcelFileParser::NextBIFFRecordType(uint16_t& header, uint32_t& length)
         mReadError = true;
         return BIFFRecord::kReadFailed;
     }
+    ++mRecordsRead;
     uint8_t bytes[kRecordHeaderSize];
     uint32_t count = kRecordHeaderSize;
     ReadBinary(bytes, count, mPosition);

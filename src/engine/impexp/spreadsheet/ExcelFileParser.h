@@ -106,6 +106,9 @@ public:
     const std::vector<BoundSheetRec>& GetWorksheetList() const { return mSheets; }
     /// How many number formats the cell formats' look-ups have examined: the work that they did.
     uint64_t GetNumberFormatsExamined() const { return mNumberFormatsExamined; }
+    /// How many record headers the reads of the workbook have read, again where a read goes back: the work that they
+    /// did.
+    uint64_t GetRecordsRead() const { return mRecordsRead; }
 
 protected:
     /// In the flags byte of a string: its characters take 16 bits.
@@ -161,6 +164,7 @@ protected:
     std::vector<uint32_t> mCellFormats;
     uint32_t mNumberFormatCount = 0;
     uint64_t mNumberFormatsExamined = 0;
+    uint64_t mRecordsRead = 0;
     bool mReadError = false;
     uint32_t mPosition = 0;
     uint32_t mSSTPosition = 0;

@@ -585,19 +585,24 @@ bool TFImportExcel::GetNextRecord() {
 int64_t TFImportExcel::NextRowWithValue() {
     const CellCursor start = SaveCursor();
     const bool readError = mReadError;
+    mSheetEnded = false;
     DBData value;
     int64_t row = 0;
     int64_t column = 0;
     int64_t found = 0;
+    int64_t furthest = mRecordNumber;
     while (ReadExcelData(value, row, column)) {
         if (row > mRecordCount) break;
         if (row > mRecordNumber && column >= 1 && column <= mColumnCount && !value.IsEmpty()) {
             found = row;
             break;
         }
+        furthest = std::max(furthest, row);
     }
-    // A cell that cannot be read is left for the fields to meet, as the next row.
-    if (mReadError && !readError) found = mRecordNumber + 1;
+    // Past the sheet's end no row holds a value. A cell that cannot be read is left for the fields to meet, in the row
+    // after the furthest that the search passed, whose fields read every cell before it: were it the next row, each
+    // row in between would search to it again.
+    if (mReadError && !readError && !mSheetEnded) found = std::min(furthest + 1, mRecordCount);
     RestoreCursor(start);
     mReadError = readError;
     return found;
@@ -761,7 +766,10 @@ bool TFImportExcel::ReadExcelData(DBData& value, int64_t& row, int64_t& column) 
                 mPosition = next;
                 continue;
             case BIFFRecord::kBOF:
-            case BIFFRecord::kEOF: mReadError = true; return false;
+            case BIFFRecord::kEOF:
+                mReadError = true;
+                mSheetEnded = true;
+                return false;
             default: mPosition = next; continue;
         }
         mPosition = next;

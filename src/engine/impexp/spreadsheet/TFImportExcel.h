@@ -138,6 +138,8 @@ private:
     CellCursor mCellStart;
     /// Whether the search for a named range's first cell ended above it.
     bool mSearchEndedAbove = false;
+    /// Whether a read of the cells met the end of the sheet, which no cell follows.
+    bool mSheetEnded = false;
     int16_t mStoredIndex = 0;
     bool mMatched = false;
     DBData mScratch;

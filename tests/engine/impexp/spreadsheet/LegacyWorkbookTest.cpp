@@ -462,7 +462,9 @@ TEST_F(LegacyWorkbookTest, RefusesWhatItCannotRead) {
     EXPECT_EQ(huge->GetColumnCount(), 256);
     const auto stated =
         Open(Write(WorkbookStream(XF(0), {{"S", Label(1, 0, "a") + Record(0x0201, Cell(4, 1)), 1, 65535, 0, 2}})));
-    EXPECT_EQ(ReadRows(*stated), (Rows{{"t:a"}, {}, {}, {"-", "-"}}));
+    EXPECT_EQ(stated->GetRecordCount(), 4);
+    // Rows without a value make no record, the blank's as those before it.
+    EXPECT_EQ(ReadRows(*stated), (Rows{{"t:a"}}));
     const auto empty = Open(Write(WorkbookStream(XF(0), {{"S", "", 0, 65535, 0, 1}})));
     EXPECT_EQ(empty->GetRecordCount(), 1);
 }
@@ -483,6 +485,30 @@ TEST_F(LegacyWorkbookTest, ManyNumberAndCellFormatsCostInProportion) {
         const auto opened = Open(book(count));
         EXPECT_EQ(opened->GetError(), Error::kNone);
         EXPECT_LE(opened->GetNumberFormatsExamined(), uint64_t(count)) << count;
+    }
+}
+
+TEST_F(LegacyWorkbookTest, RowsWithoutAValueBeforeTheEndOfTheSheetCostNoSearchEach) {
+    // A blank cell far below the one value, behind records that are no cells: the rows in between hold no value, and
+    // the sheet ends, or its stream is cut short, after the blank.
+    std::string cells = Label(0, 0, "a");
+    for (int record = 0; record < 200; ++record) cells += Record(0x0040, "zz");
+    cells += Record(0x0201, Cell(60000, 0));
+    const std::string whole = WorkbookStream(XF(0), {{"S", cells, 0, 65535, 0, 1}});
+    const std::string cut = whole.substr(0, whole.size() - Record(0x000A, "").size());
+    const std::pair<const char*, std::pair<std::string, Rows>> cases[] = {
+        {"whole", {whole, Rows{{"t:a"}}}},
+        // The fields of the last row meet the end of the stream, which ends the records.
+        {"cut short", {cut, Rows{{"t:a"}, {"-"}}}},
+    };
+    for (const auto& [what, test] : cases) {
+        const auto reader = Open(Write(test.first));
+        ASSERT_EQ(reader->GetError(), Error::kNone) << what;
+        EXPECT_EQ(reader->GetRecordCount(), 60001) << what;
+        const uint64_t opening = reader->GetRecordsRead();
+        EXPECT_EQ(ReadRows(*reader), test.second) << what;
+        // A few passes over the sheet's records, where a search from the blank's row for each row read them all.
+        EXPECT_LE(reader->GetRecordsRead() - opening, 10u * 210) << what;
     }
 }
 
