@@ -13,11 +13,15 @@
 #include "basekit/thread/Thread.h"
 #include "datacore/calc/DBCalcFormula.h"
 #include "datacore/calc/DBData.h"
+#include "datacore/schema/sources/DBFileReference.h"
 #include "engine/runtime/SMScriptRuntime.h"
 #include "engine/session/TFFileUser.h"
 #include "host/HostEnvironment.h"
 #include "host/HostSession.h"
+#include "support/datacore/FileHolder.h"
+#include "support/datacore/HTTPPeer.h"
 #include "support/datacore/RecordBuilder.h"
+#include "support/engine/ScriptRunner.h"
 #include "support/engine/SessionFixture.h"
 
 namespace Zelto::Test {
@@ -43,6 +47,24 @@ protected:
         std::istringstream(answer.GetAsUTF8()) >> root;
         const std::string code = root["messages"][0]["code"].asString();
         return code == "0" ? code : code + ": " + answer.GetAsUTF8();
+    }
+
+    /// The code of the answer to a read through `file`, and how many records it found.
+    static std::string Read(TFFileUser& file, const std::string& request) {
+        DBData answer;
+        file.ExecuteLocalDAPI(DBData::FromText(unistring(request)), answer);
+        Json::Value root;
+        std::istringstream(answer.GetAsUTF8()) >> root;
+        return root["messages"][0]["code"].asString() + " " +
+               root["response"]["dataInfo"]["foundCount"].toStyledString();
+    }
+
+    /// Waits, at most a minute, for what another process does.
+    template <class Condition>
+    static bool Eventually(const Condition& condition) {
+        for (int tries = 0; tries < 6000 && !condition(); ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return condition();
     }
 
     /// Runs `work` on that many threads at once, each given its number, and joins them.
@@ -182,6 +204,75 @@ TEST_F(ManyThreadsTest, ARequestThatWaitsForTheSessionPastItsWaitIsRefused) {
     EXPECT_EQ(code.substr(0, code.find(':')), std::to_string(Error::kInUse));
     EXPECT_EQ(GetColumn(File(), invoices.item).size(), 2u);
     EXPECT_EQ(std::async(std::launch::async, [&] { return Request(File(), create); }).get(), "0");
+}
+
+// A script that waits for a server lets go of the session meanwhile: a request of another thread answers while the
+// script waits, and the answer of the server goes into the script's field once the script has the session back.
+TEST_F(ManyThreadsTest, ARequestAnswersWhileAScriptWaitsForAServer) {
+    const HTTPPeer server;
+    auto& session = static_cast<HostSession&>(Session());
+    // Where the script held the session through its wait, the request would be refused at once.
+    session.SetWorkWait(std::chrono::milliseconds(500));
+    TFWindowModel* window = nullptr;
+    ASSERT_FALSE(session.OpenLayout(File(), u"Customers", window));
+    ScriptWriter script(File(), u"Fetch");
+    script.Add(StepId::kInsertFromURL)
+        .Calc(u"\"" + server.URL("/gate?body=Zed") + u"\"")
+        .Flag(StepFlag::kNoInteract | StepFlag::kSelectAll)
+        .Field(customers.name)
+        .Set(u"$error", u"Get(LastError)")
+        .Add(StepId::kCommitRecord)
+        .Exit(u"$error & \" \" & Customers::Name");
+    script.Commit();
+
+    auto fetching = std::async(std::launch::async, [&] {
+        unistring result;
+        const Error error = session.GetSMScriptRuntime().ExecuteScript(File(), u"Fetch", {}, &result);
+        return std::to_string(error.GetCode()) + ": " + result.ToUTF8();
+    });
+    ASSERT_TRUE(Eventually([&] { return server.Log().find("/gate") != std::string::npos; }));
+    EXPECT_EQ(Request(File(), R"({"action": "create", "layouts": "Invoices", "fieldData": {"Item": "meanwhile"}})"),
+              "0");
+    EXPECT_EQ(fetching.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+    server.OpenGate();
+    EXPECT_EQ(fetching.get(), "0: 0 Zed");
+    EXPECT_EQ(GetColumn(File(), customers.name), (Texts{"Zed", "Grace", "Linus"}));
+    EXPECT_EQ(GetColumn(File(), invoices.item), (Texts{"Tea", "Jam", "meanwhile"}));
+}
+
+// A request that opens a related file, which a writer of another process holds, waits for it apart from the session:
+// a request of another thread answers meanwhile, and the first reads the file once the writer has let go of it.
+TEST_F(ManyThreadsTest, ARequestAnswersWhileAnotherWaitsForARelatedFileThatAnotherProcessWrites) {
+    const UniversalPath otherPath = UniversalPath::FromUserEntryFormat(Path().GetUserEntryFormat() + u".other.tfp12");
+    {
+        DBSession::FileUserPtr other;
+        Must(Session().CreateFileUser(otherPath, Locale(), other));
+        AddRecord(*other, {{AddField(*other, kFirstOccurrence, u"Word"), "far"}});
+        ASSERT_FALSE(Session().CloseFileUser(other));
+    }
+    DBFileReference reference(File(), KUnknown);
+    Must(reference.Create());
+    Must(reference.SetName(u"Other"));
+    Must(reference.SetUniversalPathListFromString(otherPath.GetUserEntryFormat()));
+    Must(reference.Commit());
+    AddLayout(File(), u"Elsewhere", AddOccurrence(File(), u"Elsewhere", kFirstTable, reference.GetKey()));
+    // A reader waits for the writer for long, and the request that waits for the session for little.
+    TFFileUser& file = Reopen({}, {.readOnly = true});
+    Session().SetWorkWait(std::chrono::milliseconds(500));
+
+    FileHolder writer(otherPath.GetPosixPath());
+    const auto readElsewhere = [&] { return Read(file, R"({"layouts": "Elsewhere"})"); };
+    auto opening = std::async(std::launch::async, readElsewhere);
+    ASSERT_TRUE(Eventually([&] { return writer.IsAwaited(); }));
+    // A second thread that reads there waits for the same file beside the first, and finds the user that the first
+    // made of it.
+    auto alsoOpening = std::async(std::launch::async, readElsewhere);
+    for (int round = 0; round < 3; ++round) EXPECT_EQ(Request(file, R"({"layouts": "Customers", "recordId": 1})"), "0");
+    EXPECT_EQ(opening.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+    writer.Stop();
+    EXPECT_EQ(opening.get(), "0 1\n");
+    EXPECT_EQ(alsoOpening.get(), "0 1\n");
+    EXPECT_EQ(Session().GetOpenFileUsers().size(), 2u);
 }
 
 // Each thread makes and ends sessions of its own while their formulas ask for an add-on: the sessions' add-on

@@ -1,6 +1,7 @@
 #include "basekit/thread/LongWaitMutex.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Zelto {
 
@@ -41,9 +42,32 @@ bool LongWaitMutex::IsOwnedByMe() const {
     return mDepth > 0 && mOwner == std::this_thread::get_id();
 }
 
+unsigned LongWaitMutex::LetGoOfAll() {
+    const std::lock_guard lock(mMutex);
+    if (mDepth == 0 || mOwner != std::this_thread::get_id()) return 0;
+    mFreed.notify_all();
+    return std::exchange(mDepth, 0);
+}
+
+void LongWaitMutex::TakeBack(unsigned levels) {
+    if (levels == 0) return;
+    std::unique_lock lock(mMutex);
+    const std::thread::id me = std::this_thread::get_id();
+    if (mDepth > 0 && mOwner == me) {
+        mDepth += levels;
+        return;
+    }
+    const uint64_t ticket = ++mLastTicket;
+    mReturning.push_back(ticket);
+    mFreed.wait(lock, [&] { return mDepth == 0 && mReturning.front() == ticket; });
+    mReturning.pop_front();
+    mOwner = me;
+    mDepth = levels;
+}
+
 bool LongWaitMutex::TakeIfAvailable(uint64_t ticket) {
     if (mDepth > 0 && mOwner != std::this_thread::get_id()) return false;
-    if (mDepth == 0 && !mWaiting.empty() && mWaiting.front() != ticket) return false;
+    if (mDepth == 0 && !FirstLine().empty() && FirstLine().front() != ticket) return false;
     mOwner = std::this_thread::get_id();
     ++mDepth;
     return true;

@@ -12,7 +12,8 @@
 namespace Zelto {
 
 /// A lock that is held across calls. The thread that took it may take it again, and any thread may give it back.
-/// Those that wait for it take it in the order they came, so that none waits while later ones go first.
+/// Those that wait for it take it in the order they came, so that none waits while later ones go first. A holder may
+/// let go of it for a while and take it back (LetGoOfAll, TakeBack) ahead of those that wait for a first turn.
 class LongWaitMutex {
 public:
     /// Waits without limit.
@@ -25,6 +26,13 @@ public:
     /// Does nothing when the lock is free.
     void Release();
     bool IsOwnedByMe() const;
+    /// Lets go of every level that this thread holds, so that others may take the lock while this thread waits for
+    /// something else, and answers how many those were: 0 where it holds none, and then it does nothing.
+    unsigned LetGoOfAll();
+    /// Takes `levels` back for this thread, which let go of them: once the lock is free and those that let go before
+    /// it have taken it back, ahead of those that wait for a first turn, so that work left half done goes on before
+    /// new work begins. The wait has no bound: it lasts as long as the work of the holders. Nothing for 0.
+    void TakeBack(unsigned levels);
 
     void lock() { Grab(); }
     void unlock() { Release(); }
@@ -32,12 +40,15 @@ public:
 private:
     /// `ticket` is the waiter's place in line, 0 for one that has none.
     bool TakeIfAvailable(uint64_t ticket);
+    /// The line that goes first: those that take the lock back.
+    const std::deque<uint64_t>& FirstLine() const { return mReturning.empty() ? mWaiting : mReturning; }
 
     mutable std::mutex mMutex;
     std::condition_variable mFreed;
     std::thread::id mOwner;
     unsigned mDepth = 0;
     std::deque<uint64_t> mWaiting;
+    std::deque<uint64_t> mReturning;
     uint64_t mLastTicket = 0;
 };
 

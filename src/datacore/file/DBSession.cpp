@@ -3,6 +3,7 @@
 #include "basekit/process/ApplicationInfo.h"
 #include "basekit/stream/SwapIStream.h"
 #include "basekit/stream/SwapOStream.h"
+#include "basekit/thread/Task.h"
 #include "datacore/calc/DBData.h"
 #include "datacore/file/DBFile.h"
 #include "datacore/file/DBFileUser.h"
@@ -29,6 +30,26 @@ unistring GetSystemAccountName() {
 }
 
 }  // namespace
+
+std::unique_lock<LongWaitMutex> DBSession::HoldWork(Error* refused) const {
+    if (mWork.Grab([] { return Task().IsAborted(); }, mWorkWait.load()))
+        return std::unique_lock(mWork, std::adopt_lock);
+    if (refused) *refused = Task().IsAborted() ? Error::kUserCanceled : Error::kInUse;
+    return {};
+}
+
+DBSession::OutsideWork::OutsideWork(const DBSession& session) : mSession(session) {
+    if (!session.mWork.IsOwnedByMe()) return;
+    // Read while the work is still this thread's.
+    mRestore = session.KeepWorkState();
+    mLevels = session.mWork.LetGoOfAll();
+}
+
+DBSession::OutsideWork::~OutsideWork() {
+    if (mLevels == 0) return;
+    mSession.mWork.TakeBack(mLevels);
+    if (mRestore) mRestore();
+}
 
 DBSession::DBSession(const DBAuthenticationInfo& credentials) : mID(++sLastSessionID), mCredentials(credentials) {
     ++sSessionCount;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "basekit/io/UniversalPath.h"
+#include "basekit/thread/LongWaitMutex.h"
 #include "datacore/file/FileHandle.h"
 #include "datacore/file/MutexedMap.h"
 #include "datacore/file/PartSet.h"
@@ -163,6 +164,41 @@ public:
     int64_t SecondsIdle() const;
     void NoteActivity();
 
+    // The work in hand
+
+    /// The session's work in hand, which a request of the data API or a script of the headless runtime holds while it
+    /// runs (TFSession says who takes it): one runs at a time, and those of other threads wait their turn, in the
+    /// order they came. The thread that holds it may take it again. It is let go of while the work waits for another
+    /// process (OutsideWork), so that the work of other threads goes on meanwhile. A wait for it lasts at most the
+    /// work wait, and hears a stop of the waiting thread's task (Task::IsAborted); either gives a lock that owns
+    /// nothing, with kInUse or kUserCanceled in `refused`.
+    std::unique_lock<LongWaitMutex> HoldWork(Error* refused = nullptr) const;
+    /// How long a wait for the session's work lasts: kWorkWait unless the host sets another. Any thread may ask or set.
+    static constexpr std::chrono::milliseconds kWorkWait{10'000};
+    void SetWorkWait(std::chrono::milliseconds wait) { mWorkWait = wait; }
+    std::chrono::milliseconds GetWorkWait() const { return mWorkWait; }
+
+    /// While it lives, this thread holds none of the session's work, all of whose levels it let go of, for a wait on
+    /// another process (a server's answer, the lock of a file that another process writes). Its end takes them back,
+    /// ahead of the work of other threads that waits for a first turn, and puts back what the work had set in the
+    /// session (KeepWorkState). It does nothing where the thread holds none. Meanwhile the thread touches nothing that
+    /// the session's work shares: what the wait brings is kept apart and written once the work is back, and whatever
+    /// the work had found in the session (a window, a record, an open file) is asked for again then, since other
+    /// threads' work may have changed it. The thread holds no other lock that the work of other threads takes while
+    /// it waits.
+    class OutsideWork {
+    public:
+        explicit OutsideWork(const DBSession& session);
+        ~OutsideWork();
+        OutsideWork(const OutsideWork&) = delete;
+        OutsideWork& operator=(const OutsideWork&) = delete;
+
+    private:
+        const DBSession& mSession;
+        unsigned mLevels = 0;
+        std::function<void()> mRestore;
+    };
+
     // Hibernation: the paths of the open files, each with what its user saves.
 
     virtual DBError SaveForHibernation(SwapOStream& out);
@@ -218,6 +254,10 @@ protected:
     virtual DBError FinishFileUserObject(DBFileUser& user, bool isNewFile);
     virtual DBError DestroyFileUser(DBFileUser& user);
 
+    /// What the work in hand has set in the session that the work of other threads may change while it is let go
+    /// (OutsideWork): the function answered puts it back. By default there is nothing to put back.
+    virtual std::function<void()> KeepWorkState() const { return {}; }
+
     void SetKind(Kind kind) { mKind = kind; }
     /// Takes the session out of the process's count. A subclass calls it first when it is destroyed.
     void RemoveSelfFromSessionMap();
@@ -229,6 +269,10 @@ private:
 
     friend class DBFileUser;
 
+    /// The file itself, opened as the options ask: read-only where `readOnly` says so or where another process has it
+    /// and the options allow it, which `readOnly` then tells. It touches nothing of the session.
+    static Error OpenShared(const UniversalPath& located, const DBOpenOptions& options, bool& readOnly,
+                            std::shared_ptr<DBFile>& shared);
     DBError MakeFileUser(DBFile& file, bool readOnly, FileUserPtr& user);
     DBError SignIn(const FileUserPtr& user, const DBAuthenticationInfo& credentials, const DBFileUser* referrer);
     DBError Finish(FileUserPtr& user, bool isNewFile);
@@ -243,6 +287,8 @@ private:
     std::atomic<bool> mSummariesEnabled = true;
     std::atomic<bool> mCacheNaNSummaries = false;
     std::atomic<std::chrono::steady_clock::time_point> mLastActivity;
+    mutable LongWaitMutex mWork;
+    std::atomic<std::chrono::milliseconds> mWorkWait = kWorkWait;
 
     mutable std::mutex mMutex;
     mutable unistring mName;

@@ -91,12 +91,19 @@ DBError DBSession::OpenFileUser(const UniversalPath& path, FileUserPtr& file, co
         bool readOnly =
             options.readOnly || (options.referrer && options.referrer->IsReadOnly()) ||
             (options.readOnlyIfUnwritable && (!FileHandle::CanWrite(located) || FileHandle::HasOtherNames(located)));
-        if (!readOnly && options.readOnlyWhenShared) {
-            error = DBFile::Open(located, false, shared, std::chrono::milliseconds(0));
-            readOnly = error.GetCode() == Error::kFileInUse;
+        {
+            // Other processes that have the file may keep it waiting: the session's other work goes on meanwhile.
+            const OutsideWork waiting(*this);
+            error = OpenShared(located, options, readOnly, shared);
         }
-        if (readOnly) error = DBFile::Open(located, true, shared, options.wait);
-        if (!readOnly && !options.readOnlyWhenShared) error = DBFile::Open(located, false, shared, options.wait);
+        // Another thread of the session may have opened the file meanwhile: its user is the session's one.
+        if (FileUserPtr opened = error ? nullptr : FindFileUser(located)) {
+            error = DBFile::Release(shared);
+            file = std::move(opened);
+            if (options.referrer && options.referrer != file.get())
+                options.referrer->GetReferencedFiles().insert_if_unique(file);
+            return error;
+        }
         if (!error) error = MakeFileUser(*shared, readOnly, user);
         if (!error) error = SignIn(user, credentials, options.referrer);
         if (!error) error = Finish(user, false);
@@ -110,6 +117,18 @@ DBError DBSession::OpenFileUser(const UniversalPath& path, FileUserPtr& file, co
         options.referrer->GetReferencedFiles().insert_if_unique(user);
     }
     file = std::move(user);
+    return error;
+}
+
+Error DBSession::OpenShared(const UniversalPath& located, const DBOpenOptions& options, bool& readOnly,
+                            std::shared_ptr<DBFile>& shared) {
+    Error error;
+    if (!readOnly && options.readOnlyWhenShared) {
+        error = DBFile::Open(located, false, shared, std::chrono::milliseconds(0));
+        readOnly = error.GetCode() == Error::kFileInUse;
+    }
+    if (readOnly) error = DBFile::Open(located, true, shared, options.wait);
+    if (!readOnly && !options.readOnlyWhenShared) error = DBFile::Open(located, false, shared, options.wait);
     return error;
 }
 

@@ -100,11 +100,13 @@ std::unique_ptr<ScriptRuntimeBase> TFSession::CreateScriptRuntime() const {
     return std::make_unique<ScriptRuntimeBase>(const_cast<TFSession&>(*this));
 }
 
-std::unique_lock<LongWaitMutex> TFSession::HoldWork(Error* refused) const {
-    if (mWork.Grab([] { return Task().IsAborted(); }, mWorkWait.load()))
-        return std::unique_lock(mWork, std::adopt_lock);
-    if (refused) *refused = Task().IsAborted() ? Error::kUserCanceled : Error::kInUse;
-    return {};
+std::function<void()> TFSession::KeepWorkState() const {
+    ScriptRuntimeBase* runtime = FindScriptRuntime();
+    if (!runtime) return {};
+    return [runtime, capture = runtime->GetErrorCapture(), triggers = runtime->GetMasterTriggerSwitch()] {
+        runtime->SetErrorCapture(capture);
+        runtime->SetMasterTriggerSwitch(triggers);
+    };
 }
 
 // Files

@@ -65,21 +65,13 @@ public:
     /// Null until then.
     ScriptRuntimeBase* FindScriptRuntime() const { return mMadeRuntime.load(std::memory_order_acquire); }
 
-    /// The session's work in hand. Each request of the data API, which any thread may make, and each script that the
-    /// headless runtime's ExecuteScript runs hold it while they run, since both use the session's runtime and windows:
-    /// one runs at a time, and those of other threads wait their turn, in the order they came. The application holds it
-    /// around other work of the session's thread that may overlap requests, such as an import, a change of the schema
-    /// or a script of the interactive runtime, which do not take it themselves. The thread that holds it may take it
-    /// again, as the request step of a script does. It is held through the whole request or script, also while that
-    /// waits for another process (the lock of a file that it opens, bounded by the file's wait, or a server, until it
-    /// has answered or fallen silent for the transfer's timeout). A wait for it lasts at most the work wait, and hears
-    /// a stop of the waiting thread's task (Task::IsAborted); either gives a lock that owns nothing, with kInUse or
-    /// kUserCanceled in `refused`.
-    std::unique_lock<LongWaitMutex> HoldWork(Error* refused = nullptr) const;
-    /// How long a wait for the session's work lasts: kWorkWait unless the host sets another. Any thread may ask or set.
-    static constexpr std::chrono::milliseconds kWorkWait{10'000};
-    void SetWorkWait(std::chrono::milliseconds wait) { mWorkWait = wait; }
-    std::chrono::milliseconds GetWorkWait() const { return mWorkWait; }
+    /// Each request of the data API, which any thread may make, and each script that the headless runtime's
+    /// ExecuteScript runs hold the session's work while they run (DBSession::HoldWork), since both use the session's
+    /// runtime and windows. The application holds it around other work of the session's thread that may overlap
+    /// requests, such as an import, a change of the schema or a script of the interactive runtime, which do not take it
+    /// themselves. The request step of a script takes it again. Work that waits for another process lets go of it
+    /// meanwhile: a file that it opens, a server that it asks by a URL, a mail server, an ODBC source or a language
+    /// model; the runtime's trigger switch and error capture are its own again once it is back.
 
     // Opening and closing windows. The session owns them.
 
@@ -281,6 +273,8 @@ protected:
     /// kPrivilegesDamaged when the list of scripts has been tampered with.
     DBError FinishFileUserObject(DBFileUser& user, bool isNewFile) override;
     DBError DestroyFileUser(DBFileUser& user) override;
+    /// The runtime's trigger switch and error capture, which a request sets for its time.
+    std::function<void()> KeepWorkState() const override;
 
     virtual std::unique_ptr<ScriptRuntimeBase> CreateScriptRuntime() const;
     virtual std::unique_ptr<TFWindowModel> CreateWindowObject(TFFileUser& file, const HBAbstractKey& layout,
@@ -318,8 +312,6 @@ private:
     /// The runtime as it is read without the lock, which its making and its end take.
     mutable std::atomic<ScriptRuntimeBase*> mMadeRuntime = nullptr;
     mutable std::mutex mRuntimeMaking;
-    mutable LongWaitMutex mWork;
-    std::atomic<std::chrono::milliseconds> mWorkWait = kWorkWait;
     bool mShutDown = false;
 
     std::vector<std::unique_ptr<TFWindowModel>> mOwnedWindows;

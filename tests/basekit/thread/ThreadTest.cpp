@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <future>
 #include <latch>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "basekit/thread/DispatchQueueGroup.h"
 #include "basekit/thread/LongWaitMutex.h"
@@ -116,6 +119,53 @@ TEST(LockTest, ThoseThatWaitForALongWaitMutexTakeItInTurn) {
         if (taken) mutex.Release();
         return taken;
     }));
+}
+
+// A holder that lets go of every level it holds lets another thread in, and takes its levels back ahead of a thread
+// that waits for a first turn; a thread that holds nothing lets go of nothing.
+TEST(LockTest, AHolderOfALongWaitMutexLetsGoAndTakesItBackFirst) {
+    LongWaitMutex mutex;
+    EXPECT_EQ(mutex.LetGoOfAll(), 0u);
+    mutex.Grab();
+    mutex.Grab();
+    EXPECT_EQ(OnOtherThread([&] { return mutex.LetGoOfAll(); }), 0u);
+    ASSERT_EQ(mutex.LetGoOfAll(), 2u);
+    EXPECT_FALSE(mutex.IsOwnedByMe());
+
+    // Another thread has it while this one is away, and keeps it until this one is in line to take it back.
+    std::atomic<bool> returning = false;
+    std::atomic<bool> newcomerInLine = false;
+    std::vector<std::string> order;
+    std::mutex orderMutex;
+    const auto note = [&](const char* who) {
+        const std::scoped_lock lock(orderMutex);
+        order.push_back(who);
+    };
+    auto other = std::async(std::launch::async, [&] {
+        mutex.Grab();
+        while (!returning || !newcomerInLine) std::this_thread::yield();
+        // The holder is in line to take it back by then.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        note("other");
+        mutex.Release();
+    });
+    while (OnOtherThread([&] { return mutex.TryGrab() ? (mutex.Release(), true) : false; })) std::this_thread::yield();
+    auto newcomer = std::async(std::launch::async, [&] {
+        if (!mutex.Grab([&] { return newcomerInLine = true, false; })) return;
+        note("newcomer");
+        mutex.Release();
+    });
+    while (!newcomerInLine) std::this_thread::yield();
+    returning = true;
+    mutex.TakeBack(2);
+    note("holder");
+    other.get();
+    EXPECT_TRUE(mutex.IsOwnedByMe());
+    mutex.Release();
+    EXPECT_TRUE(mutex.IsOwnedByMe());
+    mutex.Release();
+    newcomer.get();
+    EXPECT_EQ(order, (std::vector<std::string>{"other", "holder", "newcomer"}));
 }
 
 TEST(LockTest, NestedReadersThatTurnWriterExcludeEachOtherWithoutDeadlock) {

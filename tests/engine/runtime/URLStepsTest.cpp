@@ -155,6 +155,28 @@ TEST_F(URLStepsTest, AStepThatStoresItsPictureSucceedsAndOneThatFailsStoresNothi
     EXPECT_EQ(Run(script), "0 white.bmp 835 before");
 }
 
+// A picture goes into the container field of the step's window once it has come whole, and one that fails leaves the
+// field as it was.
+TEST_F(URLStepsTest, APictureGoesIntoAFieldOnceItHasCome) {
+    WriteFile(server.Folder() / "white.bmp", WhiteBMP());
+    WriteFile(server.Folder() / "cut.bmp", GreyPNG(40, 4).substr(0, 60));
+    const DBFieldSpec photo = AddField(File(), customers.occurrence, u"Photo", DBDataType::kContainer);
+    const HBAbstractKey photos = AddLayout(File(), u"Photos", customers.occurrence, {photo});
+    ScriptWriter script = Script();
+    script.Add(kGoToLayout).Layout(photos);
+    for (const char* name : {"white.bmp", "cut.bmp"}) {
+        script.Add(kInsertFromURL)
+            .Calc(At(std::string("/files/") + name))
+            .Flag(StepFlag::kNoInteract)
+            .Field(photo)
+            .NoteError()
+            .Add(kCommitRecord)
+            .Note(u"Customers::Photo");
+    }
+    AddSampleRecords();
+    EXPECT_EQ(Run(script), "0 white.bmp 835 white.bmp");
+}
+
 TEST_F(URLStepsTest, ACertificateProblemIsPassedOverOnlyWhereItIsPermitted) {
     const HTTPPeer impostor(ServerCertificate::kUntrusted);
     ScriptWriter script = Script();

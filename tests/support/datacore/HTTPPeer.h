@@ -15,10 +15,14 @@ namespace Zelto::Test {
 ///     /endless      answers with chunks of "x" for as long as it is heard
 ///     /inflating?bytes=N   answers with N zero bytes, compressed by gzip as the encoding of the content
 ///     /silence      never answers
+///     /gate?...     answers as /answer does once OpenGate was called, and after 30 seconds without it
 class HTTPPeer : public LocalPeer {
 public:
     /// With a certificate it speaks HTTPS.
     explicit HTTPPeer(std::optional<ServerCertificate> certificate = std::nullopt);
+
+    /// Lets the requests of /gate be answered.
+    void OpenGate() const { WriteFile(Folder() / "open", ""); }
 
     unistring URL(const std::string& path) const { return unistring(mScheme + Address() + path); }
 

@@ -3,6 +3,8 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
+#include <utility>
 
 #include "basekit/io/UniversalPathList.h"
 #include "datacore/file/DBFile.h"
@@ -51,14 +53,15 @@ public:
         mEntries[reference] = {file.get(), refusal};
     }
 
-    /// False when the reference is being opened already, further up the stack.
+    /// False when the reference is being opened already, further up this thread's stack. Other threads of the session
+    /// may open it beside this one, each waiting for the file apart: the session keeps the user of the first.
     bool BeginOpening(const HBAbstractKey& reference) {
         const std::scoped_lock lock(mMutex);
-        return mOpening.insert(reference).second;
+        return mOpening.emplace(reference, std::this_thread::get_id()).second;
     }
     void EndOpening(const HBAbstractKey& reference) {
         const std::scoped_lock lock(mMutex);
-        mOpening.erase(reference);
+        mOpening.erase({reference, std::this_thread::get_id()});
     }
 
 private:
@@ -68,7 +71,7 @@ private:
     std::mutex mMutex;
     uint64_t mVersion = 0;
     std::map<HBAbstractKey, Entry> mEntries;
-    std::set<HBAbstractKey> mOpening;
+    std::set<std::pair<HBAbstractKey, std::thread::id>> mOpening;
     std::shared_ptr<Files> mHeld = std::make_shared<Files>();
 };
 

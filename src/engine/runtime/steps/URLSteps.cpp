@@ -123,53 +123,53 @@ unistring ProxyAddressOf(const std::string& proxy) {
 
 }  // namespace
 
-/// Keeps a downloaded container until the request has ended: in a value of its own for a variable, in the value that
-/// is being edited for a field.
+/// Keeps a downloaded container in a value of its own while the request runs, which lets go of the session meanwhile,
+/// and stores it once the request has ended: into the variable, or into the active field of the step's window as that
+/// is then.
 class InsertFromURLBinaryDataProvider : public IDBBinaryDataReceiverDataProvider {
 public:
-    InsertFromURLBinaryDataProvider(ScriptRuntimeBase& runtime, ActiveObjectBase* active, bool toVariable)
-        : mRuntime(runtime), mActive(active), mValue(toVariable ? std::make_unique<DBData>() : nullptr) {}
+    InsertFromURLBinaryDataProvider(ScriptRuntimeBase& runtime, bool toVariable)
+        : mRuntime(runtime), mToVariable(toVariable) {}
 
+    /// A field that may not be written refuses before anything is sent.
     DBError Prepare() const {
-        if (mValue || !mActive) return {};
-        return mActive->GetWriteAccessError();
+        TFWindowModel* window = mToVariable ? nullptr : mRuntime.GetWindow(true);
+        return window ? window->GetActive().GetWriteAccessError() : DBError();
     }
 
-    DBBinaryData* GetBinaryData() const {
-        if (mValue) return &mValue->GetWritableBinaryData();
-        return mActive ? &mActive->GetData().GetWritableBinaryData() : nullptr;
-    }
+    DBBinaryData* GetBinaryData() { return &mValue.GetWritableBinaryData(); }
 
     void RequestDBBinaryData(DBBinaryData** data) override {
         *data = nullptr;
         if (mStarted) return;
-        if (!mValue && mActive) mError = mActive->BeginModify(UndoOperations::kInsert);
-        if (mError) return;
         DBBinaryData* binary = GetBinaryData();
-        if (!binary) return;
         binary->RemoveAll();
         *data = binary;
         mStarted = true;
     }
 
     DBError Finalize(DBError error) {
-        if (!mStarted) return error;
-        mStarted = false;
-        error.KeepFirst(mError);
-        if (mValue) {
-            // A step that fails stores nothing, as it leaves a field as it was.
-            if (!error) error = mRuntime.SetRuntimesVariable(*mValue, true);
-        } else if (mActive) {
-            mActive->EndModify(!error);
-        }
-        return error;
+        if (!std::exchange(mStarted, false)) return error;
+        // A step that fails stores nothing, as it leaves a field as it was.
+        if (error) return error;
+        return mToVariable ? mRuntime.SetRuntimesVariable(mValue, true) : StoreInField();
     }
 
 private:
+    /// The window and its field are found again: other work of the session may have changed them during the request.
+    DBError StoreInField() {
+        TFWindowModel* window = mRuntime.GetWindow(true);
+        if (!window) return Error::kCommandUnavailable;
+        ActiveObjectBase& active = window->GetActive();
+        if (DBError refused = active.BeginModify(UndoOperations::kInsert)) return refused;
+        active.GetData().GetWritableBinaryData() = mValue.GetBinaryData();
+        active.EndModify(true);
+        return {};
+    }
+
     ScriptRuntimeBase& mRuntime;
-    ActiveObjectBase* mActive;
-    std::unique_ptr<DBData> mValue;
-    DBError mError;
+    const bool mToVariable;
+    DBData mValue;
     bool mStarted = false;
 };
 
@@ -282,7 +282,12 @@ std::shared_ptr<DBVarMap> ScriptRuntimeBase::GetCurrentLocalVariables() const {
 DBError ScriptRuntimeBase::SendWithCertificateExceptions(const TFURLRequest& request,
                                                          ITFURLConnectionDelegate& receiver, bool verify,
                                                          const unistring& proxy) {
-    DBError error = TFURLConnection::SendSynchronousRequest(request, receiver, verify);
+    // The receiver keeps the answer to itself: the session's other work goes on while the server is awaited.
+    const auto send = [&](bool verifying) {
+        const DBSession::OutsideWork waiting(mSession);
+        return TFURLConnection::SendSynchronousRequest(request, receiver, verifying);
+    };
+    DBError error = send(verify);
     if (!error.IsConnectionEncryptionError()) return error;
 
     const unistring key = proxy.empty() ? SSLThreadStorage::Get().hostAddress : proxy;
@@ -290,14 +295,14 @@ DBError ScriptRuntimeBase::SendWithCertificateExceptions(const TFURLRequest& req
     DBPermittedListManager& permitted = DBPermittedListManager::TheManager();
     unistring before;
     const bool hadEntry = permitted.GetValue(key, before);
-    if (hadEntry && before == value) return TFURLConnection::SendSynchronousRequest(request, receiver, false);
+    if (hadEntry && before == value) return send(false);
 
     Certificate certificate = ErrorCertificate::CertificateOf(error);
     if (!certificate.IsValid()) certificate = SSLThreadStorage::Get().certificate;
     bool remember = false;
     if (mSession.IsHostPermitted(error, key, certificate, remember) != DBSession::HostTrust::kTrusted) return error;
     permitted.SetValue(key, value);
-    error = TFURLConnection::SendSynchronousRequest(request, receiver, false);
+    error = send(false);
     if (!remember) hadEntry ? permitted.SetValue(key, before) : permitted.DeleteKey(key);
     return error;
 }
@@ -337,8 +342,7 @@ DBError ScriptRuntimeBase::DoHttpRequest(const std::shared_ptr<TFFileUser>& file
                                                              : kind == ActiveObjectBase::Kind::kContainer ||
                                                                    kind == ActiveObjectBase::Kind::kWebViewer);
     if (asContainer) {
-        TFWindowModel* window = toVariable ? nullptr : GetWindow(true);
-        InsertFromURLBinaryDataProvider provider(*this, window ? &window->GetActive() : nullptr, toVariable);
+        InsertFromURLBinaryDataProvider provider(*this, toVariable);
         if (DBError failure = provider.Prepare()) return failure;
         DBBinaryDataReceiver receiver(request->GetURL(), provider);
         storage.SetHostAddress(HostAddressOf(request->GetURL()));

@@ -94,6 +94,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def serve_silence(self):
         time.sleep(30)
 
+    def serve_gate(self):
+        for _ in range(3000):
+            if (folder / "open").exists():
+                break
+            time.sleep(0.01)
+        self.serve_answer()
+
     def serve_token(self):
         form = dict(urllib.parse.parse_qsl(self.body.decode()))
         try:
