@@ -61,7 +61,8 @@ struct RecoverInfo;
 
 /// One session's use of one database file. It is held by shared pointers, and stays a valid object after it is closed:
 /// it then reads as an empty file that cannot be changed. Reading its records and its schema is safe from any number of
-/// threads, and so are requests of the data API, which may also write (TFFileUser::ExecuteLocalDAPI). Changing the
+/// threads, and so are requests of the data API, which may also write (TFFileUser::ExecuteLocalDAPI) and which take
+/// their session's turn (DBSession::HoldWork), letting go of it while they wait for another process. Changing the
 /// schema, windows and scripts are its session's thread's, and so is closing, which waits for no other thread: a file
 /// is closed once the threads that use it are done.
 class DBFileUser : public std::enable_shared_from_this<DBFileUser> {

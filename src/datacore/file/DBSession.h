@@ -49,8 +49,10 @@ struct DBOpenOptions {
 
 /// One user's session, which owns its open files. Cheap to make; any number may live in one process, each on a thread
 /// of its own or several on one. Files are opened and closed, and queued work is run, on the session's own thread;
-/// finding an open file, the posted error and the hooks marked so may be used from any thread, and the file user says
-/// what other threads may do with a file.
+/// finding an open file, the posted error, the session's work (HoldWork) and the hooks marked so may be used from any
+/// thread, and the file user says what other threads may do with a file. A file that the work of another thread opens
+/// is waited for apart from the session: its user is made once the session's work is back, and where another thread
+/// made one meanwhile, that one is the session's.
 class DBSession {
 public:
     enum class Kind { kInteractive = 1, kHeadless = 2 };

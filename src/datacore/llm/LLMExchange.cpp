@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <optional>
 
 #include "basekit/core/ErrorString.h"
 #include "basekit/io/File.h"
 #include "basekit/thread/Task.h"
 #include "datacore/file/DBFileUser.h"
+#include "datacore/file/DBSession.h"
 #include "datacore/llm/TFLLMHelper.h"
 #include "datacore/llm/TFLLMPrompts.h"
 #include "datacore/net/DBPermittedListManager.h"
@@ -263,7 +265,14 @@ DBError Run(const DBFileUser& file, const Account& account, TFURLRequest& reques
     Receiver receiver(sink);
     HeaderWatch watch(receiver);
     file.LLMLogMessage(unistring::FromUTF8("Request: " + what), false);
-    const DBError sent = Send(request, watch, account.verify);
+    DBError sent;
+    {
+        // An answer that is kept whole waits for the server apart from the session's other work; a streamed one is
+        // handed to the session's work as it comes.
+        std::optional<DBSession::OutsideWork> waiting;
+        if (!sink && file.GetSession()) waiting.emplace(*file.GetSession());
+        sent = Send(request, watch, account.verify);
+    }
     outcome.status = watch.status;
     outcome.waitMilliseconds = watch.waitMilliseconds;
 

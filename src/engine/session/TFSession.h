@@ -70,8 +70,9 @@ public:
     /// runtime and windows. The application holds it around other work of the session's thread that may overlap
     /// requests, such as an import, a change of the schema or a script of the interactive runtime, which do not take it
     /// themselves. The request step of a script takes it again. Work that waits for another process lets go of it
-    /// meanwhile: a file that it opens, a server that it asks by a URL, a mail server, an ODBC source or a language
-    /// model; the runtime's trigger switch and error capture are its own again once it is back.
+    /// meanwhile: a file that it opens, a server that it asks by a URL, a mail server, an ODBC source, or a language
+    /// model's server for an answer that is not streamed; the runtime's trigger switch and error capture are its own
+    /// again once it is back.
 
     // Opening and closing windows. The session owns them.
 

@@ -10,6 +10,7 @@ namespace Zelto {
 class DBCursor;
 class DBData;
 class DBRecordCursor;
+class DBSession;
 class ScriptRuntimeBase;
 class Task;
 class TFWindowModel;
@@ -92,6 +93,8 @@ private:
                     const DBCursor* portalRow, const Addresses& gathered, bool withDialog,
                     bool verifyCertificates) const;
     UniversalPathList ResolveAttachments(const TFMailOptions& options, TFWindowModel& window) const;
+    /// The runtime's, which a mail lets go of while it goes out; null without a runtime.
+    const DBSession* Session() const;
 
     ScriptRuntimeBase* mRuntime;
 };

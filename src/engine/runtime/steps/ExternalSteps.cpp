@@ -20,6 +20,7 @@
 #include "engine/runtime/frames/ScriptStackElement.h"
 #include "engine/script/StepOptionFlags.h"
 #include "engine/script/StepSlots.h"
+#include "engine/session/TFSession.h"
 #include "engine/session/TFWindowModel.h"
 #include "engine/session/webviewer/WebViewerBase.h"
 #include "engine/session/webviewer/WebViewerManager.h"
@@ -163,7 +164,10 @@ DBError ScriptRuntimeBase::DoExecuteSQL() {
         error = DoExecuteSQLUI(query, *profile);
         if (profile->HasAuthCalc()) SolveODBCAuthCalc(&window->GetFileUser(), user, password);
     }
-    return error ? error : ExecuteSQL(*profile, query, user, password);
+    if (error) return error;
+    // The source answers from another process, while the session's other work goes on.
+    const DBSession::OutsideWork waiting(mSession);
+    return ExecuteSQL(*profile, query, user, password);
 }
 
 DBError ScriptRuntimeBase::RunDoPerformWebScriptInLLMRequestCallback(bool first, bool second) {

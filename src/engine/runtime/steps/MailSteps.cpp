@@ -1,6 +1,8 @@
 #include "engine/runtime/steps/CSendMailBase.h"
 
 #include <chrono>
+#include <functional>
+#include <optional>
 #include "basekit/io/FindFile.h"
 #include "basekit/thread/Task.h"
 #include "datacore/hosting/DataCoreController.h"
@@ -13,6 +15,7 @@
 #include "engine/runtime/ScriptRuntimeBase.h"
 #include "engine/script/options/TFMailOptions.h"
 #include "engine/session/DataAccessFilter.h"
+#include "engine/session/TFSession.h"
 #include "engine/session/TFWindowModel.h"
 
 namespace Zelto {
@@ -63,8 +66,16 @@ int32_t SecondsSince1970() {
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
 }
 
+/// The mail server and the token service answer from other processes, while the session's other work goes on: the
+/// mail is made whole before, and nothing of the session is touched while it goes out.
+DBError SendApart(const DBSession* session, const std::function<DBError()>& send) {
+    std::optional<DBSession::OutsideWork> waiting;
+    if (session) waiting.emplace(*session);
+    return send();
+}
+
 /// Sends with a token from the cache while it lasts; a failed send forgets it.
-DBError SendWithCachedToken(CMail& mail, const std::string& key) {
+DBError SendWithCachedToken(const DBSession* session, CMail& mail, const std::string& key) {
     OAuthTokenCache& cache = *DataCoreController::sEngineController;
     std::string token;
     int32_t expiry = 0;
@@ -72,14 +83,14 @@ DBError SendWithCachedToken(CMail& mail, const std::string& key) {
     if (found && expiry > SecondsSince1970()) {
         mail.SetAccessToken(token, expiry);
     } else {
-        if (DBError error = mail.RequestOAuthAccessToken()) return error;
+        if (DBError error = SendApart(session, [&] { return DBError(mail.RequestOAuthAccessToken()); })) return error;
         if (found) {
             cache.UpdateTokenExpiration(key, mail.GetAccessToken(), mail.GetTokenExpiry());
         } else {
             cache.AddTokenExpiration(key, mail.GetAccessToken(), mail.GetTokenExpiry());
         }
     }
-    const DBError error = mail.Send();
+    const DBError error = SendApart(session, [&] { return DBError(mail.Send()); });
     if (error) cache.UpdateTokenExpiration(key, {}, 0);
     return error;
 }
@@ -229,6 +240,8 @@ DBError CSendMailBase::SendOne(Task* task, TFMailOptions& options, TFWindowModel
     return SendMailViaOAuthMicrosoft(task, StatusText(), mail, kOAuthRoadKind);
 }
 
+const DBSession* CSendMailBase::Session() const { return mRuntime ? &mRuntime->GetSession() : nullptr; }
+
 UniversalPathList CSendMailBase::ResolveAttachments(const TFMailOptions& options, TFWindowModel& window) const {
     const TFFileUser& file = window.GetFileUser();
     UniversalPathList paths = options.attachments;
@@ -303,7 +316,7 @@ DBError CSendMailBase::SendMailViaSMTP(Task* task, const unistring& status, cons
     mail.AddBody(UTF8(message), false);
     AddAttachments(mail, attachments);
     mail.SetSubject(UTF8(subject));
-    return mail.Send();
+    return SendApart(Session(), [&] { return DBError(mail.Send()); });
 }
 
 namespace {
@@ -328,7 +341,7 @@ DBError CSendMailBase::SendMailViaOAuthGoogle(Task* /*task*/, const unistring& s
                UTF8(info.serviceAccount), key);
     AddServiceMailParts(mail, info);
     mail.SetSubject(UTF8(info.subject));
-    return SendWithCachedToken(mail, UTF8(info.serviceAccount) + UTF8(info.userID) + key);
+    return SendWithCachedToken(Session(), mail, UTF8(info.serviceAccount) + UTF8(info.userID) + key);
 }
 
 DBError CSendMailBase::SendMailViaOAuthMicrosoft(Task* /*task*/, const unistring& status, const MailInfos& info,
@@ -338,7 +351,8 @@ DBError CSendMailBase::SendMailViaOAuthMicrosoft(Task* /*task*/, const unistring
     AddServiceMailParts(mail, info);
     mail.SetSubject(CutUTF8(UTF8(info.subject), kMaxMicrosoftSubjectBytes));
     return SendWithCachedToken(
-        mail, UTF8(info.clientID) + UTF8(info.tenantID) + UTF8(info.principalName) + UTF8(info.clientSecret));
+        Session(), mail,
+        UTF8(info.clientID) + UTF8(info.tenantID) + UTF8(info.principalName) + UTF8(info.clientSecret));
 }
 
 void CSendMailBase::smtpCallback(unsigned long /*sent*/, unsigned long /*total*/, void* context) {
