@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <future>
 #include <sstream>
 #include <string>
@@ -13,11 +14,15 @@
 #include "basekit/thread/Thread.h"
 #include "datacore/calc/DBCalcFormula.h"
 #include "datacore/calc/DBData.h"
+#include "datacore/records/table/DBTableProxy.h"
+#include "datacore/schema/DBTableAliasCatalog.h"
 #include "datacore/schema/sources/DBFileReference.h"
 #include "engine/runtime/SMScriptRuntime.h"
 #include "engine/session/TFFileUser.h"
 #include "host/HostEnvironment.h"
+#include "host/HostError.h"
 #include "host/HostSession.h"
+#include "host/commands/ImportCommand.h"
 #include "support/datacore/FileHolder.h"
 #include "support/datacore/HTTPPeer.h"
 #include "support/datacore/RecordBuilder.h"
@@ -104,6 +109,39 @@ TEST_F(ManyThreadsTest, ThreadsFindAndCreateThroughOneUserOfAFile) {
     // Every create is there once.
     EXPECT_EQ(GetColumn(File(), invoices.item).size(), 2u + kThreads * kRounds);
     EXPECT_EQ(File().GetWindowCount(), 0u);
+}
+
+// A host imports into new tables of one user of a file while other threads create records through it. The import
+// holds the file's storage from the table that it makes to its records, and opens a window on them meanwhile; a
+// request's window reads the file under its sets; neither ever waits for the other in the opposite order.
+TEST_F(ManyThreadsTest, ImportsIntoNewTablesTakeTheirTurnsWithRequestsThatCreate) {
+    constexpr int kRounds = 4;
+    const std::filesystem::path source = Folder() / "lines.csv";
+    std::ofstream(source) << "Item,Amount\nTea,5\nJam,7\n";
+    auto& session = static_cast<HostSession&>(Session());
+    std::vector<std::vector<std::string>> failures(kThreads);
+    OnThreads(kThreads, [&](int number) {
+        for (int round = 0; round < kRounds; ++round) {
+            if (number == 0) {
+                const ImportCommand import{.source = UniversalPath::FromPosixPath(source.string()),
+                                           .table = u"Lines" + unistring::NumToString(round)};
+                const auto work = session.HoldWork();
+                if (const Error error = import.Run(session, File()))
+                    failures[number].push_back("import: " + HostError::Describe(error).ToUTF8());
+                continue;
+            }
+            const std::string code =
+                Request(File(), R"({"action": "create", "layouts": "Invoices", "fieldData": {"Item": "x"}})");
+            if (code != "0") failures[number].push_back(code);
+        }
+    });
+    for (const auto& failed : failures) EXPECT_TRUE(failed.empty()) << failed.front();
+    for (int round = 0; round < kRounds; ++round) {
+        HBAbstractKey lines;
+        ASSERT_TRUE(File().GetTableAliasCatalog().GetKeyByName(u"Lines" + unistring::NumToString(round), lines));
+        EXPECT_EQ(File().GetTableProxy(lines).GetRowCount(), 2) << round;
+    }
+    EXPECT_EQ(GetColumn(File(), invoices.item).size(), 2u + (kThreads - 1) * kRounds);
 }
 
 // Threads read the records and the schema of one user of a file beside each other.

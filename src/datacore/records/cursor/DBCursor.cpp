@@ -148,10 +148,7 @@ bool DBCursor::Move(bool forward) {
 
 std::vector<DBRecordId> DBCursor::GetIdsAhead(size_t count) const {
     if (!mRowSet || mId == 0 || count == 0) return {};
-    // Called while the database is held: waiting here for a set that another thread holds, while that thread waits
-    // for the database, would lock both. Reading ahead is only a help, so a busy set gives none.
-    const auto guard = mRowSet->TryAccess();
-    if (!guard.owns_lock()) return {};
+    const auto guard = mRowSet->Access();
     const RowSequence& rows = mRowSet->Rows();
     if (!rows.GetOrder()) return {};
     const int64_t offset = rows.GetOffset(mId, mOffset);

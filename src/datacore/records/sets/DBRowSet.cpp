@@ -37,7 +37,9 @@ Effect GetEffect(const DBRowSet& set, const DBSortSpec::Entry& entry, const DBTa
 }  // namespace
 
 DBRowSet::DBRowSet(DBFileUser& file, const HBAbstractKey& table)
-    : mFile(file),
+    : mLock(file.GetTableProxy(table).GetView().GetMutex()),
+      mMutex(*mLock),
+      mFile(file),
       mTableKey(table),
       mProxy(file.GetTableProxy(table).shared_from_this()),
       mRows(std::make_unique<RowSequence>()) {}
@@ -47,12 +49,6 @@ DBRowSet::~DBRowSet() = default;
 DBRowSet::Guard DBRowSet::Access() const {
     Guard guard(mMutex);
     CatchUp();
-    return guard;
-}
-
-DBRowSet::Guard DBRowSet::TryAccess() const {
-    Guard guard(mMutex, std::try_to_lock);
-    if (guard.owns_lock()) CatchUp();
     return guard;
 }
 

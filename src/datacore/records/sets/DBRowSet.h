@@ -86,9 +86,6 @@ protected:
 
     /// Locks the set and brings its rows up to date.
     Guard Access() const;
-    /// The same where the set is free at once; else the guard owns no lock and the rows are left as they are. For
-    /// callers that already hold the database, which the set's catching up may take after locking the set.
-    Guard TryAccess() const;
     /// Takes on what was created and deleted since the last call. The set is locked.
     virtual void CatchUp() const {}
     RowSequence& Rows() const { return *mRows; }
@@ -102,7 +99,11 @@ protected:
     virtual void WriteList(HBPosition& list) const;
     virtual void ReadList(const HBPosition& list);
 
-    mutable std::recursive_mutex mMutex;
+    /// The set's lock is that of its table's rows, the database's where there is one: a set catches up with the rows
+    /// and reads them under its lock, and an import holds the database while its window walks its set, so that two
+    /// locks would be taken in both orders, and threads that share a set and the file would wait for each other.
+    const std::shared_ptr<std::recursive_mutex> mLock;
+    std::recursive_mutex& mMutex;
 
 private:
     friend class DBCursor;

@@ -196,8 +196,7 @@ Error TableView::Read(DBRecordId id, RowCache& cache, bool walking, std::string_
     const uint64_t epoch = RecordEpoch::GetData();
     image = {};
     if (cache.mEpoch != epoch || !cache.Covers(id)) {
-        // The walk is asked for its next ids before the database is locked: its row set locks itself to answer, and
-        // takes the database's lock under its own.
+        // Its row set answers under its own lock, which is the database's too.
         std::vector<DBRecordId> walk =
             walking && upcoming ? ChosenWalk(id, cache, upcoming) : std::vector<DBRecordId>();
         const Guard guard = Lock();

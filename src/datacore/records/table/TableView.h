@@ -94,6 +94,8 @@ public:
     ~TableView();
 
     [[nodiscard]] Guard Lock() const { return Guard(*mMutex); }
+    /// What Lock takes, which the row sets of the table take too.
+    const std::shared_ptr<std::recursive_mutex>& GetMutex() const { return mMutex; }
     /// Also true for a view that never had a table.
     bool IsClosed() const { return mClosed; }
     /// `status` is what its plan says from now on.
