@@ -1,3 +1,4 @@
+#include <libxslt/xsltutils.h>
 #include <malloc.h>
 #include <poll.h>
 #include <unistd.h>
@@ -25,6 +26,7 @@
 #include "cli/Terminal.h"
 #include "datacore/file/DBFile.h"
 #include "datacore/store/DBError.h"
+#include "engine/foundation/xml/TF_XSL.h"
 #include "engine/foundation/xml/XMLReading.h"
 #include "engine/session/TFFileUser.h"
 #include "engine/web/data/ExecuteDAPI.h"
@@ -362,6 +364,8 @@ int main(int count, char** words) {
     // all at once at the next large block, a pass over every one of them that took 0.1 to 0.25 s for each document
     // of 23 MB after the work was done or cancelled; without fast bins each is merged as it is freed.
     mallopt(M_MXFAST, 0);
+    // What libxslt finds wrong in a stylesheet is told with the command's error, not printed on its own.
+    xsltSetGenericErrorFunc(nullptr, Zelto::TF_XSL::KeepMessagesOfTransforms);
     Zelto::Cli::Arguments arguments;
     if (const auto status = arguments.Parse(count, words)) return *status;
     return Zelto::Cli::Run(arguments);

@@ -2,6 +2,7 @@
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/xmlIO.h>
+#include <libxml/xmlerror.h>
 #include <libxslt/transform.h>
 #include <libxslt/xsltutils.h>
 
@@ -12,9 +13,11 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/foundation/xml/TF_XML.h"
+#include "engine/foundation/xml/TF_XML_SAX_Handler.h"
 #include "engine/foundation/xml/TF_XSL.h"
 #include "host/HostEnvironment.h"
 #include "support/basekit/Sandbox.h"
@@ -58,6 +61,9 @@ struct Heard {
         va_end(arguments);
         const std::lock_guard guard(heard.lock);
         heard.messages.emplace_back(text);
+    }
+    static void HearError(void* context, xmlError* error) {
+        Hear(context, "%s", error && error->message ? error->message : "(no words)");
     }
     size_t Count(const std::string& part) {
         const std::lock_guard guard(lock);
@@ -182,6 +188,107 @@ TEST(HostXMLHandlersTest, TheApplicationsTransformsHearTheirOwnMessagesBesideThe
     EXPECT_EQ(heard.messages.size(), 2U * applicationRuns);
     xmlFreeDoc(input);
     xsltFreeStylesheet(stylesheet);
+    xsltSetGenericErrorFunc(nullptr, nullptr);
+}
+
+/// A transform of the library on a stylesheet of the body, with what it answers and says.
+std::pair<bool, std::string> Transform(const TempFolder& folder, const std::string& name, std::string_view body) {
+    const auto path = [&](const std::string& file) { return unistring((folder / (name + file)).string()); };
+    WriteFile(folder / (name + "in.xml"), "<a/>");
+    WriteFile(folder / (name + ".xsl"),
+              "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>" + std::string(body) +
+                  "</xsl:stylesheet>");
+    TF_XSL xsl;
+    const bool done = xsl.transform(path("in.xml"), path(".xsl"), path("out"));
+    return {done, xsl.errorText.ToUTF8()};
+}
+
+/// The parses and transforms of the library that have something to say: documents that are broken, stylesheets that
+/// speak, are broken, fail as they run or reach what they may not.
+void SayEverything(const TempFolder& folder, const std::string& name) {
+    TF_XML xml;
+    constexpr std::string_view kBroken = "<a><b></a>";
+    const auto tree = xml.GetParser(TF_XML_Parser::kDOM);
+    ASSERT_FALSE(tree->Initialize(tree->GetSettings()));
+    EXPECT_TRUE(
+        tree->GetResults(tree->GetInputSource(kBroken.data(), kBroken.size()), MakeRefCounted<TF_XML_Results>()));
+    const auto events = xml.GetParser(TF_XML_Parser::kSAX);
+    ASSERT_FALSE(events->Initialize(events->GetSettings()));
+    TF_XML_SAX_Handler handler;
+    events->SetSAXHandler(&handler);
+    EXPECT_TRUE(events->Parse(events->GetInputSource(kBroken.data(), kBroken.size())));
+    if (events->ParseFirst(events->GetInputSource(kBroken.data(), kBroken.size()))) {
+        while (events->ParseNext()) {
+        }
+    }
+
+    EXPECT_EQ(Transform(folder, name, "<xsl:template match='/'><xsl:message>said</xsl:message></xsl:template>"),
+              std::pair(true, std::string("said\n")));
+    for (const std::string_view body : {
+             "<xsl:template match='/'>",
+             "<xsl:template match='/'><xsl:value-of select='no-such-function()'/></xsl:template>",
+             "<xsl:template match='/'><xsl:value-of select=\"document('/etc/passwd')\"/></xsl:template>",
+             "<xsl:template match='/'><xsl:message terminate='yes'>ends</xsl:message></xsl:template>",
+         }) {
+        const auto [done, words] = Transform(folder, name, body);
+        EXPECT_FALSE(done) << body;
+        EXPECT_FALSE(words.empty()) << body;
+    }
+}
+
+/// Stylesheets that libxslt does not compile, of which it tells only its process-wide hook; the transform names the
+/// stylesheet and what it can tell of the fault.
+void FailToCompile(const TempFolder& folder, const std::string& name) {
+    for (const auto& [body, said] : std::initializer_list<std::pair<std::string_view, std::string_view>>{
+             {"<xsl:template match='/'><xsl:value-of select='('/></xsl:template>", "The expression '(' does not"},
+             {"<xsl:variable select='1'/>", "1 error"},
+             {"<xsl:import href='missing.xsl'/>", "unable to load"},
+         }) {
+        const auto [done, words] = Transform(folder, name, body);
+        EXPECT_FALSE(done) << body;
+        EXPECT_NE(words.find(name + ".xsl does not compile"), std::string::npos) << words;
+        EXPECT_NE(words.find(said), std::string::npos) << words;
+    }
+}
+
+/// The library's XML work on so many threads at once, each of which sets handlers of libxml2 of its own, while another
+/// thread reads libxslt's hook: how often that hook was not the application's.
+int CountHookTaken(void (*work)(const TempFolder&, const std::string&), void* stylesheets) {
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 10;
+    const TempFolder folder;
+    std::atomic<bool> done{false};
+    std::atomic<int> hookTaken{0};
+    std::thread watcher([&] {
+        while (!done) {
+            if (xsltGenericError != Heard::Hear || xsltGenericErrorContext != stylesheets) ++hookTaken;
+            std::this_thread::yield();
+        }
+    });
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < kThreads; ++thread) {
+        threads.emplace_back([&, thread] {
+            for (int round = 0; round < kRounds; ++round) work(folder, "t" + std::to_string(thread));
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    done = true;
+    watcher.join();
+    return hookTaken;
+}
+
+// Threads that transform while another reads libxslt's hook find the application's in place throughout: it hears
+// nothing of the library's transforms that compile, and of those that do not only what libxslt tells nobody else.
+TEST(HostXMLHandlersTest, TheApplicationsHookOfLibxsltStaysInPlaceWhileTheLibraryTransformsOnManyThreads) {
+    Heard stylesheets;
+    xsltSetGenericErrorFunc(&stylesheets, Heard::Hear);
+    {
+        const HostEnvironment environment;
+        EXPECT_EQ(CountHookTaken(SayEverything, &stylesheets), 0);
+        EXPECT_EQ(stylesheets.messages, std::vector<std::string>());
+        EXPECT_EQ(CountHookTaken(FailToCompile, &stylesheets), 0);
+        EXPECT_GT(stylesheets.Count("compil"), 0U);
+    }
     xsltSetGenericErrorFunc(nullptr, nullptr);
 }
 

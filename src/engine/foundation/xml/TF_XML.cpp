@@ -2,7 +2,6 @@
 
 #include <libxml/parser.h>
 
-#include "engine/foundation/xml/TF_XSL.h"
 #include "engine/foundation/xml/libxml/ExternalEntityBlock.h"
 #include "engine/foundation/xml/libxml/TF_XML_Libxml_DOM_Parser.h"
 #include "engine/foundation/xml/libxml/TF_XML_Libxml_SAX_Parser.h"
@@ -15,10 +14,7 @@ void TF_XML::Init() {
 }
 
 // libxml2 may be ended only where nothing else in the process uses it, which the host alone knows, so it stays.
-void TF_XML::Exit() {
-    TF_XSL::GiveBackHooks();
-    ExternalEntityBlock::GiveBackHooks();
-}
+void TF_XML::Exit() { ExternalEntityBlock::GiveBackHooks(); }
 
 Error TF_XML::Startup() { return TF_XML_Libxml_Parser::SystemStartup(); }
 

@@ -35,7 +35,7 @@ class TF_XML {
 public:
     using Results = RefCountedObjPtr<TF_XML_Results>;
 
-    /// These two bracket the library's use of libxml2. The end gives back the hooks of libxml2 and libxslt that the
+    /// These two bracket the library's use of libxml2. The end gives back the hooks of libxml2 that the
     /// library took, and leaves libxml2 itself to the host.
     static void Init();
     static void Exit();

@@ -6,8 +6,10 @@
 #include <libxml/parserInternals.h>
 #include <libxml/uri.h>
 #include <libxslt/documents.h>
+#include <libxslt/extensions.h>
 #include <libxslt/security.h>
 #include <libxslt/transform.h>
+#include <libxslt/xsltInternals.h>
 #include <libxslt/xsltutils.h>
 #include <sys/stat.h>
 
@@ -51,37 +53,23 @@ constexpr std::chrono::milliseconds kTimeBetweenLooks{50};
 
 // Messages
 
-/// The transform that runs on this thread, which gathers what libxslt says.
+/// The transform that runs on this thread, and how many messages `TF_XSL::KeepMessagesOfTransforms` gave it.
 thread_local TF_XSL* sRunning = nullptr;
+thread_local uint64_t sMessagesKept = 0;
 
-/// What libxslt says as it reads a stylesheet goes only to its process-wide hook, where the first transform puts this
-/// router. It gives a transform's thread its messages, and passes on those of every other thread to the hook that was
-/// there before, an application's own among them. `TF_XSL::GiveBackHooks` puts that hook back.
-using MessageHandler = void (*)(void*, const char*, ...);
-struct OuterHook {
-    std::atomic<MessageHandler> handler{nullptr};
-    std::atomic<void*> context{nullptr};
-} sOuterMessages;
-
-void RouteMessage(void*, const char* format, ...) {
-    va_list arguments;
-    va_start(arguments, format);
-    const std::string message = FormatLibxmlMessage(format, arguments);
-    va_end(arguments);
-    if (sRunning) {
-        sRunning->errorText.AppendUTF8(message);
-    } else if (const MessageHandler outer = sOuterMessages.handler.load()) {
-        outer(sOuterMessages.context.load(), "%s", message.c_str());
-    }
+/// What libxslt finds wrong in a stylesheet as it compiles it goes only to its process-wide hook, which is the
+/// application's: a transform leaves that alone and tells what it can without it. An expression that does not compile
+/// says why through the stylesheet's own XPath context, the documents that could not be loaded are named by the
+/// loading, and the rest is counted.
+void HearExpressionError(void* faults, xmlError* error) {
+    if (faults && error && error->str1)
+        *static_cast<std::string*>(faults) += "The expression '" + std::string(error->str1) + "' does not compile.\n";
 }
 
-/// Under the transforms' lock. The context stays, so that a thread that reads the hook meanwhile calls either
-/// handler with the context that it expects.
-void RouteStylesheetMessages() {
-    if (xsltGenericError == RouteMessage) return;
-    sOuterMessages.context = xsltGenericErrorContext;
-    sOuterMessages.handler = xsltGenericError;
-    xsltSetGenericErrorFunc(xsltGenericErrorContext, RouteMessage);
+std::string UncompiledMessage(const xmlDoc& document, int errors) {
+    const std::string name = document.URL ? std::string(" ") + AsChars(document.URL) : "";
+    return "The stylesheet" + name + " does not compile: it has " + std::to_string(errors) +
+           (errors == 1 ? " error" : " errors") + ".\n";
 }
 
 /// The messages name the documents of a server by their URLs, which keep no login: a stylesheet given as
@@ -372,7 +360,6 @@ private:
         if (!EntityBudget().Spend(*document)) return Fail(EntityBudget::kExhaustedMessage);
 
         exsltRegisterAll();
-        RouteStylesheetMessages();
         xmlResetLastError();
         // The stylesheet's reading holds twice the input's nodes and the free ones at most, and the transform twice
         // the input's and the stylesheet's. Every document of the reading stops within a read of its bytes past it.
@@ -468,7 +455,7 @@ private:
     /// A stylesheet in a plain file or a pipe is read on a descriptor that closes on exec, a pipe as a stream that
     /// hears a stop, and keeps its path as its base, by which what it imports and includes is found and allowed. Any
     /// other file, such as a device or a folder, is refused. A URL, or a name of no file or of one that cannot be
-    /// opened, is left to libxslt's own loading, which refuses what it may not read and says why.
+    /// opened, is left to libxslt's own loading, which refuses what it may not read.
     Stylesheet ReadStylesheet(const std::string& path) {
         struct stat status;
         const bool found = stat(path.c_str(), &status) == 0;
@@ -477,7 +464,13 @@ private:
             return nullptr;
         }
         void* file = found ? LibxmlFile::Open(path, Stopped()) : nullptr;
-        if (!file) return Stylesheet(xsltParseStylesheetFile(BAD_CAST path.c_str()));
+        if (!file) {
+            LibxmlDocument document(
+                xsltDocDefaultLoader(BAD_CAST path.c_str(), nullptr, XSLT_PARSE_OPTIONS, nullptr, XSLT_LOAD_START));
+            if (document) return Compile(std::move(document));
+            Fail("The stylesheet " + path + " could not be read.\n");
+            return nullptr;
+        }
         // The source outlives the parse, which closes it as it ends.
         Source source{file, this};
         const LibxmlContext parse(xmlNewParserCtxt());
@@ -487,11 +480,41 @@ private:
         }
         LibxmlDocument document(xmlCtxtReadIO(parse.get(), Source::Read, Source::Close, &source, path.c_str(), nullptr,
                                               XSLT_PARSE_OPTIONS));
-        if (!document) return nullptr;
-        // The stylesheet takes the document only where it is made.
-        Stylesheet stylesheet(xsltParseStylesheetDoc(document.get()));
-        if (stylesheet) document.release();
-        return stylesheet;
+        return document ? Compile(std::move(document)) : nullptr;
+    }
+
+    /// The stylesheet takes the document only where it is made. Where libxslt's own words on what it found wrong
+    /// reached the transform, they stand alone.
+    Stylesheet Compile(LibxmlDocument document) {
+        xsltInitGlobals();
+        Stylesheet stylesheet(xsltNewStylesheet());
+        if (!stylesheet) return nullptr;
+        std::string faults;
+        if (stylesheet->xpathCtxt) {
+            stylesheet->xpathCtxt->error = HearExpressionError;
+            stylesheet->xpathCtxt->userData = &faults;
+        }
+        stylesheet->doc = document.get();
+        const uint64_t kept = sMessagesKept;
+        const bool compiled = xsltParseStylesheetUser(stylesheet.get(), document.get()) == 0;
+        if (stylesheet->xpathCtxt) {
+            stylesheet->xpathCtxt->error = nullptr;
+            stylesheet->xpathCtxt->userData = nullptr;
+        }
+        if (compiled) {
+            document.release();
+            return stylesheet;
+        }
+        stylesheet->doc = nullptr;
+        if (sMessagesKept != kept) return nullptr;
+        Fail(UncompiledMessage(*document, std::max(stylesheet->errors, 1)) + faults);
+        NameUnloaded();
+        return nullptr;
+    }
+
+    /// The documents that the stylesheet named and that could not be loaded.
+    void NameUnloaded() {
+        for (const std::string& url : mBlock.GetUnloaded()) Fail("unable to load " + url + "\n");
     }
 
     /// What a read that waits on a pipe asks.
@@ -543,10 +566,17 @@ bool TF_XSL::terminateXSL() {
     return true;
 }
 
-void TF_XSL::GiveBackHooks() {
-    const MutexHolder lock(mLock);
-    if (xsltGenericError != RouteMessage) return;
-    xsltSetGenericErrorFunc(sOuterMessages.context.load(), sOuterMessages.handler.load());
+void TF_XSL::KeepMessagesOfTransforms(void*, const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    const std::string message = FormatLibxmlMessage(format, arguments);
+    va_end(arguments);
+    if (sRunning) {
+        sRunning->errorText.AppendUTF8(message);
+        ++sMessagesKept;
+    } else {
+        WriteLibxmlMessageToDebug(nullptr, "%s", message.c_str());
+    }
 }
 
 void TF_XSL::errorHandlerFunc(void* context, const char* format, ...) {

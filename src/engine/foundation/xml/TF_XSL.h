@@ -32,9 +32,13 @@ public:
     /// These count the users of XSLT.
     static bool initXSL();
     static bool terminateXSL();
-    /// Gives libxslt's hook for its messages back to the one that it had before the first transform, unless another
-    /// has taken its place since. For the end of the library's use of libxslt; a later transform takes it again.
-    static void GiveBackHooks();
+
+    /// A handler that an application may make libxslt's process-wide hook for its messages (`xsltSetGenericErrorFunc`,
+    /// with any context), which the library itself leaves as the application set it. libxslt tells what it finds wrong
+    /// in a stylesheet as it compiles it only there, so a transform's `errorText` names the fault in its own words and
+    /// counts the errors; with this handler in place, what libxslt says on a thread during a transform of the library
+    /// is added to that transform's `errorText`, and anything else goes to the debug stream.
+    [[gnu::format(printf, 2, 3)]] static void KeepMessagesOfTransforms(void* context, const char* format, ...);
 
     /// libxslt's error hook: appends the message to the `errorText` of the `TF_XSL` that is its context.
     [[gnu::format(printf, 2, 3)]] static void errorHandlerFunc(void* context, const char* format, ...);

@@ -108,20 +108,21 @@ TEST_F(XSLTest, ADocumentAndAStylesheetPackedByGzipAreReadAsWhatTheyHold) {
 /// An application's own handler of libxslt's messages, which counts them.
 void CountMessage(void* count, const char*, ...) { ++*static_cast<int*>(count); }
 
-// libxslt's hook for its messages is the process's: an application that set it hears none of a transform's messages,
-// hears its own through it while the library's transforms have come and gone, and has it back when the library ends.
+// libxslt's hook for its messages is the process's, and the application's: a transform leaves it in place. It hears
+// nothing of a transform's messages or of a stylesheet that is not well-formed; only what libxslt itself says of a
+// stylesheet that does not compile, which it tells nowhere else.
 TEST_F(XSLTest, LeavesTheApplicationsHookForMessagesItsOwn) {
     int count = 0;
     xsltSetGenericErrorFunc(&count, CountMessage);
-    EXPECT_TRUE(Transform("<a>x</a>", mCopyText));
+    EXPECT_TRUE(Transform("<a>x</a>", Stylesheet("<xsl:message>hello</xsl:message>")));
     EXPECT_FALSE(Transform("<a/>", "<broken"));
-    EXPECT_FALSE(Transform("<a/>", Stylesheet("<xsl:value-of select='('/>")));
+    EXPECT_FALSE(Transform("<a/>", Stylesheet("<xsl:message terminate='yes'>stop</xsl:message>")));
     EXPECT_EQ(count, 0);
-    xsltGenericError(xsltGenericErrorContext, "%s", "the application's own\n");
-    EXPECT_EQ(count, 1);
-    TF_XSL::GiveBackHooks();
     EXPECT_EQ(xsltGenericError, CountMessage);
     EXPECT_EQ(xsltGenericErrorContext, &count);
+    EXPECT_FALSE(Transform("<a/>", Stylesheet("<xsl:value-of select='('/>")));
+    EXPECT_GT(count, 0);
+    EXPECT_EQ(xsltGenericError, CountMessage);
     xsltSetGenericErrorFunc(nullptr, nullptr);
 }
 

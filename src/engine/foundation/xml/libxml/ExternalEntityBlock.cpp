@@ -66,7 +66,7 @@ xmlParserInput* OpenLocalFile(const char* url, xmlParserCtxt* context, const Ext
 xmlParserInput* FetchFromServer(const char* url, xmlParserCtxt* context, const ExternalEntityBlock& block);
 
 // Inside a block nothing is left to libxml2's own fetching from a server, which would take an answer without end.
-xmlParserInput* LoadUnlessBlocked(const char* url, const char* publicId, xmlParserCtxt* context) {
+xmlParserInput* Load(const char* url, const char* publicId, xmlParserCtxt* context) {
     const xmlExternalEntityLoader ordinary = sOrdinaryLoader.load();
     if (!ordinary || (sInnermost && !sInnermost->TakePermission(context, url))) return nullptr;
     if (sInnermost && url && !ExternalEntityBlock::ServerOf(url).empty()) {
@@ -76,6 +76,12 @@ xmlParserInput* LoadUnlessBlocked(const char* url, const char* publicId, xmlPars
         if (xmlParserInput* input = OpenLocalFile(url, context, *sInnermost)) return input;
     }
     return ordinary(url, publicId, context);
+}
+
+xmlParserInput* LoadUnlessBlocked(const char* url, const char* publicId, xmlParserCtxt* context) {
+    xmlParserInput* input = Load(url, publicId, context);
+    if (!input && sInnermost && url) sInnermost->NoteUnloaded(url);
+    return input;
 }
 
 void InstallLoader() {
@@ -261,6 +267,10 @@ Error ExternalEntityBlock::Fetch(const char* url, std::string& bytes) {
         error.IsConnectionEncryptionError() &&
         DBPermittedListManager::TheManager().IsPermitted(TFURLParser(request.GetURL()).GetHostAddress(), error);
     return permitted ? send(false) : Error(error);
+}
+
+void ExternalEntityBlock::NoteUnloaded(const char* url) const {
+    if (mUnloaded.size() < kUnloadedKept) mUnloaded.emplace_back(url);
 }
 
 bool ExternalEntityBlock::NoteFetch(const Error& error) const {

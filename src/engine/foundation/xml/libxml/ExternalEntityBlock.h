@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "basekit/core/Error.h"
 
@@ -50,6 +51,10 @@ public:
     bool NoteFetch(const Error& error) const;
     /// Why the first fetch under this block failed; none where none did.
     const Error& GetFetchError() const { return mFetchError; }
+    /// Keeps the name of a document or entity that could not be loaded under this block, the first few of them.
+    void NoteUnloaded(const char* url) const;
+    /// Those names, in the order in which their loads failed.
+    const std::vector<std::string>& GetUnloaded() const { return mUnloaded; }
 
     /// Gives libxml2's entity loader back to the one that it had before the library's first block, and this thread's
     /// handler of messages to the one that it had before the thread's first block, each unless another has taken its
@@ -63,6 +68,8 @@ private:
     std::function<bool()> mStopped;
     ExternalEntityBlock* mOuter;
     mutable Error mFetchError;
+    static constexpr size_t kUnloadedKept = 16;
+    mutable std::vector<std::string> mUnloaded;
 };
 
 }  // namespace Zelto
