@@ -2,6 +2,7 @@
 
 #include "basekit/io/UniversalPath.h"
 #include "engine/foundation/xml/TF_XML.h"
+#include "engine/foundation/xml/TF_XML_SAX_Handler.h"
 #include "support/basekit/Sandbox.h"
 
 namespace Zelto {
@@ -35,6 +36,26 @@ public:
         return tree;
     }
 
+    /// Pulls every node of the document through an event parser, by node or by stretches.
+    void Pull(benchmark::State& state, uint32_t form) {
+        struct Tags : TF_XML_SAX_Handler {
+            bool needProcessStartElement() override { return true; }
+            void processStartElementCount(const char*) override { ++elements; }
+            int64_t elements = 0;
+        } tags;
+        const auto parser = mXML.GetParser(TF_XML_Parser::kSAX);
+        const auto settings = parser->GetSettings();
+        settings->SetOption(TF_XML_Settings::kNoDTDValidation | form, true);
+        parser->Initialize(settings);
+        parser->SetSAXHandler(&tags);
+        if (!parser->ParseFirst(parser->GetInputSource(UniversalPath::FromPosixPath(Path())))) {
+            state.SkipWithError("the document did not open");
+        }
+        while (parser->ParseNext()) {
+        }
+        if (tags.elements == 0) state.SkipWithError("no element was read");
+    }
+
 private:
     Test::TempFolder mFolder;
     TF_XML mXML;
@@ -43,6 +64,17 @@ private:
 void Parse(benchmark::State& state) {
     Document document(state);
     for (auto _ : state) document.Parse(state);
+}
+
+// A reader takes the library's hold on the thread's handlers of libxml2's messages for each node.
+void PullByNode(benchmark::State& state) {
+    Document document(state);
+    for (auto _ : state) document.Pull(state, 0);
+}
+
+void PullByStretches(benchmark::State& state) {
+    Document document(state);
+    for (auto _ : state) document.Pull(state, TF_XML_Settings::kPullByStretches);
 }
 
 void Xmllint(benchmark::State& state) {
@@ -68,6 +100,8 @@ void Sizes(benchmark::internal::Benchmark* benchmark) {
 }
 
 BENCHMARK(Parse)->Apply(Sizes);
+BENCHMARK(PullByNode)->Apply(Sizes);
+BENCHMARK(PullByStretches)->Apply(Sizes);
 BENCHMARK(Xmllint)->Apply(Sizes);
 BENCHMARK(Write)->Apply(Sizes);
 

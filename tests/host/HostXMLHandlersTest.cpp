@@ -212,6 +212,10 @@ void SayEverything(const TempFolder& folder, const std::string& name) {
     ASSERT_FALSE(tree->Initialize(tree->GetSettings()));
     EXPECT_TRUE(
         tree->GetResults(tree->GetInputSource(kBroken.data(), kBroken.size()), MakeRefCounted<TF_XML_Results>()));
+    // Bytes that are no text in the encoding that the document names.
+    constexpr std::string_view kMisencoded = "<?xml version='1.0' encoding='SHIFT_JIS'?><a>\x81\x20\xff\xfe</a>";
+    EXPECT_TRUE(tree->GetResults(tree->GetInputSource(kMisencoded.data(), kMisencoded.size()),
+                                 MakeRefCounted<TF_XML_Results>()));
     const auto events = xml.GetParser(TF_XML_Parser::kSAX);
     ASSERT_FALSE(events->Initialize(events->GetSettings()));
     TF_XML_SAX_Handler handler;
@@ -251,9 +255,16 @@ void FailToCompile(const TempFolder& folder, const std::string& name) {
     }
 }
 
-/// The library's XML work on so many threads at once, each of which sets handlers of libxml2 of its own, while another
-/// thread reads libxslt's hook: how often that hook was not the application's.
-int CountHookTaken(void (*work)(const TempFolder&, const std::string&), void* stylesheets) {
+/// What the application found as the library worked on its threads.
+struct Found {
+    int hookTaken = 0;
+    int handlersTaken = 0;
+    std::vector<std::string> heardByThreads;
+};
+
+/// The library's XML work on so many threads at once, each of which has handlers of libxml2's messages of its own,
+/// while another thread reads libxslt's hook.
+Found WorkOnManyThreads(void (*work)(const TempFolder&, const std::string&), void* stylesheets) {
     constexpr int kThreads = 4;
     constexpr int kRounds = 10;
     const TempFolder folder;
@@ -265,30 +276,54 @@ int CountHookTaken(void (*work)(const TempFolder&, const std::string&), void* st
             std::this_thread::yield();
         }
     });
+    Heard heard;
+    std::atomic<int> handlersTaken{0};
     std::vector<std::thread> threads;
     for (int thread = 0; thread < kThreads; ++thread) {
         threads.emplace_back([&, thread] {
-            for (int round = 0; round < kRounds; ++round) work(folder, "t" + std::to_string(thread));
+            xmlSetGenericErrorFunc(&heard, Heard::Hear);
+            xmlSetStructuredErrorFunc(&heard, Heard::HearError);
+            for (int round = 0; round < kRounds; ++round) {
+                work(folder, "t" + std::to_string(thread));
+                const bool inPlace = xmlGenericError == Heard::Hear && xmlGenericErrorContext == &heard &&
+                                     xmlStructuredError == Heard::HearError && xmlStructuredErrorContext == &heard;
+                if (!inPlace) ++handlersTaken;
+            }
+            xmlSetStructuredErrorFunc(nullptr, nullptr);
+            xmlSetGenericErrorFunc(nullptr, nullptr);
         });
     }
     for (std::thread& thread : threads) thread.join();
     done = true;
     watcher.join();
-    return hookTaken;
+    return {hookTaken, handlersTaken, heard.messages};
 }
 
-// Threads that transform while another reads libxslt's hook find the application's in place throughout: it hears
-// nothing of the library's transforms that compile, and of those that do not only what libxslt tells nobody else.
-TEST(HostXMLHandlersTest, TheApplicationsHookOfLibxsltStaysInPlaceWhileTheLibraryTransformsOnManyThreads) {
-    Heard stylesheets;
+// Threads that parse and transform, each with handlers of libxml2's messages of its own, while another reads libxslt's
+// hook, find the application's handlers in place throughout. Those of libxml2 hear nothing of the library's work, nor
+// does libxslt's hook of transforms that compile; of those that do not, it hears what libxslt tells nobody else.
+TEST(HostXMLHandlersTest, TheApplicationsHandlersStayInPlaceWhileTheLibraryParsesAndTransformsOnManyThreads) {
+    Heard stylesheets, newThreads;
     xsltSetGenericErrorFunc(&stylesheets, Heard::Hear);
+    // The library's own threads, as one that parses a records document, start with these.
+    xmlThrDefSetGenericErrorFunc(&newThreads, Heard::Hear);
+    xmlThrDefSetStructuredErrorFunc(&newThreads, Heard::HearError);
     {
         const HostEnvironment environment;
-        EXPECT_EQ(CountHookTaken(SayEverything, &stylesheets), 0);
+        const Found working = WorkOnManyThreads(SayEverything, &stylesheets);
+        EXPECT_EQ(working.hookTaken, 0);
+        EXPECT_EQ(working.handlersTaken, 0);
+        EXPECT_EQ(working.heardByThreads, std::vector<std::string>());
         EXPECT_EQ(stylesheets.messages, std::vector<std::string>());
-        EXPECT_EQ(CountHookTaken(FailToCompile, &stylesheets), 0);
+        const Found failing = WorkOnManyThreads(FailToCompile, &stylesheets);
+        EXPECT_EQ(failing.hookTaken, 0);
+        EXPECT_EQ(failing.handlersTaken, 0);
+        EXPECT_EQ(failing.heardByThreads, std::vector<std::string>());
         EXPECT_GT(stylesheets.Count("compil"), 0U);
     }
+    EXPECT_EQ(newThreads.messages, std::vector<std::string>());
+    xmlThrDefSetStructuredErrorFunc(nullptr, nullptr);
+    xmlThrDefSetGenericErrorFunc(nullptr, nullptr);
     xsltSetGenericErrorFunc(nullptr, nullptr);
 }
 

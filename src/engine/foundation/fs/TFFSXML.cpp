@@ -2,6 +2,7 @@
 
 #include "engine/foundation/fs/IFileStream.h"
 #include "engine/foundation/fs/Retained.h"
+#include "engine/foundation/xml/libxml/Libxml.h"
 
 using namespace tffs_imp;
 
@@ -33,7 +34,11 @@ int TFFSxmlIOclose(void* context) {
 }
 
 xmlDocPtr TFFSCreateXMLDocWithStream(IFileStream* stream) {
-    return stream ? xmlReadIO(TFFSxmlIOread, TFFSxmlIOclose, stream->Retain(), kNoURL, nullptr, 0) : nullptr;
+    if (!stream) return nullptr;
+    const Zelto::LibxmlContext context(xmlNewParserCtxt());
+    if (!context) return nullptr;
+    Zelto::HearErrorsOf(*context);
+    return xmlCtxtReadIO(context.get(), TFFSxmlIOread, TFFSxmlIOclose, stream->Retain(), kNoURL, nullptr, 0);
 }
 
 xmlDocPtr TFFSCreateXMLDocWithPath(IPath* path) { return TFFSCreateXMLDocWithStream(Open(path).Get()); }

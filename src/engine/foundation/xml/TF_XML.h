@@ -35,8 +35,8 @@ class TF_XML {
 public:
     using Results = RefCountedObjPtr<TF_XML_Results>;
 
-    /// These two bracket the library's use of libxml2. The end gives back the hooks of libxml2 that the
-    /// library took, and leaves libxml2 itself to the host.
+    /// These two bracket the library's use of libxml2. The end gives back libxml2's entity loader, the one hook of the
+    /// process that the library takes, and leaves libxml2 itself to the host.
     static void Init();
     static void Exit();
     /// These two bracket one caller's XML work.

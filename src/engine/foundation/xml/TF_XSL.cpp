@@ -433,6 +433,7 @@ private:
             if (source.file) LibxmlFile::Close(source.file);
             return nullptr;
         }
+        HearErrorsOf(*parse);
         mCount.Watch(parse.get());
         mCount.LimitToInputOf(0);
         // Where the input cannot be opened, libxml2's own reading says why.
@@ -478,6 +479,7 @@ private:
             LibxmlFile::Close(file);
             return nullptr;
         }
+        HearErrorsOf(*parse);
         LibxmlDocument document(xmlCtxtReadIO(parse.get(), Source::Read, Source::Close, &source, path.c_str(), nullptr,
                                               XSLT_PARSE_OPTIONS));
         return document ? Compile(std::move(document)) : nullptr;

@@ -2,6 +2,7 @@
 #include "engine/foundation/xml/TF_XML_ElementRecord.h"
 #include "engine/foundation/xml/TF_XML_SAX_Handler.h"
 
+#include <libxml/globals.h>
 #include <libxml/xmlerror.h>
 
 #include <cstdint>
@@ -111,6 +112,26 @@ TEST_F(EventParserTest, TheWholeDocumentParseFailsAtItsFirstError) {
         EXPECT_EQ(mEvents.errors[0].line, 2);
         EXPECT_GT(mEvents.errors[0].text.size(), 10u);
     }
+}
+
+void CountStructured(void* count, xmlError*) { ++*static_cast<int*>(count); }
+
+// An application's structured handler of libxml2's messages on the thread, which libxml2 would tell before the
+// parser's own, takes nothing from the handler of a parse in any form.
+TEST_F(EventParserTest, TheHandlerHearsOfErrorsWhateverHandlerTheApplicationGaveTheThread) {
+    int heard = 0;
+    xmlSetStructuredErrorFunc(&heard, CountStructured);
+    const std::string broken = "<a><b></a>";
+    for (const uint32_t form : kPullForms) {
+        UseOptions(Option::kNoDTDValidation | form);
+        Pull(Bytes(broken));
+        EXPECT_FALSE(mEvents.errors.empty()) << form;
+        EXPECT_EQ(Parse(Bytes(broken)), Error::kXMLParseFailed);
+        EXPECT_FALSE(mEvents.errors.empty()) << form;
+    }
+    EXPECT_EQ(heard, 0);
+    EXPECT_EQ(xmlStructuredError, CountStructured);
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
 }
 
 TEST_F(EventParserTest, BadDocumentsNeverReachTheirEnd) {

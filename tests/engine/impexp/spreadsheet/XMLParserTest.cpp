@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <libxml/globals.h>
+#include <libxml/xmlerror.h>
 
 #include <cstring>
 #include <limits>
@@ -144,6 +146,29 @@ TEST_F(XMLParserTest, TheLibxmlEventParserReadsInChunksAndStopsAtErrors) {
     Recorder entityEvents;
     entityParser.Parse(&entityEvents);
     for (const std::string& event : entityEvents.events) EXPECT_EQ(event.find("expanded"), std::string::npos);
+}
+
+/// How often an application's handler of libxml2's messages on this thread was called.
+void CountGenerically(void* count, const char*, ...) { ++*static_cast<int*>(count); }
+void CountStructured(void* count, xmlError*) { ++*static_cast<int*>(count); }
+
+// An application's handlers of libxml2's messages on the thread stay its own and hear nothing of a part that is
+// broken, whose parser hears of it as without them.
+TEST_F(XMLParserTest, APartThatIsBrokenIsToldToItsParserAndNotToTheApplication) {
+    int heard = 0;
+    xmlSetGenericErrorFunc(&heard, CountGenerically);
+    xmlSetStructuredErrorFunc(&heard, CountStructured);
+    const auto broken = Part("<a><b></a>");
+    TFFSlibxmlAdapt::XMLEventParser events(broken->path());
+    Recorder recorder;
+    EXPECT_FALSE(events.Parse(&recorder));
+    EXPECT_GT(recorder.errors, 0);
+    const TFFSlibxmlAdapt::XMLDOMParser tree(broken->path(), nullptr);
+    EXPECT_EQ(heard, 0);
+    EXPECT_EQ(xmlStructuredError, CountStructured);
+    EXPECT_EQ(xmlGenericError, CountGenerically);
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
+    xmlSetGenericErrorFunc(nullptr, nullptr);
 }
 
 TEST_F(XMLParserTest, TheLibxmlTreeHoldsEveryNode) {

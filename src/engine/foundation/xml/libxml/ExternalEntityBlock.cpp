@@ -56,6 +56,100 @@ std::string LowerCase(std::string text) {
 // Every node that a reader parses sets it, so it is reached without a call: the library is linked, not loaded later.
 thread_local ExternalEntityBlock* sInnermost [[gnu::tls_model("initial-exec")]] = nullptr;
 
+/// The handlers of libxml2's messages that the application gave this thread, held while the library works on it.
+struct ThreadHandlers {
+    xmlGenericErrorFunc generic = nullptr;
+    void* genericContext = nullptr;
+    xmlStructuredErrorFunc structured = nullptr;
+    void* structuredContext = nullptr;
+};
+thread_local ThreadHandlers sApplicationHandlers [[gnu::tls_model("initial-exec")]];
+
+// What comes outside the library's blocks, as while an application's code that the library calls back runs, goes to the
+// application's handlers.
+void HearGenerically(void* context, const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    const std::string message = FormatLibxmlMessage(format, arguments);
+    va_end(arguments);
+    if (sInnermost) return WriteLibxmlMessageToDebug(context, "%s", message.c_str());
+    const ThreadHandlers& application = sApplicationHandlers;
+    if (application.generic) application.generic(application.genericContext, "%s", message.c_str());
+}
+
+/// Tells a parse's error to the context's own handlers of the first kind, as libxml2 does where the thread has no
+/// structured handler; false where the error comes from no parse, or the context has no such handler.
+bool TellContext(const xmlError& error, bool onlyOfTheFirstKind) {
+    constexpr int kFromParsers[] = {XML_FROM_PARSER,    XML_FROM_HTML, XML_FROM_DTD,
+                                    XML_FROM_NAMESPACE, XML_FROM_IO,   XML_FROM_VALID};
+    if (!error.ctxt || std::ranges::find(kFromParsers, error.domain) == std::end(kFromParsers)) return false;
+    const auto* context = static_cast<const xmlParserCtxt*>(error.ctxt);
+    if (!context->sax || (onlyOfTheFirstKind && context->sax->initialized == XML_SAX2_MAGIC)) return false;
+    const xmlGenericErrorFunc tell = error.level == XML_ERR_WARNING ? context->sax->warning : context->sax->error;
+    if (!tell) return false;
+    tell(context->userData, "%s", error.message ? error.message : "");
+    return true;
+}
+
+// A context of the library's whose handlers are of the first kind has no place for a structured handler, and hears
+// its errors through its own.
+void HearStructured(void* context, xmlError* error) {
+    if (!error) return;
+    if (sInnermost) {
+        if (TellContext(*error, true)) return;
+        return QuietLibxml::Hear(context, error);
+    }
+    const ThreadHandlers& application = sApplicationHandlers;
+    if (application.structured) return application.structured(application.structuredContext, error);
+    if (TellContext(*error, false)) return;
+    if (application.generic && error->message) application.generic(application.genericContext, "%s", error->message);
+}
+
+/// Where libxml2 keeps this thread's handlers, found once: a reader takes a block for each node, and each look through
+/// libxml2's own names asks for the thread's state anew.
+struct HandlerSlots {
+    xmlGenericErrorFunc* generic = nullptr;
+    void** genericContext = nullptr;
+    xmlStructuredErrorFunc* structured = nullptr;
+    void** structuredContext = nullptr;
+};
+thread_local HandlerSlots sSlots [[gnu::tls_model("initial-exec")]];
+
+const HandlerSlots& Slots() {
+    if (!sSlots.generic) {
+        sSlots = {__xmlGenericError(), __xmlGenericErrorContext(), __xmlStructuredError(),
+                  __xmlStructuredErrorContext()};
+    }
+    return sSlots;
+}
+
+/// Whether the library's handlers are the thread's, as inside its blocks.
+bool HandlersHeld() { return *Slots().generic == HearGenerically; }
+
+// As xmlSetGenericErrorFunc and xmlSetStructuredErrorFunc do, neither of which is given a null handler here.
+void HoldThreadHandlers() {
+    const HandlerSlots& slots = Slots();
+    sApplicationHandlers = {*slots.generic, *slots.genericContext, *slots.structured, *slots.structuredContext};
+    *slots.generic = HearGenerically;
+    *slots.genericContext = nullptr;
+    *slots.structured = HearStructured;
+    *slots.structuredContext = nullptr;
+}
+
+/// Each unless the application set one of its own meanwhile.
+void GiveBackThreadHandlers() {
+    const HandlerSlots& slots = Slots();
+    const ThreadHandlers& application = sApplicationHandlers;
+    if (*slots.generic == HearGenerically) {
+        *slots.generic = application.generic;
+        *slots.genericContext = application.genericContext;
+    }
+    if (*slots.structured == HearStructured) {
+        *slots.structured = application.structured;
+        *slots.structuredContext = application.structuredContext;
+    }
+}
+
 /// libxml2's entity loader is the process's, so the library's is put in place once and asks each thread, and passes
 /// on what it lets through to the one that was there before.
 std::mutex sLoaderLock;
@@ -78,7 +172,10 @@ xmlParserInput* Load(const char* url, const char* publicId, xmlParserCtxt* conte
     return ordinary(url, publicId, context);
 }
 
+// libxslt reads what a stylesheet imports, includes and opens with document() into contexts of its own, which the
+// library's work hears too.
 xmlParserInput* LoadUnlessBlocked(const char* url, const char* publicId, xmlParserCtxt* context) {
+    if (sInnermost && context) HearErrorsOf(*context);
     xmlParserInput* input = Load(url, publicId, context);
     if (!input && sInnermost && url) sInnermost->NoteUnloaded(url);
     return input;
@@ -91,32 +188,6 @@ void InstallLoader() {
     sOrdinaryLoader = xmlGetExternalEntityLoader();
     xmlSetExternalEntityLoader(LoadUnlessBlocked);
     sLoaderInstalled = true;
-}
-
-/// The handler of libxml2's messages that this thread had when the library first parsed on it, and its context. A
-/// reader takes a block for each node, so the handler is put in place once and passes on what comes outside blocks.
-struct ThreadMessages {
-    bool routed = false;
-    xmlGenericErrorFunc outer = nullptr;
-    void* outerContext = nullptr;
-};
-thread_local ThreadMessages sMessages [[gnu::tls_model("initial-exec")]];
-
-void RouteMessage(void* context, const char* format, ...) {
-    va_list arguments;
-    va_start(arguments, format);
-    const std::string message = FormatLibxmlMessage(format, arguments);
-    va_end(arguments);
-    if (sInnermost) return WriteLibxmlMessageToDebug(context, "%s", message.c_str());
-    if (sMessages.outer) sMessages.outer(sMessages.outerContext, "%s", message.c_str());
-}
-
-/// From the first block on this thread, libxml2's messages go to the debug stream inside blocks, and where they went
-/// before outside them, so that those of an application on a thread that it shares with the library stay its own.
-void RouteThreadMessages() {
-    if (sMessages.routed) return;
-    sMessages = {true, xmlGenericError, xmlGenericErrorContext};
-    xmlSetGenericErrorFunc(nullptr, RouteMessage);
 }
 
 /// Whether a local name, as libxml2 opens it (with or without "file:", escaped or not), is a device, a pipe or a
@@ -280,11 +351,21 @@ bool ExternalEntityBlock::NoteFetch(const Error& error) const {
 
 ExternalEntityBlock::ExternalEntityBlock(Allow allow, std::string server, std::function<bool()> stopped)
     : mAllow(allow), mServer(std::move(server)), mStopped(std::move(stopped)), mOuter(std::exchange(sInnermost, this)) {
-    RouteThreadMessages();
+    if (!mOuter && !HandlersHeld()) {
+        HoldThreadHandlers();
+        mHolds = true;
+    }
     if (!sLoaderInstalled.load(std::memory_order_acquire)) InstallLoader();
 }
 
-ExternalEntityBlock::~ExternalEntityBlock() { sInnermost = mOuter; }
+ExternalEntityBlock::~ExternalEntityBlock() {
+    sInnermost = mOuter;
+    if (mHolds) GiveBackThreadHandlers();
+}
+
+ExternalEntityBlock::ApplicationTurn::ApplicationTurn() : mBlock(std::exchange(sInnermost, nullptr)) {}
+
+ExternalEntityBlock::ApplicationTurn::~ApplicationTurn() { sInnermost = mBlock; }
 
 // A parse fetches its document into a context that has no input yet; libxml2 reads an external entity into a context
 // of its own too, but one that counts the inputs of the parse that it serves.
@@ -318,17 +399,11 @@ std::string ExternalEntityBlock::ServerOf(const char* url) {
 }
 
 void ExternalEntityBlock::GiveBackHooks() {
-    {
-        // A loader that took the place of the library's may pass loads on to it, which then go on as before.
-        const std::lock_guard lock(sLoaderLock);
-        if (sLoaderInstalled && xmlGetExternalEntityLoader() == LoadUnlessBlocked) {
-            xmlSetExternalEntityLoader(sOrdinaryLoader);
-            sLoaderInstalled = false;
-        }
-    }
-    if (sMessages.routed && xmlGenericError == RouteMessage) {
-        xmlSetGenericErrorFunc(sMessages.outerContext, sMessages.outer);
-        sMessages = {};
+    // A loader that took the place of the library's may pass loads on to it, which then go on as before.
+    const std::lock_guard lock(sLoaderLock);
+    if (sLoaderInstalled && xmlGetExternalEntityLoader() == LoadUnlessBlocked) {
+        xmlSetExternalEntityLoader(sOrdinaryLoader);
+        sLoaderInstalled = false;
     }
 }
 

@@ -13,9 +13,15 @@ namespace Zelto {
 /// For as long as it lives, libxml2 loads no external entity or DTD on this thread, whatever its options. Without it a
 /// validating parse would read any file or URL that a document names. What it lets load from a server is fetched
 /// through the library's URL layer, within the thread's `DocumentBound`, never by libxml2 itself. Blocks nest; the
-/// innermost one counts. libxml2's own messages on this thread go to the debug stream meanwhile, and elsewhere where
-/// they went before the library first parsed on the thread, so that those of an application that shares the process
-/// stay its own.
+/// innermost one counts. A document that the block loads into a context of libxslt's is heard as the library's own
+/// parses are (`HearErrorsOf`).
+///
+/// libxml2 tells a few things, such as a failed conversion from a document's encoding or an XPath function that it
+/// does not know, to no context but only to the thread's handlers of its messages, which are the application's. While
+/// the outermost block of a thread lives, the thread's handlers are the library's, which keep those messages from the
+/// application's (`QuietLibxml`); as it ends the thread has the application's back, unless the application set others
+/// meanwhile. No other thread sees a change, and what libxml2 says while an application's code that the library calls
+/// back runs (`ApplicationTurn`) goes to the application's handlers.
 class ExternalEntityBlock {
 public:
     /// libxml2 fetches a document that is given by file name or URL as it fetches an entity, and before any of those.
@@ -56,10 +62,22 @@ public:
     /// Those names, in the order in which their loads failed.
     const std::vector<std::string>& GetUnloaded() const { return mUnloaded; }
 
-    /// Gives libxml2's entity loader back to the one that it had before the library's first block, and this thread's
-    /// handler of messages to the one that it had before the thread's first block, each unless another has taken its
-    /// place since; a later block puts them in place again. For the end of the library's use of libxml2.
+    /// Gives libxml2's entity loader back to the one that it had before the library's first block, unless another has
+    /// taken its place since; a later block puts it in place again. For the end of the library's use of libxml2.
     static void GiveBackHooks();
+
+    /// While it lives the thread is outside every block, as an application's code that the library calls back is:
+    /// what libxml2 says goes to the application's handlers, and it loads what the application lets it.
+    class ApplicationTurn {
+    public:
+        ApplicationTurn();
+        ApplicationTurn(const ApplicationTurn&) = delete;
+        ApplicationTurn& operator=(const ApplicationTurn&) = delete;
+        ~ApplicationTurn();
+
+    private:
+        ExternalEntityBlock* const mBlock;
+    };
 
 private:
     // Blocks are declared const where they are taken, and changed through the thread's pointer to the innermost one.
@@ -70,6 +88,7 @@ private:
     mutable Error mFetchError;
     static constexpr size_t kUnloadedKept = 16;
     mutable std::vector<std::string> mUnloaded;
+    bool mHolds = false;
 };
 
 }  // namespace Zelto

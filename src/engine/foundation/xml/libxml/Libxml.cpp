@@ -33,6 +33,17 @@ std::string FormatLibxmlMessage(const char* format, va_list arguments) {
     return message;
 }
 
+void QuietLibxml::Hear(void*, xmlError* error) {
+    if (!error) return;
+    if (sProblem && error->level >= XML_ERR_ERROR && !sProblem->IsSet()) return sProblem->Note(*error);
+    if (error->message) WriteLibxmlMessageToDebug(nullptr, "%s", error->message);
+}
+
+void HearErrorsOf(xmlParserCtxt& context) {
+    if (context.sax && context.sax->initialized == XML_SAX2_MAGIC && !context.sax->serror)
+        context.sax->serror = QuietLibxml::Hear;
+}
+
 bool IsTooDeep(size_t openElements) { return openElements > xmlParserMaxDepth; }
 
 void KeepLimitsFromHere(xmlParserCtxt& context) {

@@ -105,25 +105,28 @@ struct LibxmlProblem {
     unistring Describe() const;
 };
 
-/// Keeps libxml2 from printing this thread's errors for as long as it lives. They still become its last error, and the
-/// first of them goes to the problem given, or to that of the QuietLibxml that this one lives within.
+/// Gathers what the library's parses on this thread report, for as long as it lives: the first error goes to the
+/// problem given, or to that of the QuietLibxml that this one lives within, and the rest to the debug stream. A parse
+/// reports here through its context's own handler (`HearErrorsOf`), so that the thread's handlers of libxml2's
+/// messages, which are the application's, hear nothing of the library's parses and stay as the application set them.
 class QuietLibxml {
 public:
-    explicit QuietLibxml(LibxmlProblem* problem = nullptr) {
-        if (!problem && mPreviousHandler == &Keep) problem = static_cast<LibxmlProblem*>(mPreviousContext);
-        xmlSetStructuredErrorFunc(problem, &Keep);
-    }
+    explicit QuietLibxml(LibxmlProblem* problem = nullptr) : mOuter(sProblem) { sProblem = problem ? problem : mOuter; }
     QuietLibxml(const QuietLibxml&) = delete;
     QuietLibxml& operator=(const QuietLibxml&) = delete;
-    ~QuietLibxml() { xmlSetStructuredErrorFunc(mPreviousContext, mPreviousHandler); }
+    ~QuietLibxml() { sProblem = mOuter; }
+
+    /// A structured handler of libxml2's errors for a context or reader of the library's.
+    static void Hear(void* context, xmlError* error);
 
 private:
-    static void Keep(void* problem, xmlError* error) {
-        if (problem && error) static_cast<LibxmlProblem*>(problem)->Note(*error);
-    }
-
-    xmlStructuredErrorFunc mPreviousHandler = xmlStructuredError;
-    void* mPreviousContext = xmlStructuredErrorContext;
+    static inline thread_local LibxmlProblem* sProblem = nullptr;
+    LibxmlProblem* const mOuter;
 };
+
+/// Gives a context of the library's `QuietLibxml::Hear` as its handler of errors, unless it has a structured handler
+/// of its own. libxml2 tells a context's errors to the thread's handlers only where the context has none; a table of
+/// the first kind of handlers (not `XML_SAX2_MAGIC`) has no place for one, and sets one itself.
+void HearErrorsOf(xmlParserCtxt& context);
 
 }  // namespace Zelto

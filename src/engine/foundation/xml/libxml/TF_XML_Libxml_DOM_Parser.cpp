@@ -1,5 +1,7 @@
 #include "engine/foundation/xml/libxml/TF_XML_Libxml_DOM_Parser.h"
 
+#include "engine/foundation/xml/libxml/ExternalEntityBlock.h"
+
 #include <libxml/SAX2.h>
 
 #include "basekit/core/ErrorString.h"
@@ -89,6 +91,8 @@ LibxmlDocument TF_XML_Libxml_DOM_Parser::ReadDocument(const Source& source, Task
     const CheckedHandlers checked(*mContext, check);
     LibxmlDocument document;
     if (source.GetKind() == Source::Kind::kFileSystemPath) {
+        const ExternalEntityBlock block(ExternalEntityBlock::Allow::kNothing);
+        HearErrorsOf(*mContext);
         document.reset(TFFSParsePathWithCtxt(source.GetFileSystemPath(), mContext.get(), 0));
     } else {
         document = source.Read(*mContext, mLibxmlOptions);

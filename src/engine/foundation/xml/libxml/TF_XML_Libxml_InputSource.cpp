@@ -91,6 +91,7 @@ LibxmlDocument TF_XML_Libxml_InputSource::Read(xmlParserCtxt& context, int optio
     using Allow = ExternalEntityBlock::Allow;
     if (!GetNative()) return nullptr;
     context.options = 0;  // A context that is used again would keep the options of its last input.
+    HearErrorsOf(context);
     // A file is read through a descriptor of the library's, not loaded as an entity, so that no entity may load. A URL
     // is loaded as one, which fetches a document on a server through the library's URL layer.
     const ExternalEntityBlock block(mKind == Kind::kURL ? Allow::kTheDocument : Allow::kNothing);
@@ -110,6 +111,12 @@ LibxmlDocument TF_XML_Libxml_InputSource::Read(xmlParserCtxt& context, int optio
 }
 
 LibxmlReader TF_XML_Libxml_InputSource::OpenReader(int options) const {
+    LibxmlReader reader = MakeReader(options);
+    if (reader) xmlTextReaderSetStructuredErrorHandler(reader.get(), QuietLibxml::Hear, nullptr);
+    return reader;
+}
+
+LibxmlReader TF_XML_Libxml_InputSource::MakeReader(int options) const {
     if (!GetNative()) return nullptr;
     switch (mKind) {
         case Kind::kFile: {

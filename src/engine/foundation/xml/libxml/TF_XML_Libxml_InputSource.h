@@ -27,9 +27,11 @@ public:
     const std::string& GetFileName() const { return mBytes; }
     TFFS_PRIVATE_PATH* GetFileSystemPath() const { return mFileSystemPath; }
 
-    /// Parses the whole source with the context and its callbacks. Loads nothing but the source itself.
+    /// Parses the whole source with the context and its callbacks. Loads nothing but the source itself. What the parse
+    /// reports goes to the context's own handler, `QuietLibxml::Hear` where it has none.
     LibxmlDocument Read(xmlParserCtxt& context, int options) const;
-    /// A pull reader, which this source must outlive. Null for a URL and when the source cannot be opened.
+    /// A pull reader, which this source must outlive, whose errors go to `QuietLibxml::Hear` until it is given a
+    /// handler of its own. Null for a URL and when the source cannot be opened.
     LibxmlReader OpenReader(int options) const;
     /// The bytes of a file source, undecoded, for a parse that is pushed them a stretch at a time. Null for other
     /// sources and when the file cannot be opened.
@@ -49,6 +51,7 @@ public:
 
 private:
     Error Set(Kind kind, std::string bytes, TFFS_PRIVATE_PATH* path = nullptr);
+    LibxmlReader MakeReader(int options) const;
 
     Kind mKind = Kind::kNone;
     std::string mBytes;  ///< The URL, the file's path or the buffer's text.

@@ -9,10 +9,14 @@
 
 #include "basekit/process/Debug.h"
 #include "engine/foundation/xml/libxml/EntityBudget.h"
+#include "engine/foundation/xml/libxml/ExternalEntityBlock.h"
 
 namespace Zelto {
 
 namespace {
+
+/// The handler that the bridge calls is the application's code, which libxml2 is the application's for.
+using ApplicationTurn = ExternalEntityBlock::ApplicationTurn;
 
 constexpr std::string_view kTooDeepMessage = "Elements are nested too deeply";
 constexpr std::string_view kTooLongMessage = "A text is longer than a document of this kind may hold";
@@ -107,7 +111,10 @@ void TF_XML_Libxml_SAX_Handler::Attach(xmlParserCtxt& context, PullForm form) {
     table.warning = OnWarning;
     table.error = OnError;
     table.fatalError = OnFatalError;
+    // libxml2 tells its errors to the thread's handlers, which are the application's, before these two.
+    table.serror = OnStructuredError;
     table.characters = [](void* userData, const xmlChar* text, int length) {
+        const ApplicationTurn turn;
         TF_XML_Libxml_SAX_Handler& bridge = Bridge(userData);
         if (bridge.mForm.boundTexts &&
             (bridge.mTextRun += static_cast<size_t>(std::max(length, 0))) > XML_MAX_TEXT_LENGTH)
@@ -115,10 +122,12 @@ void TF_XML_Libxml_SAX_Handler::Attach(xmlParserCtxt& context, PullForm form) {
         Handler(userData).characters(AsChars(text), length);
     };
     table.ignorableWhitespace = [](void* userData, const xmlChar* text, int length) {
+        const ApplicationTurn turn;
         Handler(userData).ignorableWhitespace(AsChars(text), length);
     };
     if (!form.asNodes) {
         table.processingInstruction = [](void* userData, const xmlChar* target, const xmlChar* data) {
+            const ApplicationTurn turn;
             Handler(userData).processingInstruction(AsChars(target), AsChars(data));
         };
     }
@@ -130,6 +139,7 @@ void TF_XML_Libxml_SAX_Handler::Attach(xmlParserCtxt& context, PullForm form) {
         return nullptr;
     };
     table.resolveEntity = [](void* userData, const xmlChar* publicId, const xmlChar* systemId) -> xmlParserInput* {
+        const ApplicationTurn turn;
         Handler(userData).resolveEntity(AsChars(publicId), AsChars(systemId));
         return nullptr;
     };
@@ -137,12 +147,14 @@ void TF_XML_Libxml_SAX_Handler::Attach(xmlParserCtxt& context, PullForm form) {
 
 void TF_XML_Libxml_SAX_Handler::Stop(std::string_view message) {
     if (mFailed) return;
+    const ApplicationTurn turn;
     Handler(this).error(MakeCallbackError(message));
     mFailed = true;
     mContext->disableSAX = 1;
 }
 
 void TF_XML_Libxml_SAX_Handler::OnStartDocument(void* userData) {
+    const ApplicationTurn turn;
     num = 0;
     duration = 0;
     TF_XML_Libxml_SAX_Handler& bridge = Bridge(userData);
@@ -152,6 +164,7 @@ void TF_XML_Libxml_SAX_Handler::OnStartDocument(void* userData) {
 }
 
 void TF_XML_Libxml_SAX_Handler::OnEndDocument(void* userData) {
+    const ApplicationTurn turn;
     const TF_XML_Libxml_SAX_Handler& bridge = Bridge(userData);
     if (bridge.mForm.asNodes && !bridge.mContext->wellFormed) return;
     Debug::Print(Debug::kWarnings) << "start element cost " << num.load();
@@ -162,6 +175,7 @@ void TF_XML_Libxml_SAX_Handler::OnEndDocument(void* userData) {
 void TF_XML_Libxml_SAX_Handler::OnStartElement(void* userData, const xmlChar* localName, const xmlChar* prefix,
                                                const xmlChar*, int namespaceCount, const xmlChar** namespaces,
                                                int attributeCount, int, const xmlChar** attributes) {
+    const ApplicationTurn turn;
     TF_XML_Libxml_SAX_Handler& bridge = Bridge(userData);
     // The times are only ever read at the end of the document, where they are printed.
     const Stopwatch whole(bridge.mTimed ? &num : nullptr);
@@ -197,6 +211,7 @@ void TF_XML_Libxml_SAX_Handler::OnStartElement(void* userData, const xmlChar* lo
 
 void TF_XML_Libxml_SAX_Handler::OnEndElement(void* userData, const xmlChar* localName, const xmlChar* prefix,
                                              const xmlChar* uri) {
+    const ApplicationTurn turn;
     TF_XML_Libxml_SAX_Handler& bridge = Bridge(userData);
     bridge.mTextRun = 0;
     const char* space = bridge.mForm.asNodes ? nullptr : AsChars(uri);
@@ -206,6 +221,7 @@ void TF_XML_Libxml_SAX_Handler::OnEndElement(void* userData, const xmlChar* loca
 }
 
 void TF_XML_Libxml_SAX_Handler::OnWarning(void* userData, const char* format, ...) {
+    const ApplicationTurn turn;
     va_list arguments;
     va_start(arguments, format);
     const std::string message = FormatLibxmlMessage(format, arguments);
@@ -214,6 +230,7 @@ void TF_XML_Libxml_SAX_Handler::OnWarning(void* userData, const char* format, ..
 }
 
 void TF_XML_Libxml_SAX_Handler::OnError(void* userData, const char* format, ...) {
+    const ApplicationTurn turn;
     TF_XML_Libxml_SAX_Handler& bridge = Bridge(userData);
     if (bridge.mFailed) return;
     va_list arguments;
@@ -229,7 +246,17 @@ void TF_XML_Libxml_SAX_Handler::OnError(void* userData, const char* format, ...)
     bridge.mContext->disableSAX = 1;
 }
 
+void TF_XML_Libxml_SAX_Handler::OnStructuredError(void* userData, xmlError* error) {
+    if (!error) return;
+    // The handler hears nothing of the document's validity, which the parse's answer tells.
+    if (error->domain == XML_FROM_VALID) return QuietLibxml::Hear(nullptr, error);
+    const char* message = error->message ? error->message : "";
+    if (error->level == XML_ERR_WARNING) return OnWarning(userData, "%s", message);
+    OnError(userData, "%s", message);
+}
+
 void TF_XML_Libxml_SAX_Handler::OnFatalError(void* userData, const char* format, ...) {
+    const ApplicationTurn turn;
     Handler(userData).error(unistring::FromUTF8(format));
 }
 

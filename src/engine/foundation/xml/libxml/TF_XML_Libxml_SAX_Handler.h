@@ -62,6 +62,7 @@ private:
     static void OnWarning(void* userData, const char* format, ...);
     static void OnError(void* userData, const char* format, ...);
     static void OnFatalError(void* userData, const char* format, ...);
+    static void OnStructuredError(void* userData, xmlError* error);
 
     TF_XML_SAX_Handler* mHandler = nullptr;
     xmlParserCtxt* mContext = nullptr;

@@ -113,15 +113,15 @@ bool TF_XML_Libxml_SAX_Parser::OpenReader(const Source& source) {
     if (files.Failed()) return FailRead(files);
     if (!mReader) return false;
     mEntityBudget = {};
-    xmlTextReaderSetErrorHandler(mReader.get(), OnReaderMessage, this);
+    xmlTextReaderSetStructuredErrorHandler(mReader.get(), OnReaderMessage, this);
     mHandler->startDocument();
     return true;
 }
 
-void TF_XML_Libxml_SAX_Parser::OnReaderMessage(void* parser, const char* message, xmlParserSeverities,
-                                               xmlTextReaderLocatorPtr) {
+void TF_XML_Libxml_SAX_Parser::OnReaderMessage(void* parser, xmlError* error) {
     TF_XML_SAX_Handler* handler = static_cast<TF_XML_Libxml_SAX_Parser*>(parser)->mHandler;
-    if (handler) handler->error(MakeLocatedCallbackError(message ? message : ""));
+    const ExternalEntityBlock::ApplicationTurn turn;
+    if (handler && error) handler->error(MakeLocatedCallbackError(error->message ? error->message : ""));
 }
 
 bool TF_XML_Libxml_SAX_Parser::ReadNode() {
@@ -252,11 +252,8 @@ bool TF_XML_Libxml_SAX_Parser::PushStretch() {
     return !atEnd && !mPushBridge.Failed() && mPushContext->wellFormed && mPushContext->instate != XML_PARSER_EOF;
 }
 
-void TF_XML_Libxml_SAX_Parser::OnStreamMessage(void* failed, const char*, xmlParserSeverities severity,
-                                               xmlTextReaderLocatorPtr) {
-    if (severity == XML_PARSER_SEVERITY_ERROR || severity == XML_PARSER_SEVERITY_VALIDITY_ERROR) {
-        *static_cast<bool*>(failed) = true;
-    }
+void TF_XML_Libxml_SAX_Parser::OnStreamMessage(void* failed, xmlError* error) {
+    if (error && error->level >= XML_ERR_ERROR) *static_cast<bool*>(failed) = true;
 }
 
 Error TF_XML_Libxml_SAX_Parser::ParseElements(const Input& input, const RefCountedObjPtr<TF_XML_Results>& tree,
@@ -288,7 +285,7 @@ Error TF_XML_Libxml_SAX_Parser::ParseElementsByNode(const Source& source, const 
     if (!reader) return Error::kXMLParseFailed;
     bool failed = false;
     std::string entity;
-    xmlTextReaderSetErrorHandler(reader.get(), OnStreamMessage, &failed);
+    xmlTextReaderSetStructuredErrorHandler(reader.get(), OnStreamMessage, &failed);
     EntityBudget budget;
     TF_XML_Libxml_Results_Builder builder(tree, false);
     std::vector<TF_XML_Result*> open;

@@ -37,7 +37,7 @@ private:
     /// Reads node by node, with libxml2's nodes of each element that is built whole.
     Error ParseElementsByNode(const Source& source, const RefCountedObjPtr<TF_XML_Results>& tree,
                               ElementStream& stream) const;
-    static void OnStreamMessage(void* failed, const char* message, xmlParserSeverities, xmlTextReaderLocatorPtr);
+    static void OnStreamMessage(void* failed, xmlError* error);
 
     /// The pull parse by nodes.
     bool OpenReader(const Source& source);
@@ -46,7 +46,7 @@ private:
     bool ReportElement();
     /// Ends a pull parse at an entity that the document uses, and tells the handler which.
     bool FailOnEntity(const char* name);
-    static void OnReaderMessage(void* parser, const char* message, xmlParserSeverities, xmlTextReaderLocatorPtr);
+    static void OnReaderMessage(void* parser, xmlError* error);
     /// The pull parse by stretches.
     bool OpenPush(const Source& source);
     bool PushStretch();

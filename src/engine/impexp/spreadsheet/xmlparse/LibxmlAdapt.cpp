@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/foundation/fs/TFFSXML.h"
+#include "engine/foundation/xml/libxml/ExternalEntityBlock.h"
 
 namespace Zelto {
 
@@ -293,7 +294,8 @@ void OnFatalError(void* context, const char* format, ...) {
 }
 
 /// A SAX1 table: `initialized` stays 0 and the namespace-aware and structured-error entries stay null, so names
-/// arrive as written and namespace declarations as attributes.
+/// arrive as written and namespace declarations as attributes. The parses run inside the library's blocks, whose
+/// handlers of the thread pass each error on to these (`ExternalEntityBlock`).
 xmlSAXHandler MakeSaxHandlers() {
     xmlSAXHandler table;
     std::memset(&table, 0, sizeof table);
@@ -351,6 +353,7 @@ bool SaxParserBase::ParseFirst(OOXMLEventHandler* handler, const char* chunk, in
     mFailed = false;
     mHandler = handler;
     mHandler->startParsing(&mTokenService);
+    const ExternalEntityBlock block(ExternalEntityBlock::Allow::kNothing);
     mContext = xmlCreatePushParserCtxt(&sSaxHandlers, this, chunk, size, nullptr);
     if (!mContext) {
         Unbind();
@@ -361,7 +364,11 @@ bool SaxParserBase::ParseFirst(OOXMLEventHandler* handler, const char* chunk, in
 
 bool SaxParserBase::ParseNext(const char* chunk, int size, int terminate) {
     if (!mHandler || !mContext) return false;
-    const int result = xmlParseChunk(mContext, chunk, size, terminate);
+    int result = 0;
+    {
+        const ExternalEntityBlock block(ExternalEntityBlock::Allow::kNothing);
+        result = xmlParseChunk(mContext, chunk, size, terminate);
+    }
     if (result == 0 && terminate == 0) return true;
     mFailed = result != 0 || !mContext->wellFormed;
     Unbind();
@@ -379,7 +386,11 @@ bool SaxParserBase::Parse(OOXMLEventHandler* handler, _xmlParserCtxt* context) {
     if (!handler) return false;
     mHandler = handler;
     mHandler->startParsing(&mTokenService);
-    const int result = xmlParseDocument(context);
+    int result = 0;
+    {
+        const ExternalEntityBlock block(ExternalEntityBlock::Allow::kNothing);
+        result = xmlParseDocument(context);
+    }
     const bool wellFormed = result == 0 && context->wellFormed;
     Unbind();
     return wellFormed;
