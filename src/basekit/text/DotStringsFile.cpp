@@ -474,8 +474,7 @@ Error DotStringsManager::ParseFile() {
     start.SkipBlanks();
     Texts read;
     Scanner scanner(text);
-    // An id costs what the search for ids inside texts keeps of each of its characters: one past the bound is refused,
-    // named by where its entry starts, and no more of it than the bound is kept.
+    // An id past the bound is refused, named by where its entry starts, and no more of it than the bound is kept.
     IdPastBound past;
     const bool parsed =
         start.Peek() == u'<' ? ParseXMLForm(scanner, read, past) : ParseNotationForm(scanner, read, past);
@@ -484,7 +483,11 @@ Error DotStringsManager::ParseFile() {
         mParseStop.idLength = past.length;
         return Error::kFileDamaged;
     }
-    for (auto& [id, value] : read) mTexts.insert_or_assign(id, std::move(value));
+    // The entries move over whole, so that no id is held twice.
+    while (!read.empty()) {
+        auto entry = mTexts.insert(read.extract(read.begin()));
+        if (!entry.inserted) entry.position->second = std::move(entry.node.mapped());
+    }
     mKeyIndex.reset();
     return {};
 }

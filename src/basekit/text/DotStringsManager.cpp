@@ -1,122 +1,268 @@
 #include "basekit/text/DotStringsManager.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <limits>
-#include <unordered_map>
+#include <optional>
 #include <vector>
 
 namespace Zelto {
 
 /// Every id of a manager in one automaton (Aho and Corasick's), so that a search reads the text once, whatever the
-/// count of ids: each state is the longest end of the text read so far that begins some id, and knows the first id,
-/// in id order, that ends there or at any shorter end.
+/// count of ids: each place of the automaton is the longest end of the text read so far that begins some id, and knows
+/// the first id, in id order, that ends there or at any shorter end.
+///
+/// The automaton costs what its ids branch, not what they hold: its trie keeps a node only where an id ends or where
+/// ids part, and reads the run of units that leads to a node from an id that passes it, which the manager holds. A
+/// place inside a run keeps a record only where its fallback, the longest shorter end that begins an id, is not the
+/// empty one; the other places, most of those of long ids, fall back to the root.
 class DotStringsManager::KeyIndex {
 public:
+    /// The index views the ids of `texts`, which must outlive it unchanged.
     explicit KeyIndex(const std::map<unistring, unistring>& texts) {
         mIds.reserve(texts.size());
-        for (const auto& entry : texts) mIds.push_back(entry.first);
-        Build();
-        LinkFallbacks();
+        for (const auto& entry : texts) mIds.push_back(entry.first.view());
+        std::vector<uint32_t> parents;
+        BuildTrie(parents);
+        LinkFallbacks(parents);
     }
 
-    /// The first id, in id order, that occurs in the text; null for none.
-    const unistring* Find(View text) const {
-        uint32_t state = 0;
+    /// The first id, in id order, that occurs in the text; none for none.
+    std::optional<View> Find(View text) const {
+        Place place;
         uint32_t first = kNone;
-        for (const char16_t unit : text) {
-            state = Next(state, unit);
-            first = std::min(first, mStates[state].first);
-            if (first == 0) break;
+        for (size_t at = 0; at < text.size() && first != 0;) {
+            const Node& node = mNodes[place.node];
+            if (place.node == kRoot) {
+                // Most units of most texts begin no id.
+                const uint32_t child = mRootChildren[text[at++]];
+                if (child != kNone) {
+                    place = {child, 1};
+                    first = std::min(first, First(place));
+                }
+            } else if (place.depth < node.depth && !node.hasRecords) {
+                // Inside a run whose places hold no id and fall back to the root: as far along it as the text goes.
+                uint32_t depth = place.depth;
+                while (depth < node.depth && at < text.size() && node.units[depth] == text[at]) ++depth, ++at;
+                if (depth == place.depth) {
+                    place = {};  // where the text parts from the run, its unit is read again from the root
+                    continue;
+                }
+                place.depth = depth;
+                if (depth == node.depth) first = std::min(first, node.first);
+            } else {
+                place = Next(place, text[at++]);
+                first = std::min(first, First(place));
+            }
         }
-        return first == kNone ? nullptr : &mIds[first];
+        if (first == kNone) return std::nullopt;
+        return mIds[first];
     }
 
 private:
     static constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
+    static constexpr uint32_t kRoot = 0;
 
-    /// A state of the trie, numbered in depth-first order, so that a state's first child comes right after it. Ids
-    /// are long runs of states of one child each, so that is all that most states keep; the further children of a
-    /// state are found through `mEdges`.
-    struct State {
-        uint32_t fallback = 0;     ///< The state of the longest shorter end.
-        uint32_t first = kNone;    ///< The first id, in id order, that ends here or at a shorter end.
-        uint32_t nextSibling = 0;  ///< The next child of the same state, in unit order; 0 for none.
-        char16_t unit = 0;         ///< The unit that leads here.
-        bool hasChild = false;
+    /// A place of the automaton: `depth` units from the root on the way to `node`, and past the node above it; the
+    /// node itself where `depth` is the node's.
+    struct Place {
+        uint32_t node = kRoot;
+        uint32_t depth = 0;
+        bool operator==(const Place&) const = default;
     };
 
-    static uint64_t EdgeKey(uint32_t state, char16_t unit) { return (static_cast<uint64_t>(state) << 16) | unit; }
+    struct Node {
+        const char16_t* units = nullptr;  ///< Those of an id that passes here, which lead to the node.
+        uint32_t depth = 0;               ///< The length of what leads here from the root.
+        uint32_t above = 0;               ///< The depth of the node above.
+        uint32_t first = kNone;           ///< The first id, in id order, that ends here or at a shorter end.
+        Place fallback;                   ///< The longest shorter end that begins an id.
+        bool hasRecords = false;          ///< Whether a place of the run that leads here has a record.
+    };
 
-    /// The ids come in code-unit order, so each shares with the one before it the states of their common beginning,
-    /// and its own states follow them, each the first child of the one before.
-    void Build() {
-        mStates.emplace_back();
-        std::vector<uint32_t> path{0};  // the states of the last id read, by depth
+    /// A place inside a run whose fallback is not the root.
+    struct Record {
+        uint32_t depth = 0;
+        uint32_t first = kNone;
+        Place fallback;
+    };
+
+    /// The children of nodes by node and unit, in one table probed in place, so that a step costs one look.
+    class EdgeTable {
+    public:
+        uint32_t Find(uint64_t key) const {
+            if (mSlots.empty()) return kNone;
+            for (size_t at = SlotOf(key);; at = (at + 1) & (mSlots.size() - 1)) {
+                if (mSlots[at].child == kNone || mSlots[at].key == key) return mSlots[at].child;
+            }
+        }
+
+        void Set(uint64_t key, uint32_t child) {
+            if ((mCount + 1) * 2 > mSlots.size()) Grow();
+            for (size_t at = SlotOf(key);; at = (at + 1) & (mSlots.size() - 1)) {
+                Slot& slot = mSlots[at];
+                if (slot.child == kNone) ++mCount;
+                if (slot.child == kNone || slot.key == key) {
+                    slot = {key, child};
+                    return;
+                }
+            }
+        }
+
+    private:
+        struct Slot {
+            uint64_t key = 0;
+            uint32_t child = kNone;
+        };
+
+        size_t SlotOf(uint64_t key) const { return (key * 0x9E3779B97F4A7C15u) >> mShift; }
+
+        void Grow() {
+            std::vector<Slot> slots(std::max<size_t>(16, mSlots.size() * 2));
+            slots.swap(mSlots);
+            mShift = 64 - std::countr_zero(mSlots.size());
+            mCount = 0;
+            for (const Slot& slot : slots) {
+                if (slot.child != kNone) Set(slot.key, slot.child);
+            }
+        }
+
+        std::vector<Slot> mSlots;  // a power of two of them, at most half used
+        size_t mCount = 0;
+        int mShift = 64;
+    };
+
+    static uint64_t EdgeKey(uint32_t node, char16_t unit) { return (static_cast<uint64_t>(node) << 16) | unit; }
+
+    static char16_t UnitAt(const Node& node, uint32_t depth) { return node.units[depth]; }
+    bool IsNode(Place place) const { return place.depth == mNodes[place.node].depth; }
+
+    uint32_t Child(uint32_t node, char16_t unit) const {
+        if (node == kRoot) return mRootChildren[unit];
+        return mEdges.Find(EdgeKey(node, unit));
+    }
+
+    void SetChild(uint32_t node, char16_t unit, uint32_t child) {
+        if (node == kRoot) {
+            mRootChildren[unit] = child;
+        } else {
+            mEdges.Set(EdgeKey(node, unit), child);
+        }
+    }
+
+    /// The record of a place inside a run; null where the place falls back to the root.
+    const Record* RecordOf(Place place) const {
+        if (!mNodes[place.node].hasRecords) return nullptr;
+        const std::vector<Record>& records = mRecords[place.node];
+        const auto found = std::lower_bound(records.begin(), records.end(), place.depth,
+                                            [](const Record& record, uint32_t depth) { return record.depth < depth; });
+        return found != records.end() && found->depth == place.depth ? &*found : nullptr;
+    }
+
+    Place Fallback(Place place) const {
+        if (IsNode(place)) return mNodes[place.node].fallback;
+        const Record* record = RecordOf(place);
+        return record ? record->fallback : Place{};
+    }
+
+    uint32_t First(Place place) const {
+        if (IsNode(place)) return mNodes[place.node].first;
+        const Record* record = RecordOf(place);
+        return record ? record->first : kNone;
+    }
+
+    Place Next(Place place, char16_t unit) const {
+        for (;;) {
+            const Node& node = mNodes[place.node];
+            if (place.depth < node.depth) {
+                if (UnitAt(node, place.depth) == unit) return {place.node, place.depth + 1};
+            } else if (const uint32_t child = Child(place.node, unit); child != kNone) {
+                return {child, place.depth + 1};
+            }
+            if (place.node == kRoot) return {};
+            place = Fallback(place);
+        }
+    }
+
+    /// The ids come in code-unit order, so each parts from the one before it where their common beginning ends: at a
+    /// node of the one before, or inside the run that leads to one, which is then split there.
+    void BuildTrie(std::vector<uint32_t>& parents) {
+        mNodes.emplace_back();
+        parents.push_back(kRoot);
+        mRootChildren.assign(size_t{1} << 16, kNone);
+        std::vector<uint32_t> path{kRoot};  // the nodes of the last id, from the root
         View last;
         for (uint32_t rank = 0; rank < mIds.size(); ++rank) {
-            const View id = mIds[rank].view();
+            const View id = mIds[rank];
             if (id.empty()) continue;
-            size_t common = 0;
-            while (common < id.size() && common < last.size() && id[common] == last[common]) ++common;
-            // The state of the last id at the depth after the common part is the new one's elder sibling.
-            const uint32_t elder = path.size() > common + 1 ? path[common + 1] : 0;
-            path.resize(common + 1);
-            for (size_t depth = common; depth < id.size(); ++depth) {
-                const uint32_t parent = path.back();
-                const auto state = static_cast<uint32_t>(mStates.size());
-                mStates.push_back({0, kNone, 0, id[depth], false});
-                if (depth == common && elder) {
-                    mStates[elder].nextSibling = state;
-                    mEdges.emplace(EdgeKey(parent, id[depth]), state);
-                }
-                mStates[parent].hasChild = true;
-                path.push_back(state);
+            const auto common =
+                static_cast<uint32_t>(std::mismatch(id.begin(), id.end(), last.begin(), last.end()).first - id.begin());
+            while (path.size() > 1 && mNodes[path[path.size() - 2]].depth >= common) path.pop_back();
+            if (const uint32_t below = path.back(); mNodes[below].depth > common) {
+                const uint32_t parent = path[path.size() - 2];
+                const auto split = static_cast<uint32_t>(mNodes.size());
+                mNodes.push_back({mNodes[below].units, common, mNodes[below].above, kNone, {}});
+                parents.push_back(parent);
+                SetChild(parent, UnitAt(mNodes[split], mNodes[split].above), split);
+                mNodes[below].above = common;
+                parents[below] = split;
+                SetChild(split, UnitAt(mNodes[below], common), below);
+                path.back() = split;
             }
-            mStates[path.back()].first = std::min(mStates[path.back()].first, rank);
+            const auto leaf = static_cast<uint32_t>(mNodes.size());
+            mNodes.push_back({id.data(), static_cast<uint32_t>(id.size()), common, rank, {}});
+            parents.push_back(path.back());
+            SetChild(path.back(), id[common], leaf);
+            path.push_back(leaf);
             last = id;
         }
     }
 
-    uint32_t Edge(uint32_t state, char16_t unit) const {
-        if (!mStates[state].hasChild) return kNone;
-        if (mStates[state + 1].unit == unit) return state + 1;
-        if (mStates[state + 1].nextSibling == 0) return kNone;
-        const auto edge = mEdges.find(EdgeKey(state, unit));
-        return edge == mEdges.end() ? kNone : edge->second;
-    }
+    /// Depth by depth, so that a place's fallback, being shallower, is complete before the place: the fallback of a
+    /// place is where that of the place before it goes on the place's unit.
+    void LinkFallbacks(const std::vector<uint32_t>& parents) {
+        std::vector<uint32_t> byStart(mNodes.size() -
+                                      1);  // the nodes but the root, by the depth where their runs start
+        for (uint32_t node = 1; node < mNodes.size(); ++node) byStart[node - 1] = node;
+        std::stable_sort(byStart.begin(), byStart.end(),
+                         [&](uint32_t a, uint32_t b) { return mNodes[a].above < mNodes[b].above; });
 
-    uint32_t Next(uint32_t state, char16_t unit) const {
-        for (;;) {
-            if (const uint32_t next = Edge(state, unit); next != kNone) return next;
-            if (state == 0) return 0;
-            state = mStates[state].fallback;
+        // A run's records come in the order of their depths.
+        mRecords.resize(mNodes.size());
+        std::vector<std::pair<uint32_t, Place>> runs;  // the runs that reach this depth, with their last fallback
+        auto starting = byStart.begin();
+        for (uint32_t depth = 1; starting != byStart.end() || !runs.empty(); ++depth) {
+            for (; starting != byStart.end() && mNodes[*starting].above + 1 == depth; ++starting) {
+                runs.emplace_back(*starting, mNodes[parents[*starting]].fallback);
+            }
+            size_t kept = 0;
+            for (auto [node, fallback] : runs) {
+                Node& at = mNodes[node];
+                fallback = depth == 1 ? Place{} : Next(fallback, UnitAt(at, depth - 1));
+                if (depth == at.depth) {
+                    at.fallback = fallback;
+                    at.first = std::min(at.first, First(fallback));
+                    continue;
+                }
+                if (fallback != Place{}) {
+                    mRecords[node].push_back({depth, First(fallback), fallback});
+                    at.hasRecords = true;
+                }
+                runs[kept++] = {node, fallback};
+            }
+            runs.resize(kept);
         }
+        for (std::vector<Record>& records : mRecords) records.shrink_to_fit();
     }
 
-    /// Breadth first, so that a state's fallback, being shallower, is complete before the state.
-    void LinkFallbacks() {
-        std::vector<uint32_t> queue;
-        queue.reserve(mStates.size());
-        const auto children = [&](uint32_t state, auto visit) {
-            if (!mStates[state].hasChild) return;
-            for (uint32_t child = state + 1; child != 0; child = mStates[child].nextSibling) visit(child);
-        };
-        children(0, [&](uint32_t child) { queue.push_back(child); });
-        for (size_t at = 0; at < queue.size(); ++at) {
-            const uint32_t state = queue[at];
-            children(state, [&](uint32_t child) {
-                const uint32_t fallback = Next(mStates[state].fallback, mStates[child].unit);
-                mStates[child].fallback = fallback;
-                mStates[child].first = std::min(mStates[child].first, mStates[fallback].first);
-                queue.push_back(child);
-            });
-        }
-    }
-
-    std::vector<unistring> mIds;
-    std::vector<State> mStates;
-    /// The children of a state but its first, by the state and the unit that leads to them.
-    std::unordered_map<uint64_t, uint32_t> mEdges;
+    std::vector<View> mIds;
+    std::vector<Node> mNodes;
+    /// The children of the root, by unit; those of the other nodes are in `mEdges`.
+    std::vector<uint32_t> mRootChildren;
+    EdgeTable mEdges;
+    /// The records of the places inside the run that leads to each node, by depth.
+    std::vector<std::vector<Record>> mRecords;
 };
 
 unistring DotStringsManager::DeriveStringID(View prefix, View text) {
@@ -158,8 +304,8 @@ std::vector<unistring> DotStringsManager::GetMapKeys(View text) const {
 unistring DotStringsManager::ContainsMapKeyInString(View text) const {
     if (mTexts.empty() || text.empty()) return {};
     if (!mKeyIndex) mKeyIndex = std::make_shared<const KeyIndex>(mTexts);
-    const unistring* id = mKeyIndex->Find(text);
-    return id ? *id : unistring();
+    const std::optional<View> id = mKeyIndex->Find(text);
+    return id ? unistring(*id) : unistring();
 }
 
 bool DotStringsManager::UpdateMapValue(View id, const unistring& text) {

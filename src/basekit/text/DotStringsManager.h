@@ -71,6 +71,23 @@ public:
     DotStringsManager() = default;
     /// A manager for the strings file at `path`, which is neither read nor checked yet.
     explicit DotStringsManager(const UniversalPath& path) : mFilePath(path) {}
+    /// A copy has the ids and texts, the path and the last reading's stop; it makes its own search for ids when it
+    /// first searches, since the search views the ids of the manager that made it.
+    DotStringsManager(const DotStringsManager& other)
+        : mTexts(other.mTexts), mFilePath(other.mFilePath), mParseStop(other.mParseStop) {}
+    DotStringsManager& operator=(const DotStringsManager& other) {
+        if (this != &other) {
+            mTexts = other.mTexts;
+            mFilePath = other.mFilePath;
+            mParseStop = other.mParseStop;
+            mKeyIndex.reset();
+        }
+        return *this;
+    }
+    /// A move keeps the search, whose ids move with the texts.
+    DotStringsManager(DotStringsManager&&) = default;
+    DotStringsManager& operator=(DotStringsManager&&) = default;
+    ~DotStringsManager() = default;
 
     /// The name of the strings file of a language in a form: its two-letter code and the form's extension, such as
     /// "de.xml". The system type stands for the system's language; empty for an unknown form.
@@ -136,8 +153,7 @@ private:
     std::map<unistring, unistring> mTexts;
     UniversalPath mFilePath;
     ParseStop mParseStop;
-    /// Finds the ids inside a text, made on the first search after the ids changed; shared by copies, which have the
-    /// same ids until one of them changes.
+    /// Finds the ids inside a text, made on the first search after the ids changed; it views the ids of `mTexts`.
     mutable std::shared_ptr<const KeyIndex> mKeyIndex;
 };
 

@@ -111,6 +111,43 @@ TEST(DotStringsManagerTest, FindsWhatTryingEachIdInTurnFinds) {
     }
 }
 
+TEST(DotStringsManagerTest, FindsAmongLongIdsWhatTryingEachIdInTurnFinds) {
+    // Long ids made of a few long pieces and single units, so that they share long beginnings, part inside long runs,
+    // and hold each other's beginnings and ends far inside; the texts are cut from the ids and glued.
+    std::mt19937 random(23);
+    const std::u16string pieces[] = {std::u16string(40, u'a'),       std::u16string(25, u'b') + u"a", u"ab", u"b", u"c",
+                                     std::u16string(60, u'a') + u"c"};
+    const auto id = [&] {
+        std::u16string text;
+        for (size_t count = 1 + random() % 6; count > 0; --count) text += pieces[random() % std::size(pieces)];
+        return text;
+    };
+    for (int round = 0; round < 4; ++round) {
+        DotStringsManager strings;
+        std::vector<std::u16string> ids;
+        for (int i = 0; i < 40; ++i) {
+            ids.push_back(id());
+            (void)strings.UpdateMapValue(ids.back(), u"v");
+        }
+        for (int i = 0; i < 300; ++i) {
+            std::u16string text;
+            for (size_t count = 1 + random() % 4; count > 0; --count) {
+                const std::u16string& from = random() % 3 ? ids[random() % ids.size()] : pieces[random() % 6];
+                const size_t start = random() % from.size();
+                text += from.substr(start, 1 + random() % (from.size() - start));
+            }
+            unistring expected;
+            for (const auto& [key, value] : strings.GetEntries()) {
+                if (text.find(key.view()) != std::u16string::npos) {
+                    expected = key;
+                    break;
+                }
+            }
+            ASSERT_EQ(strings.ContainsMapKeyInString(text), expected) << unistring(text);
+        }
+    }
+}
+
 TEST(DotStringsManagerTest, NoPrefixLiesInsideAnother) {
     const std::u16string_view prefixes[] = {kDotStringsBaseTable,
                                             kDotStringsBaseTableField,
