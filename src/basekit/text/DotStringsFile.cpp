@@ -28,22 +28,99 @@ constexpr View kIdAttribute = u"id";
 /// How deep the elements of an XML strings file may nest; the format itself needs two levels.
 constexpr size_t kMaxDepth = 64;
 
-/// The text of a file's bytes, by its byte-order mark; UTF-8 without one.
-unistring DecodeFile(std::string_view bytes) {
-    Unicode::Encoding encoding = Unicode::Encoding::kUTF8;
-    if (bytes.starts_with(kUTF8Mark)) {
-        bytes.remove_prefix(kUTF8Mark.size());
-    } else if (bytes.starts_with(kUTF16LEMark)) {
-        bytes.remove_prefix(kUTF16LEMark.size());
-        encoding = Unicode::Encoding::kUTF16LE;
-    } else if (bytes.starts_with(kUTF16BEMark)) {
-        bytes.remove_prefix(kUTF16BEMark.size());
-        encoding = Unicode::Encoding::kUTF16BE;
-    }
-    unistring text;
-    (void)text.ConvertFromStdString(bytes, encoding);
-    return text;
+/// The encoding that a file's byte-order mark names, UTF-8 without one, and the length of the mark.
+std::pair<Unicode::Encoding, size_t> EncodingOf(std::string_view bytes) {
+    if (bytes.starts_with(kUTF8Mark)) return {Unicode::Encoding::kUTF8, kUTF8Mark.size()};
+    if (bytes.starts_with(kUTF16LEMark)) return {Unicode::Encoding::kUTF16LE, kUTF16LEMark.size()};
+    if (bytes.starts_with(kUTF16BEMark)) return {Unicode::Encoding::kUTF16BE, kUTF16BEMark.size()};
+    return {Unicode::Encoding::kUTF8, 0};
 }
+
+/// Appends the units of the bytes in the encoding, with U+FFFD for each malformed sequence.
+void AppendDecoded(std::string_view bytes, Unicode::Encoding encoding, unistring& out) {
+    if (encoding == Unicode::Encoding::kUTF8) {
+        out.AppendUTF8(bytes);
+        return;
+    }
+    unistring block;
+    (void)block.ConvertFromStdString(bytes, encoding);
+    out += block;
+}
+
+/// How many of the bytes decode as they would within a longer text: all but a sequence that the end may cut off.
+size_t WholeSequences(std::string_view bytes, Unicode::Encoding encoding) {
+    if (encoding != Unicode::Encoding::kUTF8) {
+        // A lead surrogate waits for its trail.
+        size_t whole = bytes.size() & ~size_t{1};
+        if (whole >= 2) {
+            const auto first = static_cast<unsigned char>(bytes[whole - 2]);
+            const auto second = static_cast<unsigned char>(bytes[whole - 1]);
+            const unsigned unit = encoding == Unicode::Encoding::kUTF16LE ? second << 8 | first : first << 8 | second;
+            if (Unicode::IsLeadSurrogate(unit)) whole -= 2;
+        }
+        return whole;
+    }
+    // A sequence ends before any byte that is no continuation byte, and no sequence has more than four bytes: the
+    // last such byte among the last four may begin one that goes on.
+    constexpr size_t kLongestSequence = 4;
+    for (size_t back = 1; back <= std::min(kLongestSequence, bytes.size()); ++back) {
+        if ((static_cast<unsigned char>(bytes[bytes.size() - back]) & 0xC0) != 0x80) return bytes.size() - back;
+    }
+    return bytes.size();
+}
+
+/// The units of a strings file a block at a time, so that a reading holds no more of the file than it has yet to pass.
+class FileUnits {
+public:
+    explicit FileUnits(const UniversalPath& path) : mFile(path) {}
+
+    Error Open() { return mFile.Open(File::Permission::kSharedRead); }
+    /// Appends the units of the next block; false once the file has ended, or failed to read, which GetError tells.
+    bool AppendNext(unistring& out) {
+        while (!mBytes.empty() || !mEnded) {
+            if (!mEnded) ReadBlock();
+            if (!mMarkRead) {
+                if (mBytes.size() < kUTF8Mark.size() && !mEnded) continue;
+                size_t mark = 0;
+                std::tie(mEncoding, mark) = EncodingOf(mBytes);
+                mBytes.erase(0, mark);
+                mMarkRead = true;
+            }
+            const size_t whole = mEnded ? mBytes.size() : WholeSequences(mBytes, mEncoding);
+            if (whole == 0) continue;
+            AppendDecoded(std::string_view(mBytes).substr(0, whole), mEncoding, out);
+            mBytes.erase(0, whole);
+            return true;
+        }
+        return false;
+    }
+    const Error& GetError() const { return mError; }
+
+private:
+    static constexpr size_t kBlockBytes = 64 * 1024;
+
+    void ReadBlock() {
+        const size_t had = mBytes.size();
+        size_t count = kBlockBytes;
+        mBytes.resize(had + count);
+        const Error error = mFile.Read(mBytes.data() + had, count);
+        mBytes.resize(had + count);
+        if (error == Error::kEndOfFile || (!error && count == 0)) {
+            mEnded = true;
+        } else if (error) {
+            mError = error;
+            mBytes.clear();
+            mEnded = true;
+        }
+    }
+
+    File mFile;
+    std::string mBytes;  ///< Read and not yet decoded.
+    Unicode::Encoding mEncoding = Unicode::Encoding::kUTF8;
+    bool mMarkRead = false;
+    bool mEnded = false;
+    Error mError;
+};
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == Unicode::kByteOrderMark; }
 
@@ -54,43 +131,88 @@ int HexDigit(char16_t c) {
     return -1;
 }
 
-/// A cursor over the text of a file, shared by both readers.
+/// A cursor over the text of a file, shared by both readers. It holds the units from a little before the cursor to as
+/// far as it has looked ahead, and takes more from the file as it goes.
 class Scanner {
 public:
-    explicit Scanner(View text) : mText(text) {}
+    explicit Scanner(FileUnits& source) : mSource(source) {}
 
-    bool AtEnd() const { return mPosition >= mText.size(); }
-    size_t Position() const { return mPosition; }
-    char16_t Peek() const { return AtEnd() ? u'\0' : mText[mPosition]; }
-    char16_t Take() { return AtEnd() ? u'\0' : mText[mPosition++]; }
-    bool LooksAt(View word) const { return mText.substr(mPosition).starts_with(word); }
+    bool AtEnd() { return !Have(1); }
+    /// From the start of the file.
+    size_t Position() const { return mPassed + mAt; }
+    char16_t Peek() { return Have(1) ? mWindow[mAt] : u'\0'; }
+    char16_t Take() { return Have(1) ? mWindow[mAt++] : u'\0'; }
+    bool LooksAt(View word) { return Have(word.size()) && Ahead().starts_with(word); }
     bool Skip(View word) {
         if (!LooksAt(word)) return false;
-        mPosition += word.size();
+        mAt += word.size();
         return true;
     }
     void SkipBlanks() {
-        while (!AtEnd() && IsBlank(Peek())) ++mPosition;
+        while (IsBlank(Peek())) ++mAt;
     }
     /// Moves past the next `end`; false when the text ends first.
     bool SkipPast(View end) {
-        const size_t found = mText.find(end, mPosition);
+        const size_t found = Find(end);
         if (found == View::npos) return false;
-        mPosition = found + end.size();
+        mAt = found + end.size();
         return true;
     }
-    /// The text up to the next `end`, which is passed; nothing when the text ends first.
+    /// The text up to the next `end`, which is passed; nothing when the text ends first. The view lasts until the
+    /// scanner is next used.
     std::optional<View> TakeUntil(View end) {
-        const size_t found = mText.find(end, mPosition);
+        const size_t found = Find(end);
         if (found == View::npos) return std::nullopt;
-        const View taken = mText.substr(mPosition, found - mPosition);
-        mPosition = found + end.size();
+        const View taken = mWindow.view().substr(mAt, found - mAt);
+        mAt = found + end.size();
         return taken;
+    }
+    /// How many units lie before the next `unit`, or before the end; looks no further than `most` units ahead.
+    size_t DistanceTo(char16_t unit, size_t most) {
+        for (size_t searched = 0;;) {
+            const size_t found = mWindow.view().find(unit, mAt + searched);
+            if (found != View::npos) return std::min(found - mAt, most);
+            searched = mWindow.size() - mAt;
+            if (searched >= most || !Have(searched + 1)) return std::min(searched, most);
+        }
     }
 
 private:
-    View mText;
-    size_t mPosition = 0;
+    /// Units already passed that the window keeps before it drops them.
+    static constexpr size_t kKeptBehind = 64 * 1024;
+
+    View Ahead() const { return mWindow.view().substr(mAt); }
+
+    /// Whether `count` units lie ahead, taking more from the file for them where it has them.
+    bool Have(size_t count) {
+        while (mWindow.size() - mAt < count) {
+            if (mAt > kKeptBehind) {
+                mWindow.erase(0, mAt);
+                mPassed += mAt;
+                mAt = 0;
+            }
+            if (!mSource.AppendNext(mWindow)) return false;
+        }
+        return true;
+    }
+
+    /// Where the next `word` starts, in the window; npos when the text ends first.
+    size_t Find(View word) {
+        for (size_t from = mAt;;) {
+            const size_t found = mWindow.view().find(word, from);
+            if (found != View::npos) return found;
+            // A word that the window's end cuts off starts within its last units.
+            const size_t start = from - mAt;
+            const size_t searched = mWindow.size() - mAt;
+            if (!Have(searched + 1)) return View::npos;
+            from = mAt + std::max(start, searched >= word.size() ? searched - word.size() + 1 : 0);
+        }
+    }
+
+    FileUnits& mSource;
+    unistring mWindow;
+    size_t mAt = 0;      ///< The cursor, in the window.
+    size_t mPassed = 0;  ///< The units that the window has dropped.
 };
 
 // The XML form
@@ -139,6 +261,8 @@ bool AppendReference(Scanner& scanner, unistring& out) {
 /// units, what follows is passed over and counted in `passed` alone, so that `out` holds no more than that.
 bool TakeCharacterData(Scanner& scanner, char16_t stop, unistring& out, size_t most = SIZE_MAX,
                        size_t* passed = nullptr) {
+    // Read unit by unit, a long text would be held in up to twice its room.
+    out.reserve(out.size() + scanner.DistanceTo(stop, most));
     while (!scanner.AtEnd() && scanner.Peek() != stop) {
         if (passed && out.size() >= most) {
             for (; !scanner.AtEnd() && scanner.Peek() != stop; scanner.Take()) ++*passed;
@@ -444,19 +568,34 @@ namespace {
 /// How many characters on each side of where a reading stopped its account shows.
 constexpr size_t kCharactersAround = 40;
 
-DotStringsManager::ParseStop StopAt(View text, size_t position) {
-    position = std::min(position, text.size());
-    const View before = text.substr(0, position);
-    const size_t lineStart = before.rfind(u'\n');
-    DotStringsManager::ParseStop stop;
-    stop.line = static_cast<size_t>(std::ranges::count(before, u'\n')) + 1;
-    stop.column = position - (lineStart == View::npos ? 0 : lineStart + 1) + 1;
+/// Where a reading of the file stopped, told from the file read again a block at a time.
+Error StopIn(const UniversalPath& path, size_t position, DotStringsManager::ParseStop& stop) {
+    FileUnits units(path);
+    if (Error error = units.Open()) return error;
     const size_t from = position > kCharactersAround ? position - kCharactersAround : 0;
-    std::u16string around(text.substr(from, position - from + kCharactersAround));
+    const size_t to = position + kCharactersAround;
+    size_t lines = 0;
+    size_t lineStart = 0;
+    size_t read = 0;
+    std::u16string around;
+    for (unistring block; read < to && units.AppendNext(block); block.clear()) {
+        const View text = block.view();
+        for (size_t at = 0; at < text.size() && read + at < to; ++at) {
+            if (read + at < position && text[at] == u'\n') {
+                ++lines;
+                lineStart = read + at + 1;
+            }
+            if (read + at >= from) around += text[at];
+        }
+        read += text.size();
+    }
+    if (units.GetError()) return units.GetError();
+    stop.line = lines + 1;
+    stop.column = std::min(position, read) - lineStart + 1;
     std::ranges::replace_if(
         around, [](char16_t c) { return c == u'\n' || c == u'\r' || c == u'\t'; }, u' ');
     stop.around = unistring(around);
-    return stop;
+    return {};
 }
 
 }  // namespace
@@ -464,22 +603,21 @@ DotStringsManager::ParseStop StopAt(View text, size_t position) {
 Error DotStringsManager::ParseFile() {
     mParseStop = {};
     if (!File::Exists(mFilePath)) return Error::kFileNotFound;
-    std::string bytes;
-    if (Error error = File::ReadAll(mFilePath, bytes)) return error;
-    const unistring text = DecodeFile(bytes);
-    std::string().swap(bytes);
-
-    // The XML form is told by its first mark-up; whatever else the file holds must be the notation.
-    Scanner start(text);
-    start.SkipBlanks();
+    FileUnits units(mFilePath);
+    if (Error error = units.Open()) return error;
+    Scanner scanner(units);
+    // Both forms begin with blanks that they pass over; the XML form is told by its first mark-up, and whatever else
+    // the file holds must be the notation.
+    scanner.SkipBlanks();
     Texts read;
-    Scanner scanner(text);
     // An id past the bound is refused, named by where its entry starts, and no more of it than the bound is kept.
     IdPastBound past;
     const bool parsed =
-        start.Peek() == u'<' ? ParseXMLForm(scanner, read, past) : ParseNotationForm(scanner, read, past);
+        scanner.Peek() == u'<' ? ParseXMLForm(scanner, read, past) : ParseNotationForm(scanner, read, past);
+    if (units.GetError()) return units.GetError();
     if (!parsed) {
-        mParseStop = StopAt(text, past.length ? past.position : scanner.Position());
+        read.clear();
+        if (Error error = StopIn(mFilePath, past.length ? past.position : scanner.Position(), mParseStop)) return error;
         mParseStop.idLength = past.length;
         return Error::kFileDamaged;
     }

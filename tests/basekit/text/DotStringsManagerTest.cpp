@@ -260,6 +260,62 @@ TEST_F(StringsFileTest, ReadsFilesThatOthersWrote) {
     EXPECT_EQ(notation.GetMapValue(u"Script.Éé"), u"é");
 }
 
+TEST_F(StringsFileTest, AFileReadsAsAWholeWhereverItsPiecesEnd) {
+    // Characters of one to four bytes, and of a surrogate pair, over a file much longer than the pieces it is read in.
+    std::map<unistring, unistring> expected;
+    std::u16string xml = u"<DotStrings>\n";
+    std::u16string notation;
+    for (int n = 0; n < 6000; ++n) {
+        const std::u16string number = unistring::NumToString(static_cast<uint64_t>(n)).view().data();
+        const std::u16string id = u"Text.é€😀" + number + std::u16string(n % 7, u'ü');
+        std::u16string text = std::u16string(n % 5, u'x') + u"Zürich 東京 😀 " + number;
+        for (int pairs = n % 3 ? 0 : 50; pairs > 0; --pairs) text += u"😀";
+        expected.emplace(id, text);
+        xml += u"<String id=\"" + id + u"\">" + text + u"</String>\n";
+        notation += u"\"" + id + u"\" = \"" + text + u"\";\n";
+    }
+    xml += u"</DotStrings>\n";
+    const auto utf16 = [](std::u16string_view text, bool little) {
+        std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+        for (const char16_t unit : text) {
+            const char low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
+            bytes += little ? std::string{low, high} : std::string{high, low};
+        }
+        return bytes;
+    };
+    for (const std::string& bytes : {unistring(xml).ToUTF8(), "\xEF\xBB\xBF" + unistring(notation).ToUTF8(),
+                                     utf16(xml, true), utf16(notation, false)}) {
+        DotStringsManager strings;
+        ASSERT_FALSE(Parse(bytes, strings)) << bytes.substr(0, 40);
+        EXPECT_EQ(strings.GetEntries(), expected) << bytes.substr(0, 40);
+    }
+
+    // Malformed sequences read as they do in the whole text, one replacement character for each.
+    std::string malformed = "<DotStrings>";
+    std::map<unistring, unistring> replaced;
+    for (int n = 0; n < 6000; ++n) {
+        const std::string id = "Text." + std::to_string(n);
+        const std::string text = std::string(n % 4, 'x') + "\xE2\x82 \x80\x80\xF0\x9F\x98\xC3" + std::to_string(n);
+        malformed += "<String id=\"" + id + "\">" + text + "</String>\n";
+        replaced.emplace(unistring::FromUTF8(id), unistring().AppendUTF8(text));
+    }
+    DotStringsManager lenient;
+    ASSERT_FALSE(Parse(malformed + "</DotStrings>", lenient));
+    EXPECT_EQ(lenient.GetEntries(), replaced);
+
+    // A fault far into the file is told by its line and column, with the characters around it.
+    std::string broken = unistring(xml.substr(0, xml.rfind(u"</DotStrings>"))).ToUTF8();
+    broken += "<String id=\"Text.Last\">Zürich <Bad</String>\n</DotStrings>\n";
+    DotStringsManager strings;
+    ASSERT_TRUE(strings.UpdateMapValue(u"Layout.A", u"Before"));
+    EXPECT_EQ(Parse(broken, strings), Error::kFileDamaged);
+    EXPECT_EQ(strings.GetEntries().size(), 1u);
+    EXPECT_EQ(strings.GetParseStop().line, 6002u);
+    // The reading stops after "<Bad", 34 units into its line; 40 units on each side, its line breaks as spaces.
+    EXPECT_EQ(strings.GetParseStop().column, 35u);
+    EXPECT_EQ(strings.GetParseStop().around, u"ring> <String id=\"Text.Last\">Zürich <Bad</String> </DotStrings> ");
+}
+
 TEST_F(StringsFileTest, AFileAddsToTheTextsAndReplacesThoseOfItsIds) {
     DotStringsManager strings;
     ASSERT_TRUE(strings.UpdateMapValue(u"Layout.Kept", u"Kept"));
