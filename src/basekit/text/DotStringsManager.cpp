@@ -15,8 +15,8 @@ namespace Zelto {
 ///
 /// The automaton costs what its ids branch, not what they hold: its trie keeps a node only where an id ends or where
 /// ids part, and reads the run of units that leads to a node from an id that passes it, which the manager holds. A
-/// place inside a run keeps a record only where its fallback, the longest shorter end that begins an id, is not the
-/// empty one; the other places, most of those of long ids, fall back to the root.
+/// place inside a run keeps a record only where its fallback, the longest shorter end that begins an id, is longer than
+/// one unit; the other places, nearly all of those of long ids, fall back to their last unit alone, or to the root.
 class DotStringsManager::KeyIndex {
 public:
     /// The index views the ids of `texts`, which must outlive it unchanged.
@@ -42,11 +42,13 @@ public:
                     first = std::min(first, First(place));
                 }
             } else if (place.depth < node.depth && !node.hasRecords) {
-                // Inside a run whose places hold no id and fall back to the root: as far along it as the text goes.
+                // Inside a run whose places fall back to their last units alone: as far along it as the text goes.
                 uint32_t depth = place.depth;
-                while (depth < node.depth && at < text.size() && node.units[depth] == text[at]) ++depth, ++at;
+                for (; depth < node.depth && at < text.size() && node.units[depth] == text[at]; ++depth, ++at) {
+                    if (mRootChildren[text[at]] != kNone) first = std::min(first, FirstOfUnit(text[at]));
+                }
                 if (depth == place.depth) {
-                    place = {};  // where the text parts from the run, its unit is read again from the root
+                    place = Fallback(place);  // where the text parts from the run, its unit is read again from there
                     continue;
                 }
                 place.depth = depth;
@@ -81,7 +83,7 @@ private:
         bool hasRecords = false;          ///< Whether a place of the run that leads here has a record.
     };
 
-    /// A place inside a run whose fallback is not the root.
+    /// A place inside a run whose fallback is longer than one unit.
     struct Record {
         uint32_t depth = 0;
         uint32_t first = kNone;
@@ -160,16 +162,30 @@ private:
         return found != records.end() && found->depth == place.depth ? &*found : nullptr;
     }
 
+    /// The place of the one unit alone; the root where no id begins with it.
+    Place PlaceOfUnit(char16_t unit) const {
+        const uint32_t child = mRootChildren[unit];
+        return child == kNone ? Place{} : Place{child, 1};
+    }
+
+    /// The id of the one unit alone, where there is one.
+    uint32_t FirstOfUnit(char16_t unit) const {
+        const uint32_t child = mRootChildren[unit];
+        return child != kNone && mNodes[child].depth == 1 ? mNodes[child].first : kNone;
+    }
+
+    /// A place without a record falls back to its last unit alone, which is the longest shorter end that begins an
+    /// id wherever none longer does.
     Place Fallback(Place place) const {
         if (IsNode(place)) return mNodes[place.node].fallback;
-        const Record* record = RecordOf(place);
-        return record ? record->fallback : Place{};
+        if (const Record* record = RecordOf(place)) return record->fallback;
+        return place.depth > 1 ? PlaceOfUnit(UnitAt(mNodes[place.node], place.depth - 1)) : Place{};
     }
 
     uint32_t First(Place place) const {
         if (IsNode(place)) return mNodes[place.node].first;
-        const Record* record = RecordOf(place);
-        return record ? record->first : kNone;
+        if (const Record* record = RecordOf(place)) return record->first;
+        return place.depth > 1 ? FirstOfUnit(UnitAt(mNodes[place.node], place.depth - 1)) : kNone;
     }
 
     Place Next(Place place, char16_t unit) const {
@@ -245,7 +261,7 @@ private:
                     at.first = std::min(at.first, First(fallback));
                     continue;
                 }
-                if (fallback != Place{}) {
+                if (fallback.depth > 1) {
                     mRecords[node].push_back({depth, First(fallback), fallback});
                     at.hasRecords = true;
                 }
