@@ -245,6 +245,12 @@ class Generator:
             steps.insert(1, f'<Step enable="True" id="39" name="Sort Records"><NoInteract state="True"/>'
                             f'<Restore state="True"/><SortList value="True"><Sort type="Ascending"><PrimaryField>'
                             '<Field table="T1" id="2" name="Name"/></PrimaryField></Sort></SortList></Step>')
+        # Whether the field names head the columns of a workbook, which each grammar writes in words of its own.
+        self.names_head = self.maybe()
+        steps.insert(-1, f'<Step enable="True" id="143" name="Save Records as Excel"><NoInteract state="{self.maybe()}"/>'
+                         '<Restore state="True"/><UniversalPathList>file:AllT1.xlsx</UniversalPathList>'
+                         f'<SaveType value="{self.pick("BrowsedRecords", "CurrentRecord")}"/>'
+                         f'<UseFieldNames state="{self.names_head}"/></Step>')
         return f'<tfxmlsnippet type="TFObjectList"><Script name="Run">{"".join(steps)}</Script></tfxmlsnippet>'
 
 
@@ -400,6 +406,10 @@ def check_roads(tessaform, seed):
     for catalog, names in CLASSIC:
         again = tessaform("copy", "classic.tfp12", catalog, *names, "--classic").stdout
         assert_same([comparable(again)], [comparable(classic[catalog])], catalog)
+    # Each file's script means what the generator wrote; a copy of the second grammar keeps only a step's switches.
+    for file in "db", "made", "commented", "split", "classic":
+        listing = tessaform("scripts", f"{file}.tfp12", "Run").stdout
+        assert ("Use field names as column names" in listing) == made.names_head, (file, listing)
 
 
 @pytest.mark.parametrize("seed", range(3))
