@@ -74,6 +74,19 @@ void SearchAmongLongIds(benchmark::State& state) {
     Search(state, strings, texts);
 }
 
+/// Texts of 100,000 to 800,000 units that go far down long ids and part from them again and again, among ids that
+/// share their first 1,000 units: the time should grow with the text alone.
+void SearchLongTexts(benchmark::State& state) {
+    DotStringsManager strings;
+    const std::u16string stem = u"Text." + std::u16string(1000, u'x');
+    for (int n = 0; n < 100; ++n) (void)strings.UpdateMapValue(stem + Number(n) + u".", u"v");
+    std::u16string text;
+    while (std::ssize(text) < state.range(0)) text += stem.substr(0, 500 + text.size() % 500) + u"y";
+    const std::vector<std::u16string> texts{text};
+    Search(state, strings, texts);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 /// The index made anew for 1.25 to 10 MB of ids of 60,000 units each, and one search through it.
 void IndexLongIds(benchmark::State& state) {
     DotStringsManager strings;
@@ -96,6 +109,7 @@ BENCHMARK(SearchAmongLongIds)
     ->Arg(5'000'000)
     ->Arg(10'000'000)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(SearchLongTexts)->Arg(100'000)->Arg(200'000)->Arg(400'000)->Arg(800'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(IndexLongIds)->Arg(1'250'000)->Arg(2'500'000)->Arg(5'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
