@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "basekit/text/Text.h"
 #include "basekit/thread/TaskHandler.h"
 #include "basekit/thread/Thread.h"
 #include "datacore/calc/DBCalcFormula.h"
@@ -18,6 +19,7 @@
 #include "datacore/schema/DBTableAliasCatalog.h"
 #include "datacore/schema/sources/DBFileReference.h"
 #include "engine/runtime/SMScriptRuntime.h"
+#include "engine/script/options/TFMailOptions.h"
 #include "engine/session/TFFileUser.h"
 #include "host/HostEnvironment.h"
 #include "host/HostError.h"
@@ -26,6 +28,7 @@
 #include "support/datacore/FileHolder.h"
 #include "support/datacore/HTTPPeer.h"
 #include "support/datacore/RecordBuilder.h"
+#include "support/engine/SMTPPeer.h"
 #include "support/engine/ScriptRunner.h"
 #include "support/engine/SessionFixture.h"
 
@@ -272,10 +275,55 @@ TEST_F(ManyThreadsTest, ARequestAnswersWhileAScriptWaitsForAServer) {
     EXPECT_EQ(Request(File(), R"({"action": "create", "layouts": "Invoices", "fieldData": {"Item": "meanwhile"}})"),
               "0");
     EXPECT_EQ(fetching.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+    // The runtime stays the waiting script's: a script of another thread waits for it to end.
+    session.SetWorkWait(TFSession::kWorkWait);
+    auto greeting = std::async(std::launch::async, [&] {
+        unistring result;
+        const Error error = session.GetSMScriptRuntime().ExecuteScript(File(), u"Greet", {}, &result);
+        return std::to_string(error.GetCode()) + ": " + result.ToUTF8();
+    });
+    EXPECT_EQ(greeting.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
     server.OpenGate();
     EXPECT_EQ(fetching.get(), "0: 0 Zed");
+    EXPECT_EQ(greeting.get(), "0: Hello");
     EXPECT_EQ(GetColumn(File(), customers.name), (Texts{"Zed", "Grace", "Linus"}));
     EXPECT_EQ(GetColumn(File(), invoices.item), (Texts{"Tea", "Jam", "meanwhile"}));
+}
+
+// A script that sends a mail lets go of the session while the mail server answers: a request of another thread
+// answers meanwhile.
+TEST_F(ManyThreadsTest, ARequestAnswersWhileAScriptWaitsForAMailServer) {
+    const SMTPPeer server(SMTPPeer::Mode::kGated);
+    auto& session = static_cast<HostSession&>(Session());
+    session.SetWorkWait(std::chrono::milliseconds(500));
+    TFWindowModel* window = nullptr;
+    ASSERT_FALSE(session.OpenLayout(File(), u"Customers", window));
+    ScriptWriter script(File(), u"Mail");
+    script.Add(StepId::kSendMail)
+        .Flag(StepFlag::kNoInteract)
+        .With([&](ScriptStep& step, ScriptStepList& list) {
+            using Slot = TFMailOptions::CalculationSlot;
+            TFMailOptions options;
+            options.viaSMTP = true;
+            options.calculations[Slot::kSMTPServer].text = Text(u"\"127.0.0.1\"");
+            options.calculations[Slot::kSMTPPort].text = Text(unistring::NumToString(server.Port()));
+            options.calculations[Slot::kSenderAddress].text = Text(u"\"desk@example.test\"");
+            options.calculations[Slot::kTo].text = Text(u"\"ada@example.test\"");
+            ASSERT_TRUE(options.SaveSettings(step, list));
+        })
+        .Exit(u"Get(LastError)");
+    script.Commit();
+
+    auto mailing = std::async(std::launch::async, [&] {
+        unistring result;
+        const Error error = session.GetSMScriptRuntime().ExecuteScript(File(), u"Mail", {}, &result);
+        return std::to_string(error.GetCode()) + ": " + result.ToUTF8();
+    });
+    ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(server.MessageFile()); }));
+    EXPECT_EQ(Request(File(), R"({"layouts": "Customers", "recordId": 1})"), "0");
+    EXPECT_EQ(mailing.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+    server.OpenGate();
+    EXPECT_EQ(mailing.get(), "0: 0");
 }
 
 // A request that opens a related file, which a writer of another process holds, waits for it apart from the session:

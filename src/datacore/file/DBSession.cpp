@@ -31,9 +31,10 @@ unistring GetSystemAccountName() {
 
 }  // namespace
 
-std::unique_lock<LongWaitMutex> DBSession::HoldWork(Error* refused) const {
-    if (mWork.Grab([] { return Task().IsAborted(); }, mWorkWait.load()))
-        return std::unique_lock(mWork, std::adopt_lock);
+std::unique_lock<LongWaitMutex> DBSession::HoldWork(Error* refused) const { return HoldTurn(mWork, refused); }
+
+std::unique_lock<LongWaitMutex> DBSession::HoldTurn(LongWaitMutex& turn, Error* refused) const {
+    if (turn.Grab([] { return Task().IsAborted(); }, mWorkWait.load())) return std::unique_lock(turn, std::adopt_lock);
     if (refused) *refused = Task().IsAborted() ? Error::kUserCanceled : Error::kInUse;
     return {};
 }

@@ -175,6 +175,8 @@ public:
     /// work wait, and hears a stop of the waiting thread's task (Task::IsAborted); either gives a lock that owns
     /// nothing, with kInUse or kUserCanceled in `refused`.
     std::unique_lock<LongWaitMutex> HoldWork(Error* refused = nullptr) const;
+    /// Takes `turn`, a lock of other work of the session, as HoldWork takes the session's work.
+    std::unique_lock<LongWaitMutex> HoldTurn(LongWaitMutex& turn, Error* refused = nullptr) const;
     /// How long a wait for the session's work lasts: kWorkWait unless the host sets another. Any thread may ask or set.
     static constexpr std::chrono::milliseconds kWorkWait{10'000};
     void SetWorkWait(std::chrono::milliseconds wait) { mWorkWait = wait; }

@@ -36,8 +36,11 @@ HBAbstractKey SMScriptRuntime::ConvertScriptNameToKey(const TFFileUser& file, co
 
 DBError SMScriptRuntime::ExecuteScript(TFFileUser& file, const unistring& scriptName, const unistring& parameter,
                                        unistring* result) {
-    // Requests of the data API from other threads wait for the script.
+    // The runtime's stack is the script's until it ends, also while it lets go of the session: another thread's
+    // script waits for it first, holding nothing, and requests of the data API wait for the session.
     Error refused;
+    const auto turn = mHeadlessSession.HoldTurn(mScriptTurn, &refused);
+    if (!turn.owns_lock()) return refused;
     const auto work = mHeadlessSession.HoldWork(&refused);
     if (!work.owns_lock()) return refused;
     TFWindowModel* window = file.GetDefaultWindow();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "basekit/thread/LongWaitMutex.h"
 #include "engine/runtime/ScriptRuntimeBase.h"
 
 namespace Zelto {
@@ -13,7 +14,9 @@ public:
 
     /// Runs a script to its end in the file's default window, and answers its last error. `result` may be null, and is
     /// left alone when the script returns nothing. Fails with kWindowMissing, or as CallScript does; a script that was
-    /// cancelled other than through the session gives kCommandUnknown.
+    /// cancelled other than through the session gives kCommandUnknown. Scripts of other threads wait for this one
+    /// to end, also while it waits for another process and has let go of the session (DBSession::OutsideWork), and
+    /// are then refused as the session's work is (kInUse, kUserCanceled).
     virtual DBError ExecuteScript(TFFileUser& file, const unistring& scriptName, const unistring& parameter,
                                   unistring* result);
     /// Returns when no script is left to run.
@@ -41,6 +44,8 @@ private:
     unistring* mResult = nullptr;
     /// The stack id of the script that ExecuteScript has called; 0 for none.
     uint64_t mRunnerFrame = 0;
+    /// Held by ExecuteScript from the start of its script to its end.
+    LongWaitMutex mScriptTurn;
 };
 
 }  // namespace Zelto

@@ -4,7 +4,7 @@ namespace Zelto::Test {
 namespace {
 
 std::vector<std::string> Arguments(SMTPPeer::Mode mode, ServerCertificate certificate) {
-    constexpr const char* kModes[] = {"plain", "starttls", "tls", "private", "old", "flood", "drip", "slow"};
+    constexpr const char* kModes[] = {"plain", "starttls", "tls", "private", "old", "flood", "drip", "slow", "gated"};
     const bool secure = mode == SMTPPeer::Mode::kStartTLS || mode == SMTPPeer::Mode::kTLS;
     return {kModes[static_cast<size_t>(mode)], secure ? TestAuthority::CertificateFile(certificate).string() : ""};
 }

@@ -9,7 +9,7 @@ namespace Zelto::Test {
 ///
 /// Two modes talk without end: `kFlood` greets with "220-" lines as fast as they go, and `kDrip` answers the first
 /// command, which it logs, with a "250-" line every 50 ms. `kSlowAnswer` takes a second to answer the end of a
-/// message that it has kept.
+/// message that it has kept, and `kGated` answers it once OpenGate was called, or after 30 seconds without it.
 class SMTPPeer : public LocalPeer {
 public:
     enum class Mode {
@@ -21,6 +21,7 @@ public:
         kFlood,
         kDrip,
         kSlowAnswer,
+        kGated,
     };
 
     static constexpr const char* kUser = "ann";
@@ -28,6 +29,8 @@ public:
 
     explicit SMTPPeer(Mode mode = Mode::kPlain, ServerCertificate certificate = ServerCertificate::kTrusted);
 
+    /// Lets the messages of `kGated` be answered.
+    void OpenGate() const { WriteFile(Folder() / "open", ""); }
     /// The messages count from 1.
     std::filesystem::path MessageFile(int number = 1) const { return Folder() / (std::to_string(number) + ".eml"); }
 };

@@ -54,6 +54,10 @@ class Handler:
         log("DATA", "secure" if server.transport.get_extra_info("ssl_object") else "clear")
         if mode == "slow":
             await asyncio.sleep(1)
+        for _ in range(3000 if mode == "gated" else 0):
+            if (folder / "open").exists():
+                break
+            await asyncio.sleep(0.01)
         return "250 OK"
 
 
