@@ -359,7 +359,7 @@ private:
         if (!document || mFileWatch.Failed()) return false;
         if (!EntityBudget().Spend(*document)) return Fail(EntityBudget::kExhaustedMessage);
 
-        exsltRegisterAll();
+        RegisterExtensions();
         xmlResetLastError();
         // The stylesheet's reading holds twice the input's nodes and the free ones at most, and the transform twice
         // the input's and the stylesheet's. Every document of the reading stops within a read of its bytes past it.
@@ -485,10 +485,18 @@ private:
         return document ? Compile(std::move(document)) : nullptr;
     }
 
+    /// The first registration also starts libxslt, which may not start on two threads at once.
+    static void RegisterExtensions() {
+        static std::once_flag sRegistered;
+        std::call_once(sRegistered, [] {
+            xsltInitGlobals();
+            exsltRegisterAll();
+        });
+    }
+
     /// The stylesheet takes the document only where it is made. Where libxslt's own words on what it found wrong
     /// reached the transform, they stand alone.
     Stylesheet Compile(LibxmlDocument document) {
-        xsltInitGlobals();
         Stylesheet stylesheet(xsltNewStylesheet());
         if (!stylesheet) return nullptr;
         std::string faults;
@@ -540,7 +548,6 @@ private:
 }  // namespace
 
 bool TF_XSL::transform(const unistring& xmlPath, const unistring& xslPath, const unistring& outputPath) {
-    const MutexHolder oneAtATime(mLock);
     Brake brake;
     const StopWatch watch(brake, Thread::CurrentThread().GetTaskHandler());
     const QuietLibxml quiet;

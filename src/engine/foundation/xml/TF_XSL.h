@@ -8,8 +8,9 @@
 
 namespace Zelto {
 
-/// Applies XSLT stylesheets, with the EXSLT extensions. The transforms of a process run one at a time, load no
-/// external entity or DTD and process no XInclude. A stylesheet reads no document but its input, itself and the
+/// Applies XSLT stylesheets, with the EXSLT extensions. Transforms run on any number of threads at once, each with a
+/// `TF_XSL` of its own, and a transform that waits for a server holds up no other; they load no external entity or
+/// DTD and process no XInclude. A stylesheet reads no document but its input, itself and the
 /// stylesheets that it imports or includes, these from local files or the server of a stylesheet given as a URL, and
 /// writes no file: document() of any other, and xsl:document or exsl:document, fail the transform. What comes from a
 /// server is fetched through the library's URL layer, within the thread's `DocumentBound`, and a fetch that fails

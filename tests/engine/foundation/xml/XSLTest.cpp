@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <future>
 #include <optional>
 #include <thread>
 
@@ -251,6 +252,29 @@ TEST_F(XSLTest, ReadsOnlyItsOwnDocumentsAndWritesNothing) {
     EXPECT_FALSE(server.WasReached());
     EXPECT_FALSE(std::filesystem::exists(mFolder / "written"));
     EXPECT_FALSE(std::filesystem::exists(mFolder / "out"));
+}
+
+// A transform that waits for a server's answer holds up no transform of another thread, which ends meanwhile.
+TEST_F(XSLTest, ATransformThatWaitsForAServerHoldsUpNoOtherThreadsTransform) {
+    const Zelto::Test::HTTPPeer server;
+    const std::string path = "/gate?body=" + TFURLParser::PercentEncode(mCopyText);
+    const UniversalPath input = FileWith("waiting.xml", "<a b='2'>1</a>");
+    std::thread waiting([&] {
+        TF_XSL xsl;
+        EXPECT_TRUE(
+            xsl.transform(input.GetCommandLineFormat(), server.URL(path), unistring((mFolder / "waited").string())))
+            << xsl.errorText;
+    });
+    for (int look = 0; look < 1000 && server.Log().empty(); ++look)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    auto local = std::async(std::launch::async, [&] { return Transform("<a>x</a>", mCopyText); });
+    const bool endedMeanwhile = local.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    server.OpenGate();
+    waiting.join();
+    EXPECT_TRUE(endedMeanwhile);
+    EXPECT_TRUE(local.get()) << mXSL.errorText;
+    EXPECT_EQ(ReadFile(mFolder / "out"), "x");
+    EXPECT_EQ(ReadFile(mFolder / "waited"), "12");
 }
 
 // A stylesheet given as a URL, and what it imports from its server, come through the library's URL layer, over TLS
