@@ -155,6 +155,25 @@ TEST_F(JsonDocumentTest, OnlyTheTextAsItWasWrittenIsTakenFromWhatWasKept) {
     EXPECT_EQ(Solve(R"(JSONSetElement($d; "[+]"; 4; JSONNumber))"), "[1,2,3,4]");
 }
 
+TEST_F(JsonDocumentTest, ANameThatHoldsANullCharacterNamesItsOwnMember) {
+    // The path "\0" names that member alone, neither "" nor "\0\0".
+    SetVariable(u"$p", std::string(1, '\0'));
+    const std::vector<std::string> changes = {
+        R"(JSONDeleteElement($d; $p))",
+        R"(JSONSetElement($d; $p; 4; JSONNumber))",
+        R"(JSONDeleteElement($d; $p))",
+    };
+    const std::vector<std::string> expected = {
+        R"({"":3,"\u0000\u0000":2})", "", R"({"":3,"\u0000":4,"\u0000\u0000":2})", "4",
+        R"({"":3,"\u0000\u0000":2})", "",
+    };
+    for (const bool asWritten : {true, false}) {
+        EXPECT_EQ(Follow(R"({"\u0000":1,"\u0000\u0000":2,"":3})", changes, R"(JSONGetElement($d; $p))", asWritten),
+                  expected)
+            << asWritten;
+    }
+}
+
 TEST_F(JsonDocumentTest, EachThreadKeepsItsOwnDocument) {
     using Builtins::JsonDocument;
     constexpr int kThreads = 4;

@@ -298,7 +298,8 @@ void JsonDocument::Delete(const JsonPath& path) {
 
     if (document.written) document.written = DeleteInText(path);
     if (parent->isObject()) {
-        parent->removeMember(name);
+        // By its bounds: a name may hold a null character, where the overload of a name alone would end it.
+        parent->removeMember(name.data(), name.data() + name.size(), nullptr);
     } else {
         Json::Value gone;
         parent->removeIndex(*index, &gone);
