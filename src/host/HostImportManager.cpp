@@ -1,6 +1,7 @@
 #include "host/HostImportManager.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -57,6 +58,7 @@ Error HostImportManager::ImportAsNewTable(HBSerialKey<>& table) {
     table = KUnknown;
     if (Error error = MakeFields(name, table, columns)) return error;
     MapColumns(columns);
+    mRenamedColumns = DescribeRenamedColumns(columns);
     return {};
 }
 
@@ -106,10 +108,21 @@ bool HostImportManager::IsRenamed(const TableMaker::Column& column) {
     return !heading.empty() && FieldNameFor(heading) != heading;
 }
 
+std::vector<unistring> HostImportManager::DescribeRenamedColumns(const std::vector<TableMaker::Column>& columns) {
+    std::vector<unistring> lines;
+    for (const TableMaker::Column& column : columns) {
+        if (!IsRenamed(column)) continue;
+        lines.push_back(FormatLocalized(StringId::kHostColumnRenamed,
+                                        {Unicode::QuotedInPart(column.heading.Trimmed()), column.name}));
+    }
+    return lines;
+}
+
 std::vector<unistring> HostImportManager::DescribeNotices() const {
+    std::vector<unistring> lines = mRenamedColumns;
     const TFImportTranslator* reader = GetReader();
-    if (!reader) return {};
-    std::vector<unistring> lines = reader->GetNotices();
+    if (!reader) return lines;
+    std::ranges::copy(reader->GetNotices(), std::back_inserter(lines));
     if (const int64_t untold = reader->GetUntoldNoticeCount(); untold > 0) {
         lines.push_back(FormatCount(StringId::kHostUntoldNotices, untold));
     }

@@ -29,7 +29,10 @@ public:
 
     // What an import tells, on the command line and in a script's run alike
 
-    /// The reader's notices, and how many more like them it did not keep.
+    /// A line for each column whose field the rule names otherwise, with both names.
+    static std::vector<unistring> DescribeRenamedColumns(const std::vector<TableMaker::Column>& columns);
+    /// The columns of a table made for the records that their fields name otherwise, the reader's notices, and how
+    /// many more like them it did not keep.
     std::vector<unistring> DescribeNotices() const;
     /// Whether the rows of an import that ended with `error` are told: not where it failed before it stored a record.
     bool TellsRows(const Error& error) const;
@@ -54,6 +57,8 @@ protected:
 private:
     /// What MakeFields made, until the import's first batch of records keeps it.
     std::optional<DBHeldCommits> mMade;
+    /// What ImportAsNewTable tells of the columns that it named otherwise.
+    std::vector<unistring> mRenamedColumns;
 };
 
 }  // namespace Zelto

@@ -136,6 +136,23 @@ def test_the_rows_and_values_that_an_import_refuses_or_keeps_otherwise_are_named
         "1 value does not read as its field's type, and is kept as text"])
 
 
+def test_a_scripts_import_into_a_new_table_names_each_column_that_its_field_names_otherwise_as_the_command_does(
+        tessaform):
+    pathlib.Path("new.csv").write_text("Id,Na+me\n1,a\n")
+    renamed = tessaform("import", "db.tfp12", "new.csv").stderr.splitlines()[0]
+    assert renamed.startswith('Column "Na+me" goes into the field "Na_me", as ')
+    tessaform("create", "other.tfp12")
+    tessaform("paste", "other.tfp12", stdin=(
+        '<tfxmlsnippet type="TFObjectList"><Script name="New"><Step enable="True" id="35" name="Import Records">'
+        '<NoInteract state="True"/><Restore state="True"/><DataSourceType value="File"/><Profile FieldDelimiter="," '
+        'IsPredefined="-1" FieldNameRow="0" DataType="COMS"/><UniversalPathList>file:new.csv</UniversalPathList>'
+        '<ImportOptions CharacterSet="UTF-8" KeepOriginalData="False" PreserveContainer="False" '
+        'MatchFieldNames="False" AutoEnter="False" SplitRepetitions="False" method="Add"/>'
+        '<Table id="1" name="New table"/></Step></Script></tfxmlsnippet>'))
+    assert tessaform("run", "other.tfp12", "New").stderr.splitlines() == [renamed]
+    assert tessaform.rows("other.tfp12", "new") == tessaform.rows("db.tfp12", "new") == [["Id", "Na_me"], ["1", "a"]]
+
+
 def test_values_that_do_not_read_as_their_type_are_kept_as_text_counted_and_the_first_named(tessaform):
     rows = [["N", "D", "T", "S"], ["1", "2026-02-28", "10:30", "2026-02-28 10:30"],
             ["two", "2026-02-31", "25:99", "never"], ["", "", "", ""]] + [["x"] * 4] * 3

@@ -320,11 +320,7 @@ private:
     }
 
     void TellRenamedColumns(const std::vector<Column>& columns) const {
-        for (const Column& column : columns) {
-            if (!IsRenamed(column)) continue;
-            mSession.Notify(FormatLocalized(StringId::kHostColumnRenamed,
-                                            {Unicode::QuotedInPart(column.heading.Trimmed()), column.name}));
-        }
+        for (const unistring& line : DescribeRenamedColumns(columns)) mSession.Notify(line);
     }
 
     static Error NoSuchColumn(const unistring& name) {
