@@ -207,6 +207,9 @@ DBError HostScriptRuntime::ImportRecords(TFWindowModel& window) {
 
 DBError HostScriptRuntime::ExecuteScript(TFFileUser& file, const unistring& scriptName, const unistring& parameter,
                                          unistring* result) {
+    Error refused;
+    const ScriptTurn turn = TakeScriptTurn(refused);
+    if (!turn.IsHeld()) return refused;
     mUncaptured = {};
     DBError error = SMScriptRuntime::ExecuteScript(file, scriptName, parameter, result);
     mExecutedFailures = std::exchange(mUncaptured, {});

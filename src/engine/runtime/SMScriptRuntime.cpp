@@ -34,15 +34,21 @@ HBAbstractKey SMScriptRuntime::ConvertScriptNameToKey(const TFFileUser& file, co
     return !key.empty() && scripts.MemberExists(key) ? key : KNull;
 }
 
-DBError SMScriptRuntime::ExecuteScript(TFFileUser& file, const unistring& scriptName, const unistring& parameter,
-                                       unistring* result) {
+SMScriptRuntime::ScriptTurn SMScriptRuntime::TakeScriptTurn(Error& refused) {
     // The runtime's stack is the script's until it ends, also while it lets go of the session: another thread's
     // script waits for it first, holding nothing, and requests of the data API wait for the session.
+    ScriptTurn turn;
+    turn.runtime = mHeadlessSession.HoldTurn(mScriptTurn, &refused);
+    if (turn.runtime.owns_lock()) turn.work = mHeadlessSession.HoldWork(&refused);
+    if (!turn.work.owns_lock()) turn.runtime = {};
+    return turn;
+}
+
+DBError SMScriptRuntime::ExecuteScript(TFFileUser& file, const unistring& scriptName, const unistring& parameter,
+                                       unistring* result) {
     Error refused;
-    const auto turn = mHeadlessSession.HoldTurn(mScriptTurn, &refused);
-    if (!turn.owns_lock()) return refused;
-    const auto work = mHeadlessSession.HoldWork(&refused);
-    if (!work.owns_lock()) return refused;
+    const ScriptTurn turn = TakeScriptTurn(refused);
+    if (!turn.IsHeld()) return refused;
     TFWindowModel* window = file.GetDefaultWindow();
     if (!window) return Error::kWindowMissing;
     const HBAbstractKey script = ConvertScriptNameToKey(file, scriptName);

@@ -32,6 +32,15 @@ public:
     double GetPauseTime() const override;
 
 protected:
+    /// The runtime, for a script of ExecuteScript, and then the session's work, taken as ExecuteScript takes them. Both
+    /// own nothing where either was refused, with the error in `refused`.
+    struct ScriptTurn {
+        std::unique_lock<LongWaitMutex> runtime;
+        std::unique_lock<LongWaitMutex> work;
+        bool IsHeld() const { return work.owns_lock(); }
+    };
+    ScriptTurn TakeScriptTurn(Error& refused);
+
     DBError DispatchStep(bool& errorReported) override;
     bool OnFinalScriptResult(const DBData& value) override;
     void CheckError(const DBError& error) override;
