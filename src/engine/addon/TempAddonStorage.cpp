@@ -35,7 +35,7 @@ unistring SanitizedOrDefault(unistring& stored, const unistring& defaultValue) {
 }  // namespace
 
 TempAddonStorage* TempAddonStorage::getInstance() {
-    static TempAddonStorage instance;
+    thread_local TempAddonStorage instance;
     return &instance;
 }
 

@@ -7,8 +7,9 @@
 namespace Zelto {
 
 /// What the user typed for the add-on package being made: its title, description, category, features and the
-/// devices it is made for. One process-wide record, without a lock: the host fills it and the package writer reads
-/// and resets it on the same thread.
+/// devices it is made for. One record for each thread: the host fills it and the package writer reads and resets it
+/// on the thread of the session that makes the package, so that sessions that make packages on other threads at the
+/// same time each keep their own.
 class TempAddonStorage {
 public:
     static TempAddonStorage* getInstance();

@@ -2,6 +2,8 @@
 #include <json/json.h>
 
 #include <filesystem>
+#include <future>
+#include <thread>
 
 #include "basekit/crypto/UUniqueID.h"
 #include "basekit/io/Directory.h"
@@ -23,7 +25,7 @@ namespace fs = std::filesystem;
 
 Directory FolderOf(const fs::path& path) { return Directory::FromPosixPath(path.string()); }
 
-/// Empties the process-wide add-on record around each test.
+/// Empties the thread's add-on record around each test.
 struct PackageWriterTest : testing::Test {
     void SetUp() override { storage->reset(); }
     void TearDown() override { storage->reset(); }
@@ -45,6 +47,23 @@ TEST_F(PackageWriterTest, AddonTextsAreSanitized) {
     EXPECT_EQ(storage->getOrDefaultFeatures(u"default"), u"") << "a list of empty items is no default";
     storage->reset();
     EXPECT_EQ(storage->getFileSystemName(), u"");
+}
+
+// Sessions on two threads that make packages at once each keep what their user typed.
+TEST_F(PackageWriterTest, EachThreadKeepsTheRecordOfItsOwnPackage) {
+    std::promise<void> firstSet, secondSet;
+    std::thread first([&] {
+        TempAddonStorage::getInstance()->setTitle(u"First");
+        firstSet.set_value();
+        secondSet.get_future().wait();
+        EXPECT_EQ(TempAddonStorage::getInstance()->getFileSystemName(), u"First");
+        TempAddonStorage::getInstance()->reset();
+    });
+    firstSet.get_future().wait();
+    storage->setTitle(u"Second");
+    secondSet.set_value();
+    first.join();
+    EXPECT_EQ(storage->getFileSystemName(), u"Second");
 }
 
 TEST_F(PackageWriterTest, ListsAreValidJSONWhateverItemIsEmpty) {
