@@ -1,6 +1,7 @@
 // The registry of file-system factories, with the layer's counted start and stop.
 
 #include <map>
+#include <mutex>
 
 #include "engine/foundation/fs/memory/CMemoryFileSystem.h"
 #include "engine/foundation/fs/null/CNullFileSystem.h"
@@ -18,6 +19,8 @@ constexpr std::pair<uint32_t, TFFSFactory> kBuiltInFactories[] = {
     {kTFFSTypeBase, CreateFS_PosixFS}, {kTFFSTypeZipRead, CreateFS_ZipROFS}, {kTFFSTypeZipWrite, CreateFS_ZipWOFS},
 };
 
+/// The count and the registry, which sessions on any thread start, stop and read, as each spreadsheet package does.
+std::mutex sLock;
 uint32_t sStartCount = 0;
 
 std::map<uint32_t, TFFSFactory>& Registry() {
@@ -28,20 +31,29 @@ std::map<uint32_t, TFFSFactory>& Registry() {
 }  // namespace
 
 void tffs_startup(const TFFSMemoryProcs* procs) {
+    const std::lock_guard lock(sLock);
     if (sStartCount++ != 0) return;
     TFFSInstallMallocProcs(procs);
-    for (const auto& [typeId, factory] : kBuiltInFactories) tffs_register_fs(typeId, factory);
+    for (const auto& [typeId, factory] : kBuiltInFactories) Registry()[typeId] = factory;
 }
 
 void tffs_shutdown() {
+    const std::lock_guard lock(sLock);
     if (sStartCount != 0 && --sStartCount == 0) Registry().clear();
 }
 
-void tffs_register_fs(uint32_t typeId, TFFSFactory factory) { Registry()[typeId] = factory; }
+void tffs_register_fs(uint32_t typeId, TFFSFactory factory) {
+    const std::lock_guard lock(sLock);
+    Registry()[typeId] = factory;
+}
 
-void tffs_unregister_fs(uint32_t typeId) { Registry().erase(typeId); }
+void tffs_unregister_fs(uint32_t typeId) {
+    const std::lock_guard lock(sLock);
+    Registry().erase(typeId);
+}
 
 TFFSFactory tffs_find_fs(uint32_t typeId) {
+    const std::lock_guard lock(sLock);
     const auto found = Registry().find(typeId);
     return found == Registry().end() ? nullptr : found->second;
 }

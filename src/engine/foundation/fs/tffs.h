@@ -83,8 +83,8 @@ typedef struct TFFSMemorySpec {
 typedef TFFS_PRIVATE_FSYS* (*TFFSFactory)(uint32_t typeId, void* argument);
 
 /* Starts are counted: the first installs the allocator and registers the built-in file systems, and the matching last
- * shut-down empties the registry. Objects that are still alive keep working. None of these may run while another thread
- * uses the layer. */
+ * shut-down empties the registry. Objects that are still alive keep working. These four and tffs_find_fs may run on
+ * any thread while others use the layer, as each spreadsheet package of a session starts and stops it. */
 void tffs_startup(const TFFSMemoryProcs* procs);
 void tffs_shutdown(void);
 void tffs_register_fs(uint32_t typeId, TFFSFactory factory);

@@ -2,6 +2,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "FileSystemFixture.h"
 #include "engine/foundation/fs/TFFSXML.h"
 #include "engine/foundation/fs/posix/CPosixFileSystem.h"
@@ -39,6 +43,31 @@ TEST_F(FileSystemTest, OnlyTheLastShutdownEmptiesTheRegistry) {
     tffs_shutdown();
     EXPECT_FALSE(Mount(kTFFSTypeBase));
     EXPECT_TRUE(Open(survivor, "w"));
+}
+
+// Sessions on several threads start and stop the layer at once, as each spreadsheet package does: every start finds
+// the file systems registered, and the last stop empties the registry.
+TEST(FileSystemStartTest, ThreadsStartAndStopTheLayerAtOnce) {
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 20'000;
+    std::atomic<int> missing{0};
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < kThreads; ++thread) {
+        threads.emplace_back([&] {
+            for (int round = 0; round < kRounds; ++round) {
+                tffs_startup(nullptr);
+                if (TFFS_PRIVATE_FSYS* fileSystem = tffs_create_fs(kTFFSTypeNull, nullptr)) {
+                    tffs_release(fileSystem);
+                } else {
+                    ++missing;
+                }
+                tffs_shutdown();
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(tffs_find_fs(kTFFSTypeNull), nullptr);
 }
 
 TEST_F(FileSystemTest, SplitsAndJoinsPathTexts) {
