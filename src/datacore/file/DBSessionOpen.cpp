@@ -167,7 +167,11 @@ DBError DBSession::CreateNewFile(const UniversalPath& absolute, const unistring&
 DBError DBSession::CreateFileWhenComplete(const UniversalPath& path, const Locale& locale,
                                           const std::function<Error(DBFileUser&)>& fill, uint32_t permissions) {
     StagedDatabaseFile staged;
-    if (Error error = staged.Begin(MakeAbsolute(path, nullptr))) return error;
+    {
+        // A creation of the same file by another process keeps this one waiting apart from the session's other work.
+        const OutsideWork waiting(*this);
+        if (Error error = staged.Begin(MakeAbsolute(path, nullptr))) return error;
+    }
     FileUserPtr user;
     DBError error = CreateNewFile(staged.GetPath(), path.GetBasename(), locale, user, permissions);
     // The publishing syncs the file whole before it takes its name, so that its commits need not wait for the disk.
