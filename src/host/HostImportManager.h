@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "datacore/catalog/DBHeldCommits.h"
+#include "datacore/resource/DBResource.h"
 #include "engine/impexp/import/TFImportManager.h"
 #include "host/TableMaker.h"
 
@@ -41,6 +42,20 @@ public:
     std::vector<unistring> DescribeRows() const;
 
 protected:
+    /// Reads a text or dBase source in the character set that the import keeps, as a whole, or refuses it: bytes that
+    /// are no UTF-8 are named by row, column and offset; UTF-16 that reads as the other byte order or as UTF-8 is
+    /// told so. A step that stores no character set lets the reader find one.
+    Error SetupImport(UniversalPath& path, bool noDialog, bool respecify, bool verify) override;
+    /// Whether the character set was named by the user, over a dBase table's own code page. By default false.
+    virtual bool NamesCharacterSet() const { return false; }
+    /// The words that tell of a source in another character set; by default those of a step.
+    struct SourceWords {
+        ResourceId otherByteOrder;
+        ResourceId notUTF16;
+        ResourceId bytesNotUTF8;
+    };
+    virtual SourceWords GetSourceWords() const;
+
     Error ImportAsNewTable(HBSerialKey<>& table) override;
     void DiscardNewTable(const HBAbstractKey& table) override;
     Error KeepNewTable() override;
@@ -55,6 +70,13 @@ protected:
     void MapColumns(const std::vector<TableMaker::Column>& columns);
 
 private:
+    /// Whether the import keeps to the character set of its options: one of the command line, or one that its step
+    /// stores.
+    bool KeepsCharacterSet() const;
+    /// kInvalidEncoding naming the row and the column of the text source where the bytes that are no UTF-8 stand, such
+    /// as a BLOB that the sqlite3 shell writes as it is.
+    Error NameInvalidBytes(const UniversalPath& path, int64_t offset) const;
+
     /// What MakeFields made, until the import's first batch of records keeps it.
     std::optional<DBHeldCommits> mMade;
     /// What ImportAsNewTable tells of the columns that it named otherwise.

@@ -136,6 +136,30 @@ def test_the_rows_and_values_that_an_import_refuses_or_keeps_otherwise_are_named
         "1 value does not read as its field's type, and is kept as text"])
 
 
+@pytest.mark.parametrize("source, charset, stored, told", [
+    # Bytes that are no UTF-8 down in the file, as a BLOB of the sqlite3 shell or a Latin-1 text has them.
+    ("Id,Name\n7,ok\n8,caf\xe9\n".encode("latin-1"), "utf-8", "UTF-8",
+     'Row 3, column "Name": the bytes from offset 18 on are no UTF-8'),
+    ("Id,Name\n7,Zoë\n".encode("utf-16-be"), "utf-16", "Unicode", "The text reads as UTF-16 of the other byte order"),
+    (b"Id,Name\n7,Ada\n", "utf-16be", "UnicodeBE", "The text reads as UTF-8, and as no UTF-16"),
+])
+def test_a_stored_import_reads_its_source_in_its_character_set_or_refuses_it_as_the_command_does(tessaform, source,
+                                                                                                    charset, stored,
+                                                                                                    told):
+    tessaform.load("db", [["Id", "Name"], ["1", "a"]], "--type", "Id=number")
+    pathlib.Path("more.csv").write_bytes(source)
+    line = tessaform.fails("import", "db.tfp12", "more.csv", "--table", "db", "--charset", charset, code=17,
+                           naming="more.csv")
+    assert told in line, line
+    step = stored_match_import("more.csv").replace('method="UpdateOnMatch" AddRemainingRecords="True"', 'method="Add"')
+    tessaform("paste", "db.tfp12", stdin=step.replace('CharacterSet="UTF-8"', f'CharacterSet="{stored}"'))
+    ran = tessaform("run", "db.tfp12", "Stored", status=1)
+    assert ran.stdout.startswith(f"17: {told}"), ran.stdout
+    assert ran.stderr.splitlines()[0] == ("db : Stored : 1 : Import Records: The text is not valid in its character "
+                                          "encoding (error 17)")
+    assert tessaform.rows("db.tfp12", "db") == [["Id", "Name"], ["1", "a"]]
+
+
 def test_a_scripts_import_into_a_new_table_names_each_column_that_its_field_names_otherwise_as_the_command_does(
         tessaform):
     pathlib.Path("new.csv").write_text("Id,Na+me\n1,a\n")
