@@ -24,8 +24,8 @@ public:
 
     /// Set by the item exchange while a member writes itself into a tree that is read back without being parsed. The
     /// "Calculation" elements written meanwhile hold the text itself, in a CDATA section where one can hold it, as
-    /// the readers of such a tree take it. Not guarded: the exchange runs on one thread.
-    static inline bool sDDR1Processing = false;
+    /// the readers of such a tree take it. The thread's own, as the exchange runs on its session's thread.
+    static inline thread_local bool sDDR1Processing = false;
 
     /// Names are resolved in `file`; elements go into the tree. Both must outlive the object.
     XMLCalc(const DBFileUser& file, RefCountedObjPtr<TF_XML_Results>& results) : mFile(file), mResults(results) {}

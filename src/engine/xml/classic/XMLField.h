@@ -19,8 +19,8 @@ public:
     using TF_XML_CatalogMember::TF_XML_CatalogMember;
     using Selector = DBField::CalculationSelector;
 
-    /// Whether "DisplayCalculation" elements are written beside the calculations. Not guarded.
-    static inline bool mShowDisplayCalc = true;
+    /// Whether "DisplayCalculation" elements are written beside the calculations. The thread's own.
+    static inline thread_local bool mShowDisplayCalc = true;
 
     /// "FieldCatalog" with every field in full, in the catalog's own order.
     static TF_XML_Result* GetCatalogNode(TF_XML_Result* parent, RefCountedObjPtr<TF_XML_Results>& results,

@@ -17,8 +17,8 @@ class XMLFunction : public TF_XML_CatalogMember<DBFunction> {
 public:
     using TF_XML_CatalogMember::TF_XML_CatalogMember;
 
-    /// Whether the catalog writer adds each body in the display form. Not guarded.
-    static inline bool mShowDisplayCalc = false;
+    /// Whether the catalog writer adds each body in the display form. The thread's own.
+    static inline thread_local bool mShowDisplayCalc = false;
 
     /// "CustomFunctionCatalog" with every function in the catalog's own order.
     static TF_XML_Result* GetCatalogNode(TF_XML_Result* parent, RefCountedObjPtr<TF_XML_Results>& results,

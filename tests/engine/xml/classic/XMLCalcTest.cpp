@@ -11,8 +11,42 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <future>
+#include <thread>
+
+#include "engine/xml/classic/XMLField.h"
+#include "engine/xml/classic/XMLFunction.h"
+#include "engine/xml/classic/steps/XMLScriptStep.h"
+
 namespace Zelto::Test {
 namespace {
+
+// What a writer of the classic grammar is told to write is the thread's: a session that writes its items on one
+// thread changes nothing of what another writes at the same time.
+TEST(ClassicWriterSwitchesTest, EachThreadHasItsOwn) {
+    const std::function<bool&()> switches[] = {
+        [] { return std::ref(XMLCalc::sDDR1Processing); },
+        [] { return std::ref(XMLField::mShowDisplayCalc); },
+        [] { return std::ref(XMLFunction::mShowDisplayCalc); },
+        [] { return std::ref(XMLScriptStep::mShowDisplayCalc); },
+    };
+    for (size_t which = 0; which < std::size(switches); ++which) {
+        bool& mine = switches[which]();
+        const bool before = mine;
+        std::promise<void> set, otherSet;
+        std::thread other([&] {
+            set.get_future().wait();
+            switches[which]() = !before;
+            otherSet.set_value();
+        });
+        mine = before;
+        set.set_value();
+        otherSet.get_future().wait();
+        other.join();
+        EXPECT_EQ(switches[which](), before) << which;
+    }
+}
 
 struct XMLCalcTest : testing::Test, SmallSolution {
     /// Each chunk as "type:text", a field chunk as "FieldRef:" and its field's attributes.

@@ -126,7 +126,7 @@ bool IsOneOf(StepId id, std::initializer_list<StepId> ids) { return std::ranges:
 
 }  // namespace
 
-bool XMLScriptStep::mShowDisplayCalc = false;
+thread_local bool XMLScriptStep::mShowDisplayCalc = false;
 
 TF_XML_Result* XMLScriptStep::GenerateScriptStep(Results& results, TF_XML_Result* parent, const Items& items,
                                                  const ScriptStep& step, bool openReferencedFile, bool withStepText,

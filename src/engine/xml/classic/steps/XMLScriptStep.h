@@ -19,7 +19,7 @@ class TFImportOptions;
 /// Writes one script step as a "Step" element of the classic grammar: its name, id and enabled state, its printed line
 /// when asked for, one element for each of its flags, and its options. Made on the stack for one step.
 ///
-/// Not thread-safe: `mShowDisplayCalc` is shared by the whole process, so only one step may be written at a time.
+/// Steps may be written on several threads at once: `mShowDisplayCalc` is each thread's own.
 class XMLScriptStep {
 public:
     using Results = RefCountedObjPtr<TF_XML_Results>;
@@ -27,7 +27,7 @@ public:
     using Word = std::u16string_view;
 
     /// While set, every calculation is followed by its display form. Callers set it around one write and restore it.
-    static bool mShowDisplayCalc;
+    static thread_local bool mShowDisplayCalc;
 
     /// Writes `step` below `parent`, or as a top-level node without one, and returns the "Step" element.
     /// `openReferencedFile` lets a script reference open the other file that holds the script; `withStepText` adds the
