@@ -281,7 +281,7 @@ Error HostImportManager::SetupImport(UniversalPath& path, bool noDialog, bool re
     } else if (type == FTDBase && (NamesCharacterSet() || ScanDBaseRecords(path) == Content::kUTF8)) {
         // A stopped scan leaves the reader's own character set, and the reader hears of the stop itself.
         // The header's code page has had its say, and there is none for UTF-8.
-        reader.SetCharacterSet(wanted);
+        reader.SetCharacterSet(NamesCharacterSet() ? wanted : TCharacterSet::kUTF8);
         reader.RestartFile(true);
     }
     return reader.GetError();

@@ -160,6 +160,18 @@ def test_a_stored_import_reads_its_source_in_its_character_set_or_refuses_it_as_
     assert tessaform.rows("db.tfp12", "db") == [["Id", "Name"], ["1", "a"]]
 
 
+def test_a_stored_import_reads_a_dbase_table_of_utf8_as_the_command_does(tessaform):
+    tessaform.load("db", [["Id", "Name"], ["1", "a"]], "--type", "Id=number")
+    write_dbase("more.dbf", [(b"ID", b"N", 4), (b"NAME", b"C", 10)], [[b"2", "Zoë".encode()]])
+    step = stored_match_import("more.dbf").replace('method="UpdateOnMatch" AddRemainingRecords="True"', 'method="Add"')
+    # The table's header names no code page, and the step stores a set of its own, which its bytes are not.
+    step = step.replace('DataType="COMS"', 'DataType="DBF "').replace('CharacterSet="UTF-8"', 'CharacterSet="Windows"')
+    tessaform("paste", "db.tfp12", stdin=step.replace('map="Match"', 'map="Import"'))
+    assert tessaform("run", "db.tfp12", "Stored").stdout == "0: \n"
+    tessaform("import", "db.tfp12", "more.dbf", "--table", "db")
+    assert tessaform.rows("db.tfp12", "db") == [["Id", "Name"], ["1", "a"], ["2", "Zoë"], ["2", "Zoë"]]
+
+
 def test_a_scripts_import_into_a_new_table_names_each_column_that_its_field_names_otherwise_as_the_command_does(
         tessaform):
     pathlib.Path("new.csv").write_text("Id,Na+me\n1,a\n")
