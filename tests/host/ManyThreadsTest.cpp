@@ -15,10 +15,12 @@
 #include "basekit/thread/Thread.h"
 #include "datacore/calc/DBCalcFormula.h"
 #include "datacore/calc/DBData.h"
+#include "datacore/llm/TFLLMTypes.h"
 #include "datacore/records/table/DBTableProxy.h"
 #include "datacore/schema/DBTableAliasCatalog.h"
 #include "datacore/schema/sources/DBFileReference.h"
 #include "engine/runtime/SMScriptRuntime.h"
+#include "engine/script/StepSlots.h"
 #include "engine/script/options/TFMailOptions.h"
 #include "engine/session/TFFileUser.h"
 #include "host/HostEnvironment.h"
@@ -27,6 +29,7 @@
 #include "host/commands/ImportCommand.h"
 #include "support/datacore/FileHolder.h"
 #include "support/datacore/HTTPPeer.h"
+#include "support/datacore/LLMPeer.h"
 #include "support/datacore/RecordBuilder.h"
 #include "support/engine/SMTPPeer.h"
 #include "support/engine/ScriptRunner.h"
@@ -324,6 +327,37 @@ TEST_F(ManyThreadsTest, ARequestAnswersWhileAScriptWaitsForAMailServer) {
     EXPECT_EQ(mailing.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
     server.OpenGate();
     EXPECT_EQ(mailing.get(), "0: 0");
+}
+
+// A script that asks a language model lets go of the session while the model's server answers: a request of another
+// thread answers meanwhile, and the answer goes into the script's variable once the script has the session back.
+TEST_F(ManyThreadsTest, ARequestAnswersWhileAScriptWaitsForAModel) {
+    const LLMPeer model;
+    constexpr auto kType = TFLLM::LLMType::kOpenAI;
+    File().InsertLLMEndpoint(u"AI", LLMEndpointInfo(kType, model.Endpoint(kType), unistring(LLMPeer::kKey), true));
+    auto& session = static_cast<HostSession&>(Session());
+    session.SetWorkWait(std::chrono::milliseconds(500));
+    TFWindowModel* window = nullptr;
+    ASSERT_FALSE(session.OpenLayout(File(), u"Customers", window));
+    ScriptWriter script(File(), u"Ask");
+    script.Add(StepId::kLLMRequest)
+        .Calc(u"\"AI\"", StepSlot::LLM::kAccount)
+        .Calc(u"\"model-1\"", StepSlot::LLM::kModel)
+        .Calc(u"\"[gate] hello\"", StepSlot::LLMRequest::kPrompt)
+        .Variable(u"$answer")
+        .Exit(u"Get(LastError) & \" \" & $answer");
+    script.Commit();
+
+    auto asking = std::async(std::launch::async, [&] {
+        unistring result;
+        const Error error = session.GetSMScriptRuntime().ExecuteScript(File(), u"Ask", {}, &result);
+        return std::to_string(error.GetCode()) + ": " + result.ToUTF8();
+    });
+    ASSERT_TRUE(Eventually([&] { return model.Log().find("[gate]") != std::string::npos; }));
+    EXPECT_EQ(Request(File(), R"({"layouts": "Customers", "recordId": 1})"), "0");
+    EXPECT_EQ(asking.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+    model.OpenGate();
+    EXPECT_EQ(asking.get(), "0: 0 Echo: [gate] hello");
 }
 
 // A request that opens a related file, which a writer of another process holds, waits for it apart from the session:

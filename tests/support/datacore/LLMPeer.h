@@ -21,9 +21,10 @@ namespace Zelto::Test {
 /// {"city":"Paris"} (id "call_1"), and once a tool result is among the messages "The tool said RESULT for ID"; with
 /// "[unknown-tool]" a call of a tool that was not defined; "[sql]" an SQL block of two statements; "[slow]" waits 4
 /// seconds; "[whole]" answers whole though asked to stream; "[broken]" cut JSON; "[ratelimit]" 429 with Retry-After 2;
-/// "[redirect URL]" a redirect; a picture in the prompt "A picture of TYPE in N bytes". Streams where asked. A prompt
-/// that starts with one of these gets a hostile answer in OpenAI's form: "[big N]" a whole answer of N bytes, "[many
-/// N]" one of N zeros (or "[many N VALUE]" of N times VALUE),
+/// "[gate]" waits until OpenGate was called, 30 seconds at most; "[redirect URL]" a redirect; a picture in the prompt
+/// "A picture of TYPE in N bytes". Streams where asked. A prompt that starts with one of these gets a hostile answer in
+/// OpenAI's form: "[big N]" a whole answer of N bytes, "[many N]" one of N zeros (or "[many N VALUE]" of N times
+/// VALUE),
 /// "[endless]" a chunked one without end, "[error N]" status 500 with a message of N bytes, "[trickle]" an answer at
 /// two bytes a second, "[endless-stream]" events of "word " without end, "[deep N]" arrays nested N deep,
 /// "[deep-arguments N]" a call of get_weather whose arguments nest N deep (streamed where asked, and in Google's form
@@ -50,6 +51,8 @@ public:
     unistring Endpoint(TFLLM::LLMType type) const;
     /// Each request as a JSON text: method, path, headers and body.
     std::vector<std::string> Requests() const;
+    /// Lets the chats of "[gate]" be answered.
+    void OpenGate() const { WriteFile(Folder() / "open", ""); }
 
 private:
     std::string mScheme;

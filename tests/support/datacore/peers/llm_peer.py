@@ -536,6 +536,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         call = None
         if "[slow]" in prompt:
             time.sleep(4)
+        for _ in range(3000 if "[gate]" in prompt else 0):
+            if (folder / "open").exists():
+                break
+            time.sleep(0.01)
         self.streaming = stream
         self.provider = provider
         for marker, serve in HOSTILE.items():
