@@ -36,12 +36,11 @@ public:
             const Node& node = mNodes[place.node];
             if (place.node == kRoot) {
                 // Most units of most texts begin no id.
-                const uint32_t child = mRootChildren[text[at++]];
-                if (child != kNone) {
-                    place = {child, 1};
-                    first = std::min(first, First(place));
-                }
-            } else if (place.depth < node.depth && !node.hasRecords) {
+                while (at < text.size() && mRootChildren[text[at]] == kNone) ++at;
+                if (at == text.size()) break;
+                place = {mRootChildren[text[at++]], 1};
+                first = std::min(first, First(place));
+            } else if (place.depth < node.depth && node.run == kNone) {
                 // Inside a run whose places fall back to their last units alone: as far along it as the text goes.
                 uint32_t depth = place.depth;
                 for (; depth < node.depth && at < text.size() && node.units[depth] == text[at]; ++depth, ++at) {
@@ -80,7 +79,7 @@ private:
         uint32_t above = 0;               ///< The depth of the node above.
         uint32_t first = kNone;           ///< The first id, in id order, that ends here or at a shorter end.
         Place fallback;                   ///< The longest shorter end that begins an id.
-        bool hasRecords = false;          ///< Whether a place of the run that leads here has a record.
+        uint32_t run = kNone;             ///< The records of the places that lead here, in `mRuns`; none for none.
     };
 
     /// A place inside a run whose fallback is longer than one unit.
@@ -89,6 +88,18 @@ private:
         uint32_t first = kNone;
         Place fallback;
     };
+
+    /// The records of the places of one run. A few are kept by depth; where they are many, each place of the run has a
+    /// code instead: none, the node that it falls back to, or `kRecordCode` and its record, for a fallback between
+    /// nodes.
+    struct Run {
+        std::vector<Record> records;
+        std::vector<uint32_t> codes;
+        bool dense = false;
+    };
+    static constexpr uint32_t kRecordCode = uint32_t{1} << 31;
+    /// Fewer records than these are kept by depth whatever the run.
+    static constexpr size_t kLeastDenseRecords = 16;
 
     /// The children of nodes by node and unit, in one table probed in place, so that a step costs one look.
     class EdgeTable {
@@ -153,13 +164,65 @@ private:
         }
     }
 
-    /// The record of a place inside a run; null where the place falls back to the root.
-    const Record* RecordOf(Place place) const {
-        if (!mNodes[place.node].hasRecords) return nullptr;
-        const std::vector<Record>& records = mRecords[place.node];
-        const auto found = std::lower_bound(records.begin(), records.end(), place.depth,
-                                            [](const Record& record, uint32_t depth) { return record.depth < depth; });
-        return found != records.end() && found->depth == place.depth ? &*found : nullptr;
+    /// Whether a place inside a run has a record, which then gives its fallback and its first id.
+    bool Recorded(Place place, Place& fallback, uint32_t& first) const {
+        const Node& node = mNodes[place.node];
+        if (node.run == kNone) return false;
+        const Run& run = mRuns[node.run];
+        if (!run.dense) {
+            const auto found =
+                std::lower_bound(run.records.begin(), run.records.end(), place.depth,
+                                 [](const Record& record, uint32_t depth) { return record.depth < depth; });
+            if (found == run.records.end() || found->depth != place.depth) return false;
+            fallback = found->fallback;
+            first = found->first;
+            return true;
+        }
+        const size_t at = place.depth - node.above - 1;
+        const uint32_t code = at < run.codes.size() ? run.codes[at] : kNone;
+        if (code == kNone) return false;
+        if (code & kRecordCode) {
+            const Record& record = run.records[code & ~kRecordCode];
+            fallback = record.fallback;
+            first = record.first;
+        } else {
+            fallback = {code, mNodes[code].depth};
+            first = mNodes[code].first;
+        }
+        return true;
+    }
+
+    /// Records the place at `depth` of the run that leads to `at`; the places of a run come in the order of their
+    /// depths. A run whose records would take more room than a code for each of its places takes codes.
+    void AddRecord(Node& at, uint32_t depth, uint32_t first, Place fallback) {
+        if (at.run == kNone) {
+            at.run = static_cast<uint32_t>(mRuns.size());
+            mRuns.emplace_back();
+        }
+        Run& run = mRuns[at.run];
+        if (!run.dense && run.records.size() >= kLeastDenseRecords &&
+            run.records.size() * sizeof(Record) > (depth - at.above) * sizeof(uint32_t)) {
+            std::vector<Record> sparse;
+            sparse.swap(run.records);
+            run.dense = true;
+            run.codes.reserve(at.depth - at.above - 1);
+            for (const Record& record : sparse) AddCode(at, run, record.depth, record.first, record.fallback);
+        }
+        if (run.dense) {
+            AddCode(at, run, depth, first, fallback);
+        } else {
+            run.records.push_back({depth, first, fallback});
+        }
+    }
+
+    void AddCode(const Node& at, Run& run, uint32_t depth, uint32_t first, Place fallback) {
+        run.codes.resize(depth - at.above - 1, kNone);
+        if (IsNode(fallback)) {
+            run.codes.push_back(fallback.node);
+            return;
+        }
+        run.codes.push_back(kRecordCode | static_cast<uint32_t>(run.records.size()));
+        run.records.push_back({depth, first, fallback});
     }
 
     /// The place of the one unit alone; the root where no id begins with it.
@@ -178,13 +241,15 @@ private:
     /// id wherever none longer does.
     Place Fallback(Place place) const {
         if (IsNode(place)) return mNodes[place.node].fallback;
-        if (const Record* record = RecordOf(place)) return record->fallback;
+        Place fallback;
+        if (uint32_t first; Recorded(place, fallback, first)) return fallback;
         return place.depth > 1 ? PlaceOfUnit(UnitAt(mNodes[place.node], place.depth - 1)) : Place{};
     }
 
     uint32_t First(Place place) const {
         if (IsNode(place)) return mNodes[place.node].first;
-        if (const Record* record = RecordOf(place)) return record->first;
+        Place fallback;
+        if (uint32_t first; Recorded(place, fallback, first)) return first;
         return place.depth > 1 ? FirstOfUnit(UnitAt(mNodes[place.node], place.depth - 1)) : kNone;
     }
 
@@ -238,14 +303,12 @@ private:
     /// Depth by depth, so that a place's fallback, being shallower, is complete before the place: the fallback of a
     /// place is where that of the place before it goes on the place's unit.
     void LinkFallbacks(const std::vector<uint32_t>& parents) {
-        std::vector<uint32_t> byStart(mNodes.size() -
-                                      1);  // the nodes but the root, by the depth where their runs start
+        // The nodes but the root, by the depth where their runs start.
+        std::vector<uint32_t> byStart(mNodes.size() - 1);
         for (uint32_t node = 1; node < mNodes.size(); ++node) byStart[node - 1] = node;
         std::stable_sort(byStart.begin(), byStart.end(),
                          [&](uint32_t a, uint32_t b) { return mNodes[a].above < mNodes[b].above; });
 
-        // A run's records come in the order of their depths.
-        mRecords.resize(mNodes.size());
         std::vector<std::pair<uint32_t, Place>> runs;  // the runs that reach this depth, with their last fallback
         auto starting = byStart.begin();
         for (uint32_t depth = 1; starting != byStart.end() || !runs.empty(); ++depth) {
@@ -261,15 +324,15 @@ private:
                     at.first = std::min(at.first, First(fallback));
                     continue;
                 }
-                if (fallback.depth > 1) {
-                    mRecords[node].push_back({depth, First(fallback), fallback});
-                    at.hasRecords = true;
-                }
+                if (fallback.depth > 1) AddRecord(at, depth, First(fallback), fallback);
                 runs[kept++] = {node, fallback};
             }
             runs.resize(kept);
         }
-        for (std::vector<Record>& records : mRecords) records.shrink_to_fit();
+        for (Run& run : mRuns) {
+            run.records.shrink_to_fit();
+            run.codes.shrink_to_fit();
+        }
     }
 
     std::vector<View> mIds;
@@ -277,8 +340,7 @@ private:
     /// The children of the root, by unit; those of the other nodes are in `mEdges`.
     std::vector<uint32_t> mRootChildren;
     EdgeTable mEdges;
-    /// The records of the places inside the run that leads to each node, by depth.
-    std::vector<std::vector<Record>> mRecords;
+    std::vector<Run> mRuns;
 };
 
 unistring DotStringsManager::DeriveStringID(View prefix, View text) {

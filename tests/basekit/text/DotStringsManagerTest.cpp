@@ -148,6 +148,42 @@ TEST(DotStringsManagerTest, FindsAmongLongIdsWhatTryingEachIdInTurnFinds) {
     }
 }
 
+TEST(DotStringsManagerTest, FindsWhereEveryPlaceOfLongIdsEndsInTheBeginningOfAnother) {
+    // Every pair of units begins an id, so that nearly every place of the long ids falls back to two units or more.
+    std::mt19937 random(31);
+    const std::u16string pieces[] = {u"a", u"b", u"aab", u"abab", std::u16string(30, u'a')};
+    const auto word = [&](size_t least, size_t most) {
+        std::u16string text;
+        while (text.size() < least + random() % (most - least)) text += pieces[random() % std::size(pieces)];
+        return text;
+    };
+    for (int round = 0; round < 4; ++round) {
+        DotStringsManager strings;
+        for (const char16_t* pair : {u"aaz", u"abz", u"baz", u"bbz"}) (void)strings.UpdateMapValue(pair, u"v");
+        std::vector<std::u16string> ids;
+        for (int i = 0; i < 30; ++i) ids.push_back(word(100, 1500));
+        for (int i = 0; i < 10; ++i) ids.push_back(word(4, 12));
+        for (const std::u16string& id : ids) (void)strings.UpdateMapValue(id, u"v");
+        for (int i = 0; i < 200; ++i) {
+            std::u16string text;
+            for (size_t count = 1 + random() % 3; count > 0; --count) {
+                const std::u16string& from = ids[random() % 30];
+                const size_t start = random() % from.size();
+                text += from.substr(start, 1 + random() % (from.size() - start));
+                if (random() % 4 == 0) text += u'z';
+            }
+            unistring expected;
+            for (const auto& [key, value] : strings.GetEntries()) {
+                if (text.find(key.view()) != std::u16string::npos) {
+                    expected = key;
+                    break;
+                }
+            }
+            ASSERT_EQ(strings.ContainsMapKeyInString(text), expected) << unistring(text);
+        }
+    }
+}
+
 TEST(DotStringsManagerTest, NoPrefixLiesInsideAnother) {
     const std::u16string_view prefixes[] = {kDotStringsBaseTable,
                                             kDotStringsBaseTableField,
