@@ -47,6 +47,14 @@ struct AlertContext {
 /// it, and calls OnIdle from its event loop. Everything runs on that thread unless it says otherwise; requests of the
 /// data API come from any thread and take their turn (HoldWork).
 ///
+/// Each request of the data API, which any thread may make, and each script that the headless runtime's ExecuteScript
+/// runs hold the session's work while they run (DBSession::HoldWork), since both use the session's runtime and windows.
+/// The application holds it around other work of the session's thread that may overlap requests, such as an import, a
+/// change of the schema or a script of the interactive runtime, which do not take it themselves. The request step of a
+/// script takes it again. Work that waits for another process lets go of it meanwhile, the application's too: a file
+/// that it opens, a server that it asks by a URL, a mail server, an ODBC source, or a language model's server for an
+/// answer that is not streamed; the runtime's trigger switch and error capture are its own again once it is back.
+///
 /// Operations that run a trigger script first answer kDeferredByTrigger, and finish when that script has ended.
 class TFSession : public DBSession {
 public:
@@ -64,15 +72,6 @@ public:
     ScriptRuntimeBase& GetScriptRuntime() const;
     /// Null until then.
     ScriptRuntimeBase* FindScriptRuntime() const { return mMadeRuntime.load(std::memory_order_acquire); }
-
-    /// Each request of the data API, which any thread may make, and each script that the headless runtime's
-    /// ExecuteScript runs hold the session's work while they run (DBSession::HoldWork), since both use the session's
-    /// runtime and windows. The application holds it around other work of the session's thread that may overlap
-    /// requests, such as an import, a change of the schema or a script of the interactive runtime, which do not take it
-    /// themselves. The request step of a script takes it again. Work that waits for another process lets go of it
-    /// meanwhile: a file that it opens, a server that it asks by a URL, a mail server, an ODBC source, or a language
-    /// model's server for an answer that is not streamed; the runtime's trigger switch and error capture are its own
-    /// again once it is back.
 
     // Opening and closing windows. The session owns them.
 
