@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace Zelto {
@@ -306,8 +307,9 @@ private:
         // The nodes but the root, by the depth where their runs start.
         std::vector<uint32_t> byStart(mNodes.size() - 1);
         for (uint32_t node = 1; node < mNodes.size(); ++node) byStart[node - 1] = node;
-        std::stable_sort(byStart.begin(), byStart.end(),
-                         [&](uint32_t a, uint32_t b) { return mNodes[a].above < mNodes[b].above; });
+        std::ranges::sort(byStart, [&](uint32_t a, uint32_t b) {
+            return std::pair(mNodes[a].above, a) < std::pair(mNodes[b].above, b);
+        });
 
         std::vector<std::pair<uint32_t, Place>> runs;  // the runs that reach this depth, with their last fallback
         auto starting = byStart.begin();
