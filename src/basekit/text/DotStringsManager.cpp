@@ -130,7 +130,10 @@ private:
             uint32_t child = kNone;
         };
 
-        size_t SlotOf(uint64_t key) const { return (key * 0x9E3779B97F4A7C15u) >> mShift; }
+        /// 2^64 over the golden ratio: a multiple of it spreads keys that differ in few bits over the slots.
+        static constexpr uint64_t kSpread = 0x9E3779B97F4A7C15u;
+
+        size_t SlotOf(uint64_t key) const { return (key * kSpread) >> mShift; }
 
         void Grow() {
             std::vector<Slot> slots(std::max<size_t>(16, mSlots.size() * 2));
