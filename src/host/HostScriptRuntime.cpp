@@ -200,7 +200,7 @@ DBError HostScriptRuntime::ImportRecords(TFWindowModel& window) {
     const DBError error = import.PerformImport();
     mStepNotices = import.DescribeNotices();
     if (import.TellsRows(error)) std::ranges::move(import.DescribeRows(), std::back_inserter(mStepNotices));
-    // A step that some rows or values failed gives the same lines as its detail.
+    // A step that failed for some of the rows or values gives the same lines as its detail.
     if (error != ImportError::kIncomplete || mStepNotices.empty() || error.GetExtendedError()) return error;
     return ErrorString(error.GetCode(), unistring::Join(mStepNotices, u"\r"));
 }
