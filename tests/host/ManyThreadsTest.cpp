@@ -19,6 +19,7 @@
 #include "datacore/records/table/DBTableProxy.h"
 #include "datacore/schema/DBTableAliasCatalog.h"
 #include "datacore/schema/sources/DBFileReference.h"
+#include "engine/impexp/spec/TFODBCConnProfile.h"
 #include "engine/runtime/SMScriptRuntime.h"
 #include "engine/script/StepSlots.h"
 #include "engine/script/options/TFMailOptions.h"
@@ -30,6 +31,7 @@
 #include "support/datacore/FileHolder.h"
 #include "support/datacore/HTTPPeer.h"
 #include "support/datacore/LLMPeer.h"
+#include "support/datacore/ODBCSource.h"
 #include "support/datacore/RecordBuilder.h"
 #include "support/engine/SMTPPeer.h"
 #include "support/engine/ScriptRunner.h"
@@ -358,6 +360,48 @@ TEST_F(ManyThreadsTest, ARequestAnswersWhileAScriptWaitsForAModel) {
     EXPECT_EQ(asking.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
     model.OpenGate();
     EXPECT_EQ(asking.get(), "0: 0 Echo: [gate] hello");
+}
+
+// A script whose SQL waits for a data source that another process writes lets go of the session meanwhile: a request
+// of another thread answers while the statement waits, and the statement runs once the other process lets go.
+TEST_F(ManyThreadsTest, ARequestAnswersWhileAScriptWaitsForAnODBCSource) {
+    const ODBCSource source("CREATE TABLE t(a TEXT)");
+    auto& session = static_cast<HostSession&>(Session());
+    TFWindowModel* window = nullptr;
+    ASSERT_FALSE(session.OpenLayout(File(), u"Customers", window));
+    ScriptWriter script(File(), u"Insert");
+    // What the script does first tells that it has begun.
+    script.SetField(customers.city, u"\"Begun\"").Add(StepId::kCommitRecord);
+    script.Add(StepId::kExecuteSQL)
+        .Flag(StepFlag::kNoInteract)
+        .With([&](ScriptStep& step, ScriptStepList& list) {
+            TFODBCConnProfile profile;
+            profile.SetDsn(source.Name());
+            profile.SetFlag(TFTranslationProfile::kSpecifyDSN, true);
+            profile.SetQueryType(TFODBCConnProfile::QueryType::kText);
+            profile.SetQuery(u"INSERT INTO t VALUES ('late')");
+            step.SetProfile(list, profile);
+        })
+        .Exit(u"Get(LastError)");
+    script.Commit();
+
+    FileHolder writer(source.File(), FileHolder::Kind::kSQLite);
+    auto inserting = std::async(std::launch::async, [&] {
+        unistring result;
+        const Error error = session.GetSMScriptRuntime().ExecuteScript(File(), u"Insert", {}, &result);
+        return std::to_string(error.GetCode()) + ": " + result.ToUTF8();
+    });
+    ASSERT_TRUE(Eventually([&] { return GetColumn(File(), customers.city).front() == "Begun"; }));
+    // Where the script held the session through its wait, every request would be refused.
+    session.SetWorkWait(std::chrono::milliseconds(50));
+    const std::string read = R"({"layouts": "Customers", "recordId": 1})";
+    bool answered = false;
+    for (int tries = 0; tries < 100 && !answered; ++tries) answered = Request(File(), read) == "0";
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(inserting.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+    writer.Stop();
+    EXPECT_EQ(inserting.get(), "0: 0");
+    EXPECT_EQ(source.Run("SELECT a FROM t"), "late\n");
 }
 
 // A request that opens a related file, which a writer of another process holds, waits for it apart from the session:
