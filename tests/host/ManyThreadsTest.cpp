@@ -19,7 +19,11 @@
 #include "datacore/records/table/DBTableProxy.h"
 #include "datacore/schema/DBTableAliasCatalog.h"
 #include "datacore/schema/sources/DBFileReference.h"
+#include "engine/impexp/spec/TFImportOptions.h"
 #include "engine/impexp/spec/TFODBCConnProfile.h"
+#include "engine/impexp/spec/TFTranslationData.h"
+#include "engine/impexp/spec/TFTranslationProfile.h"
+#include "engine/impexp/spec/TFXMLImportProfile.h"
 #include "engine/runtime/SMScriptRuntime.h"
 #include "engine/script/StepSlots.h"
 #include "engine/script/options/TFMailOptions.h"
@@ -402,6 +406,47 @@ TEST_F(ManyThreadsTest, ARequestAnswersWhileAScriptWaitsForAnODBCSource) {
     writer.Stop();
     EXPECT_EQ(inserting.get(), "0: 0");
     EXPECT_EQ(source.Run("SELECT a FROM t"), "late\n");
+}
+
+// A script that imports an XML document from a server lets go of the session while the server answers: a request of
+// another thread answers meanwhile, and the import goes on once the script has the session back.
+TEST_F(ManyThreadsTest, ARequestAnswersWhileAScriptWaitsForADocumentToImport) {
+    const HTTPPeer server;
+    auto& session = static_cast<HostSession&>(Session());
+    session.SetWorkWait(std::chrono::milliseconds(500));
+    TFWindowModel* window = nullptr;
+    ASSERT_FALSE(session.OpenLayout(File(), u"Customers", window));
+    const std::string document =
+        "%3CTFPXMLRESULT%20xmlns%3D%22urn%3Atessaform%3Atfpxmlresult%22%3E%3CMETADATA%3E"
+        "%3CFIELD%20NAME%3D%22Name%22%20TYPE%3D%22TEXT%22%2F%3E%3C%2FMETADATA%3E%3CRESULTSET%3E"
+        "%3CROW%3E%3CCOL%3E%3CDATA%3Eserved%3C%2FDATA%3E%3C%2FCOL%3E%3C%2FROW%3E%3C%2FRESULTSET"
+        "%3E%3C%2FTFPXMLRESULT%3E";
+    ScriptWriter script(File(), u"Import");
+    script.Add(StepId::kImportRecords)
+        .Flag(StepFlag::kNoInteract)
+        .With([&](ScriptStep& step, ScriptStepList& list) {
+            const auto profile = TFTranslationProfile::Create(TFTranslationData::FTXML);
+            auto& xml = dynamic_cast<TFXMLImportProfile&>(*profile);
+            xml.SetXMLIndex(XMLSourceKind::kHTTP);
+            xml.SetXMLHttpString(server.URL("/gate?Content-Type=text/xml&body=" + document));
+            step.SetProfile(list, xml);
+            TFImportOptions options(File());
+            options.SetTableKey(TFImportOptions::KNewTable);
+            step.SetImportSpec(list, options);
+        })
+        .Exit(u"Get(LastError)");
+    script.Commit();
+
+    auto importing = std::async(std::launch::async, [&] {
+        unistring result;
+        const Error error = session.GetSMScriptRuntime().ExecuteScript(File(), u"Import", {}, &result);
+        return std::to_string(error.GetCode()) + ": " + result.ToUTF8();
+    });
+    ASSERT_TRUE(Eventually([&] { return server.Log().find("/gate") != std::string::npos; }));
+    EXPECT_EQ(Request(File(), R"({"layouts": "Customers", "recordId": 1})"), "0");
+    EXPECT_EQ(importing.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+    server.OpenGate();
+    EXPECT_EQ(importing.get(), "0: 0");
 }
 
 // A request that opens a related file, which a writer of another process holds, waits for it apart from the session:

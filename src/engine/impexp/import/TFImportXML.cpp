@@ -222,10 +222,17 @@ Error TFImportXML::Fetch(const unistring& text, const unistring& extension, Univ
     }
     const unistring server = TFURLParser(location).GetHostAddress();
     SSLThreadStorage::Get().SetHostAddress(server);
-    DBError error = mParser->DownloadURLToFile(location, extension, mSwitches.verify, file);
+    // The document goes into a file of its own before the import begins: the session's other work goes on while the
+    // server is awaited.
+    const auto download = [&](bool verify) {
+        std::optional<DBSession::OutsideWork> waiting;
+        if (GetSession()) waiting.emplace(*GetSession());
+        return DBError(mParser->DownloadURLToFile(location, extension, verify, file));
+    };
+    DBError error = download(mSwitches.verify);
     bool remembered = false;
     if (!error.IsConnectionEncryptionError() || !IsPermitted(error, server, remembered)) return error;
-    return mParser->DownloadURLToFile(location, extension, false, file);
+    return download(false);
 }
 
 Error TFImportXML::Transform(UniversalPath& document, const unistring& stylesheet) {
