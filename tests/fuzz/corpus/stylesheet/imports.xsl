@@ -1,0 +1,1 @@
+<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform' xmlns:str='http://exslt.org/strings' xmlns:exsl='http://exslt.org/common' extension-element-prefixes='exsl'><xsl:import href="missing.xsl"/><xsl:include href="input.xsl"/><xsl:template match="/"/></xsl:stylesheet>

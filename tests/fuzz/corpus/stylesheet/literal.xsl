@@ -1,0 +1,1 @@
+<TFPXMLRESULT xsl:version="1.0" xmlns="urn:tessaform:tfpxmlresult" xmlns:xsl="http://www.w3.org/1999/XSL/Transform"><METADATA><FIELD NAME="C" TYPE="TEXT"/></METADATA><RESULTSET><xsl:for-each select="//c"><ROW><COL><DATA><xsl:value-of select="."/></DATA></COL></ROW></xsl:for-each></RESULTSET></TFPXMLRESULT>
