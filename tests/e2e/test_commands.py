@@ -701,6 +701,27 @@ def test_a_record_whose_commit_a_trigger_refused_is_reverted_as_the_run_ends(tes
     assert tessaform("eval", "db.tfp12", "db::Name").stdout == f"{name}\n"
 
 
+def test_a_record_whose_closing_commit_validation_refuses_is_reverted_and_named_by_the_rule(tessaform):
+    tessaform.load("db", [["Id", "Name"], [1, "a"], [2, "b"]], "--type", "Id=number")
+    tessaform("save-xml", "db.tfp12", "db.xml")
+    schema = pathlib.Path("db.xml").read_text()
+    # Name must not be empty, always.
+    name = schema.index(' name="Name" fieldtype="Normal"')
+    strict = schema[:name] + schema[name:].replace('<Validation type="OnlyDuringDataEntry" allowOverride="True" '
+                                                   'notEmpty="False"', '<Validation type="Always" allowOverride="False" '
+                                                   'notEmpty="True"', 1)
+    assert strict != schema
+    pathlib.Path("db.xml").write_text(strict)
+    tessaform("create", "strict.tfp12", "--from", "db.xml")
+    tessaform("import", "strict.tfp12", "db.csv", "--table", "db")
+    tessaform("paste", "strict.tfp12", stdin=classic_script("Empty", *set_name("", layout="db", commit=False)))
+    ran = tessaform("run", "strict.tfp12", "Empty")
+    # The line gives the rule's own words, where it said that the action was canceled.
+    assert ran.stderr.splitlines() == ['Record 1 of "db" was left open, and is reverted as the files close rather than '
+                                       "committed: The field needs a value (error 509)"]
+    assert tessaform("eval", "strict.tfp12", "db::Name", "--layout", "db").stdout == "a\n"
+
+
 # Each names the repetition 1/0 of its target.
 AT_NO_REPETITION = [
     '<Step enable="True" id="141" name="Set Variable"><Value><Calculation>7</Calculation></Value><Repetition>'

@@ -100,7 +100,8 @@ void SMSession::CloseFilesAfterScript() {
         error = Error::kCanceledByTrigger;
     }
     GetScriptRuntime().SetMasterTriggerSwitch(false);
-    RevertRecordsLeftOpen(error);
+    // A commit that validation refused comes back canceled, with the refusal as its detail, whose words are told.
+    RevertRecordsLeftOpen(ScriptRuntimeBase::NameRecordStillOpen(error));
     if ((error = CloseAllFileUsers())) PrintFailure("close", error);
 }
 
