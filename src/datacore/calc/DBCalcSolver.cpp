@@ -37,7 +37,12 @@ uintptr_t FindStackFloor() {
     size_t size = 0;
     pthread_attr_getstack(&attributes, &lowest, &size);
     pthread_attr_destroy(&attributes);
-    return reinterpret_cast<uintptr_t>(lowest) + std::min(kReserve, size / 2);
+    // What the thread reports as its stack includes its static thread-local storage, at the top, which a host's
+    // libraries may make large; the room is what lies below the first formula's caller.
+    const auto bottom = reinterpret_cast<uintptr_t>(lowest);
+    const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    const size_t room = here > bottom ? std::min<size_t>(here - bottom, size) : 0;
+    return bottom + std::min(kReserve, room / 2);
 }
 
 bool MeansNoValue(const Error& error) { return error == Error::kRecordMissing || error == Error::kRepetitionInvalid; }
