@@ -124,10 +124,14 @@ function(tf_add_fixtures)
     target_sources(fixtures_${layer} PRIVATE ${ARGN})
 endfunction()
 
-# tf_add_tests(LABEL <label> SOURCES <file>...)
-# Makes this folder's test program, linked with its layer and that layer's fixtures.
+# The test programs whose tests start threads, which the data race checks run (scripts/test threads).
+add_custom_target(thread_tests)
+
+# tf_add_tests(LABEL <label> [THREADS] SOURCES <file>...)
+# Makes this folder's test program, linked with its layer and that layer's fixtures. THREADS says that its tests start
+# threads: they have the label `threads` too, and the target thread_tests builds the program.
 function(tf_add_tests)
-    cmake_parse_arguments(ARG "" "LABEL" "SOURCES" ${ARGN})
+    cmake_parse_arguments(ARG "THREADS" "LABEL" "SOURCES" ${ARGN})
     _tf_folder_name(tests name)
     string(REGEX MATCH "^[a-z]+" layer ${name})
 
@@ -142,6 +146,18 @@ function(tf_add_tests)
     endif()
     gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                          PROPERTIES ${properties})
+    if(ARG_THREADS)
+        add_dependencies(thread_tests test_${name})
+        # The properties above go to every test alike, and a list in them would be split into further properties;
+        # this runs once the program's tests are listed, and gives them both labels.
+        set(labelling ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_labels.cmake)
+        file(CONFIGURE OUTPUT ${labelling} CONTENT [=[
+if(test_@name@_TESTS)
+    set_tests_properties(${test_@name@_TESTS} PROPERTIES LABELS "@ARG_LABEL@;threads")
+endif()
+]=] @ONLY)
+        set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labelling})
+    endif()
 endfunction()
 
 # tf_add_benchmark(<name> [LAYER <folder>] SOURCES <file>...)

@@ -46,9 +46,11 @@ if(TF_FUZZ)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libclang_rt.fuzzer-x86_64.a
                     OUTPUT_VARIABLE TF_LIBFUZZER OUTPUT_STRIP_TRAILING_WHITESPACE)
 endif()
-# The data race checks are told what they report wrongly in third-party code; ctest sets this for every test.
+# The data race checks are told what they report wrongly in third-party code, and give both stacks of a possible
+# deadlock; a report fails the test, whose program then ends with 66. ctest sets this for every test.
 if(TF_SANITIZERS MATCHES "thread")
-    set(TF_TEST_ENVIRONMENT TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/thread.supp)
+    set(TF_TEST_ENVIRONMENT
+        TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/thread.supp:second_deadlock_stack=1:exitcode=66)
 endif()
 
 find_program(TF_MOLD mold)

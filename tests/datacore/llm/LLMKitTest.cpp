@@ -316,6 +316,11 @@ TEST_F(LLMKitTest, FailuresCarryTheirReason) {
 }
 
 TEST_F(LLMKitTest, AnAnswerPastItsLimitFailsAndNamesIt) {
+#if defined(__SANITIZE_THREAD__)
+    // Its answers of 64 MB and of millions of values take seconds in the other builds and minutes under the thread
+    // checks; the stand-in server's thread is the same as in the other tests.
+    GTEST_SKIP() << "held to its bounds by the builds without the thread checks";
+#endif
     struct Case {
         const char* prompt;
         bool stream;

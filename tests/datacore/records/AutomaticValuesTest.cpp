@@ -301,6 +301,10 @@ TEST_F(AutomaticValuesTest, AChainGivesTheValueOfItsFormulasWhateverItsLinksRead
 }
 
 TEST_F(AutomaticValuesTest, FieldsThatEndEachOthersRecursionByAVariableGoAsDeepAsAnyNesting) {
+#if defined(__SANITIZE_THREAD__)
+    // The thread checks keep no stack of more than 65536 calls, which its deepest nesting passes.
+    GTEST_SKIP() << "nests deeper than the thread checks can follow";
+#endif
     // Each counts $$n up and reads the other until it reaches $$stop.
     const auto counting = [](const unistring& other) {
         return u"If ( $$n < $$stop ; Let ( $$n = $$n + 1 ; " + other + u" ) ; $$n )";

@@ -739,6 +739,10 @@ open(sys.argv[1], 'wb').write(data)
 }
 
 TEST_F(XlsxReaderTest, ASheetOfTooManyRowsOrCellsIsRefused) {
+#if defined(__SANITIZE_THREAD__)
+    // Its millions of cells take seconds in the other builds and minutes under the thread checks, for no thread.
+    GTEST_SKIP() << "held to its bounds by the builds without the thread checks";
+#endif
     const auto repeat = [](uint64_t count, const std::string& piece) {
         std::string text;
         for (uint64_t i = 0; i < count; ++i) text += piece;
