@@ -548,6 +548,8 @@ private:
 }  // namespace
 
 bool TF_XSL::transform(const unistring& xmlPath, const unistring& xslPath, const unistring& outputPath) {
+    // Transforms of several threads at once use libxml2's state of each thread from their start.
+    StartLibxml();
     Brake brake;
     const StopWatch watch(brake, Thread::CurrentThread().GetTaskHandler());
     const QuietLibxml quiet;

@@ -184,7 +184,7 @@ xmlParserInput* LoadUnlessBlocked(const char* url, const char* publicId, xmlPars
 void InstallLoader() {
     const std::lock_guard lock(sLoaderLock);
     if (sLoaderInstalled) return;
-    xmlInitParser();
+    StartLibxml();
     sOrdinaryLoader = xmlGetExternalEntityLoader();
     xmlSetExternalEntityLoader(LoadUnlessBlocked);
     sLoaderInstalled = true;

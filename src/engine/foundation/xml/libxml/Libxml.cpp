@@ -1,11 +1,13 @@
 #include "engine/foundation/xml/libxml/Libxml.h"
 
 #include <libxml/dict.h>
+#include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 
 #include "basekit/process/Debug.h"
 #include "basekit/text/Unicode.h"
@@ -14,6 +16,11 @@
 #include "strings/common.h"
 
 namespace Zelto {
+
+void StartLibxml() {
+    static std::once_flag sStarted;
+    std::call_once(sStarted, xmlInitParser);
+}
 
 void WriteLibxmlMessageToDebug(void*, const char* format, ...) {
     va_list arguments;

@@ -45,6 +45,10 @@ inline const char* AsChars(const xmlChar* text) { return reinterpret_cast<const 
 /// Empty for null.
 inline std::string_view AsView(const xmlChar* text) { return text ? AsChars(text) : ""; }
 
+/// Has libxml2 make its global state, once for the process, before a thread's first use of it: libxml2 makes it on a
+/// first use too, which two threads may not do at once. Any thread, any number of times.
+void StartLibxml();
+
 std::string FormatLibxmlMessage(const char* format, va_list arguments);
 /// libxml2 prints what no callback takes on standard error, some of it in pieces. What a parser has to tell its caller
 /// reaches it through the parser's own callbacks, so the rest of what the library's parses say goes to the debug stream

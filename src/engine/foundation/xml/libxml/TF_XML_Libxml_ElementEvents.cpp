@@ -396,7 +396,7 @@ TF_XML_Libxml_ElementEvents::Outcome TF_XML_Libxml_ElementEvents::Read(const std
     if (!input || !input->readcallback) return Outcome::kNeedsNodes;
 
     // libxml2 parses on a thread of its own while this one hears of what it parsed, in the same order.
-    xmlInitParser();
+    StartLibxml();
     Handover handover;
     Parse parse(handover, *input, fileName, options, mProblem);
     std::thread parsing;
