@@ -50,16 +50,18 @@ std::shared_ptr<PDFFileAttributes> ToAttributes(const PDFSettings& settings) {
 }
 
 /// The steps whose dialog asks what they are to do, which nobody can answer here unless the step stores it.
-constexpr StepId kAskingSteps[] = {StepId::kSortRecords, StepId::kPageSetup, StepId::kImportRecords};
+constexpr StepId kAskingSteps[] = {StepId::kSortRecords, StepId::kPageSetup, StepId::kImportRecords,
+                                   StepId::kExportRecords};
 /// Where Import Records keeps the files that it may read.
 constexpr int16_t kImportSourceSlot = 0;
 
-/// Whether the step's dialog offers only what the step stores: a sort order, a page setup, or an import's source
-/// with its options and the fields that its columns go into. A source is a file that the step names, or a query.
+/// Whether the step's dialog offers only what the step stores: a sort order, a page setup, an export's order, or an
+/// import's source with its options and the fields that its columns go into. A source is a file that the step names,
+/// or a query. An export that names no file is cancelled as it asks for one, before it would ask for its order.
 bool StoresItsChoices(const ScriptStep& step, const DBCatalogItemList* list) {
-    if (std::ranges::find(kAskingSteps, step.Id()) == std::end(kAskingSteps) || !step.Has(StepFlag::kRestore)) {
-        return false;
-    }
+    if (std::ranges::find(kAskingSteps, step.Id()) == std::end(kAskingSteps)) return false;
+    if (step.Id() == StepId::kExportRecords && !step.Has(StepFlag::kPath)) return true;
+    if (!step.Has(StepFlag::kRestore)) return false;
     if (step.Id() != StepId::kImportRecords) return true;
     if (!list || !step.Has(StepFlag::kPath)) return false;
     const QuadChar type = step.GetProfileType(*list);

@@ -630,3 +630,11 @@ def test_a_scripts_export_that_names_its_file_without_a_type_writes_the_type_of_
     # A new database file has a layout of its table, as that of the export command has.
     assert tessaform.rows("o.tfp12", "o") == [["Name", "Qty"], ["A", "1"], ["B", "2.5"]]
     assert not os.path.exists("o.xls")
+
+    # Its dialog offers the order that the step stores, which a user who goes on takes (o.csv above); where the step
+    # stores none, the dialog would ask for one, and the step needs a screen, even once the file remembers an order.
+    asking = ('<Step enable="True" id="36" name="Export Records"><NoInteract state="False"></NoInteract>'
+              '<UniversalPathList>file:asked.csv</UniversalPathList></Step>')
+    tessaform("paste", "db.tfp12", stdin=classic_script("Asking", TO_LAYOUT, asking))
+    tessaform.fails("run", "db.tfp12", "Asking", code=3, naming='Script "Asking"')
+    assert not os.path.exists("asked.csv")
