@@ -117,6 +117,8 @@ thread_local HandlerSlots sSlots [[gnu::tls_model("initial-exec")]];
 
 const HandlerSlots& Slots() {
     if (!sSlots.generic) {
+        // libxml2 tells its first thread from the others by a state that it makes on a first use.
+        StartLibxml();
         sSlots = {__xmlGenericError(), __xmlGenericErrorContext(), __xmlStructuredError(),
                   __xmlStructuredErrorContext()};
     }
