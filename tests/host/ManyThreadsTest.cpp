@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <unistd.h>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <future>
 #include <sstream>
@@ -482,6 +484,52 @@ TEST_F(ManyThreadsTest, ARequestAnswersWhileAnotherWaitsForARelatedFileThatAnoth
     EXPECT_EQ(opening.get(), "0 1\n");
     EXPECT_EQ(alsoOpening.get(), "0 1\n");
     EXPECT_EQ(Session().GetOpenFileUsers().size(), 2u);
+}
+
+// A change whose calculation first reaches a related file, which a writer of another process holds, keeps the session
+// while it waits for the file: a request of another thread waits its turn and never reads the change half made, and
+// the change is stored whole once the writer lets go.
+TEST_F(ManyThreadsTest, AChangeThatWaitsForARelatedFileKeepsTheSessionUntilItIsStored) {
+    const UniversalPath otherPath = UniversalPath::FromUserEntryFormat(Path().GetUserEntryFormat() + u".other.tfp12");
+    DBFieldSpec word;
+    {
+        DBSession::FileUserPtr other;
+        Must(Session().CreateFileUser(otherPath, Locale(), other));
+        word = AddField(*other, kFirstOccurrence, u"Word");
+        AddRecord(*other, {{word, "Oslo"}});
+        ASSERT_FALSE(Session().CloseFileUser(other));
+    }
+    DBFileReference reference(File(), KUnknown);
+    Must(reference.Create());
+    Must(reference.SetName(u"Other"));
+    Must(reference.SetUniversalPathListFromString(otherPath.GetUserEntryFormat()));
+    Must(reference.Commit());
+    const HBAbstractKey elsewhere = AddOccurrence(File(), u"Elsewhere", kFirstTable, reference.GetKey());
+    Relate(File(), customers.city, DBFieldSpec(elsewhere, word.GetFieldKey()));
+    const DBFieldSpec copied =
+        AddField(File(), customers.occurrence, u"Copied", DBDataType::kText, [&](DBField& field) {
+            field.SetOptions(DBField::Option::kEnterCalculation | DBField::Option::kOverwriteExisting);
+            Must(field.SetCalculation(DBField::CalculationSelector::kAutoEnter, customers.occurrence,
+                                      Text(u"Elsewhere::Word")));
+        });
+    AddLayout(File(), u"Near", customers.occurrence, {customers.name, customers.city, copied});
+    TFFileUser& file = Reopen();
+    Session().SetWorkWait(std::chrono::milliseconds(500));
+
+    FileHolder writer(otherPath.GetPosixPath());
+    auto changing = std::async(std::launch::async, [&] {
+        return Request(file,
+                       R"({"action": "update", "layouts": "Near", "recordId": 2, "fieldData": {"City": "Oslo"}})");
+    });
+    ASSERT_TRUE(Eventually([&] { return writer.IsAwaited(); }));
+    DBData meanwhile;
+    file.ExecuteLocalDAPI(DBData::FromText(u"{\"layouts\": \"Near\", \"recordId\": 2}"), meanwhile);
+    EXPECT_EQ(meanwhile.GetAsUTF8().find("Oslo"), std::string::npos) << meanwhile.GetAsUTF8();
+    EXPECT_EQ(changing.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+    writer.Stop();
+    EXPECT_EQ(changing.get(), "0");
+    EXPECT_EQ(GetColumn(File(), customers.city), (Texts{"London", "Oslo", "Helsinki"}));
+    EXPECT_EQ(GetColumn(File(), copied), (Texts{"", "Oslo", ""}));
 }
 
 // Each thread makes and ends sessions of its own while their formulas ask for an add-on: the sessions' add-on

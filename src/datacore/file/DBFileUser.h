@@ -221,6 +221,9 @@ public:
     DBTableProxy& GetTableProxy(const HBAbstractKey& table) const;
     /// Makes the proxy of one of the file's own tables.
     virtual std::unique_ptr<DBTableProxy> ResetTableProxy(const HBAbstractKey& table);
+    /// Whether a transaction holds a record of the file's own tables open, new or deleted, not yet committed or
+    /// reverted. Any thread may ask.
+    bool HasPendingRecords() const;
 
     // Other files and sessions
 

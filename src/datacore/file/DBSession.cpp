@@ -41,6 +41,10 @@ std::unique_lock<LongWaitMutex> DBSession::HoldTurn(LongWaitMutex& turn, Error* 
 
 DBSession::OutsideWork::OutsideWork(const DBSession& session) : mSession(session) {
     if (!session.mWork.IsOwnedByMe()) return;
+    // A change in hand is the work's alone until it is committed or reverted: other threads would see it half made,
+    // or commit or revert it with their own. The work keeps the session through its wait, which is bounded.
+    const auto files = session.GetOpenFileUsers();
+    if (std::ranges::any_of(files, [](const FileUserPtr& file) { return file->HasPendingRecords(); })) return;
     // Read while the work is still this thread's.
     mRestore = session.KeepWorkState();
     mLevels = session.mWork.LetGoOfAll();

@@ -186,7 +186,9 @@ public:
     /// another process (a server's answer, the lock of a file that another process writes). Its end takes them back,
     /// ahead of the work of other threads that waits for a first turn, for as long as the work in hand of others
     /// lasts (the work let go of half done is not given up), and puts back what the work had set in the session
-    /// (KeepWorkState). It does nothing where the thread holds none. Meanwhile the thread touches nothing that
+    /// (KeepWorkState). It does nothing where the thread holds none, or where a record of the session's files is
+    /// pending in a transaction (DBFileUser::HasPendingRecords), since other threads' work would see that half made:
+    /// the work then keeps the session through its wait. Meanwhile the thread touches nothing that
     /// the session's work shares: what the wait brings is kept apart and written once the work is back, and whatever
     /// the work had found in the session (a window, a record, an open file) is asked for again then, since other
     /// threads' work may have changed it. The thread holds no other lock that the work of other threads takes while

@@ -420,6 +420,11 @@ void TableView::NoteChange(DBRecordId id) {
     mStore->NoteDataChange();
 }
 
+bool TableView::HasPending() const {
+    const Guard guard = Lock();
+    return !mPending.empty();
+}
+
 PendingRow* TableView::FindPending(DBRecordId id, uint32_t transaction) {
     const Guard guard = Lock();
     const auto found = mPending.find(id);

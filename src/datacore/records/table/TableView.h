@@ -142,6 +142,8 @@ public:
 
     /// Null when no transaction has it, or another than `transaction`.
     PendingRow* FindPending(DBRecordId id, uint32_t transaction);
+    /// Whether any transaction has a row of the table.
+    bool HasPending() const;
     /// Locks and reads a record that the transaction does not have yet.
     Error Open(DBRecordId id, uint32_t transaction, PendingRow*& row);
     /// Under the next id, or under `id` when that is not 0.
