@@ -184,6 +184,82 @@ TEST(DotStringsManagerTest, FindsWhereEveryPlaceOfLongIdsEndsInTheBeginningOfAno
     }
 }
 
+TEST(DotStringsManagerTest, FindsAmongIdsOfEveryShapeWhatTryingEachIdInTurnFinds) {
+    // Ids of one to four letters or of 26, random and periodic, short and long, ids cut from others and others wrapped
+    // around them, so that single letters and short ids lie inside long runs and places fall back inside runs and onto
+    // nodes; the texts are cut from the ids, glued and changed here and there. Copies and moves answer from their own
+    // ids.
+    std::mt19937 random(41);
+    const auto first = [](const DotStringsManager& strings, const std::u16string& text) {
+        for (const auto& [id, value] : strings.GetEntries()) {
+            if (text.find(id.view()) != std::u16string::npos) return id;
+        }
+        return unistring();
+    };
+    for (int round = 0; round < 300; ++round) {
+        const unsigned letters = round % 3 ? 1 + random() % 4 : 26;
+        const auto word = [&](size_t length) {
+            std::u16string text(length, u'a');
+            for (char16_t& unit : text) unit = static_cast<char16_t>(u'a' + random() % letters);
+            return text;
+        };
+        const auto periodic = [&](size_t length) {
+            const std::u16string period = word(1 + random() % 4);
+            std::u16string text;
+            while (text.size() < length) text += period;
+            text.resize(length);
+            if (random() % 2) text[random() % length] = word(1)[0];
+            return text;
+        };
+        const auto cut = [&](const std::u16string& from) {
+            const size_t start = random() % from.size();
+            return from.substr(start, 1 + random() % (from.size() - start));
+        };
+        DotStringsManager strings;
+        std::vector<std::u16string> ids;
+        for (size_t count = 1 + random() % 40; ids.size() < count;) {
+            std::u16string id;
+            switch (random() % 6) {
+                case 0: id = word(1 + random() % 8); break;
+                case 1: id = periodic(1 + random() % 300); break;
+                case 2: id = word(1 + random() % 200); break;
+                case 3: id = ids.empty() ? word(1) : cut(ids[random() % ids.size()]); break;
+                case 4: id = word(random() % 3) + (ids.empty() ? u"" : ids[random() % ids.size()]) + word(1); break;
+                default: id = periodic(20 + random() % 60) + word(random() % 3); break;
+            }
+            ids.push_back(id);
+            ASSERT_TRUE(strings.UpdateMapValue(id, u"v"));
+        }
+        for (int i = 0; i < 40; ++i) {
+            std::u16string text;
+            for (size_t count = 1 + random() % 4; count > 0; --count) {
+                text += random() % 4 ? cut(ids[random() % ids.size()])
+                                     : (random() % 2 ? word(1 + random() % 10) : periodic(1 + random() % 400));
+            }
+            for (size_t changes = random() % 3; changes > 0; --changes) text[random() % text.size()] = word(1)[0];
+            ASSERT_EQ(strings.ContainsMapKeyInString(text), first(strings, text)) << round << ' ' << unistring(text);
+        }
+
+        DotStringsManager copy(strings);
+        DotStringsManager assigned;
+        ASSERT_TRUE(assigned.UpdateMapValue(u"z", u"v"));
+        ASSERT_EQ(assigned.ContainsMapKeyInString(u"z"), u"z");
+        assigned = copy;
+        DotStringsManager moved(std::move(strings));
+        DotStringsManager moveAssigned;
+        ASSERT_TRUE(moveAssigned.UpdateMapValue(u"y", u"v"));
+        ASSERT_EQ(moveAssigned.ContainsMapKeyInString(u"y"), u"y");
+        moveAssigned = std::move(assigned);
+        ASSERT_TRUE(copy.UpdateMapValue(u"z", u"v"));
+        for (int i = 0; i < 10; ++i) {
+            const std::u16string text = cut(ids[random() % ids.size()]) + u"z";
+            for (const DotStringsManager* each : {&copy, &moved, &moveAssigned}) {
+                ASSERT_EQ(each->ContainsMapKeyInString(text), first(*each, text)) << round << ' ' << unistring(text);
+            }
+        }
+    }
+}
+
 TEST(DotStringsManagerTest, NoPrefixLiesInsideAnother) {
     const std::u16string_view prefixes[] = {kDotStringsBaseTable,
                                             kDotStringsBaseTableField,
