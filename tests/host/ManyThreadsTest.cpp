@@ -451,6 +451,43 @@ TEST_F(ManyThreadsTest, ARequestAnswersWhileAScriptWaitsForADocumentToImport) {
     EXPECT_EQ(importing.get(), "0: 0");
 }
 
+// A thread whose own work holds the session, and that runs a script while another thread's script has let go of the
+// session for a server, waits for the runtime without the session: the first script takes the session back and ends,
+// and the second runs after it, where each waited for what the other held until the second was refused.
+TEST_F(ManyThreadsTest, AScriptOfAThreadThatHoldsTheSessionWaitsForTheRuntimeWithoutIt) {
+    const HTTPPeer server;
+    auto& session = static_cast<HostSession&>(Session());
+    TFWindowModel* window = nullptr;
+    ASSERT_FALSE(session.OpenLayout(File(), u"Customers", window));
+    ScriptWriter script(File(), u"Fetch");
+    script.Add(StepId::kInsertFromURL)
+        .Calc(u"\"" + server.URL("/gate?body=Zed") + u"\"")
+        .Flag(StepFlag::kNoInteract | StepFlag::kSelectAll)
+        .Field(customers.name)
+        .Set(u"$error", u"Get(LastError)")
+        .Add(StepId::kCommitRecord)
+        .Exit(u"$error & \" \" & Customers::Name");
+    script.Commit();
+    const auto run = [&](const unistring& name) {
+        unistring result;
+        const Error error = session.GetSMScriptRuntime().ExecuteScript(File(), name, {}, &result);
+        return std::to_string(error.GetCode()) + ": " + result.ToUTF8();
+    };
+
+    auto fetching = std::async(std::launch::async, run, u"Fetch");
+    ASSERT_TRUE(Eventually([&] { return server.Log().find("/gate") != std::string::npos; }));
+    std::promise<void> holding;
+    auto greeting = std::async(std::launch::async, [&] {
+        const auto work = session.HoldWork();
+        holding.set_value();
+        return run(u"Greet");
+    });
+    holding.get_future().wait();
+    server.OpenGate();
+    EXPECT_EQ(fetching.get(), "0: 0 Zed");
+    EXPECT_EQ(greeting.get(), "0: Hello");
+}
+
 // A request that opens a related file, which a writer of another process holds, waits for it apart from the session:
 // a request of another thread answers meanwhile, and the first reads the file once the writer has let go of it.
 TEST_F(ManyThreadsTest, ARequestAnswersWhileAnotherWaitsForARelatedFileThatAnotherProcessWrites) {

@@ -38,7 +38,14 @@ SMScriptRuntime::ScriptTurn SMScriptRuntime::TakeScriptTurn(Error& refused) {
     // The runtime's stack is the script's until it ends, also while it lets go of the session: another thread's
     // script waits for it first, holding nothing, and requests of the data API wait for the session.
     ScriptTurn turn;
-    turn.runtime = mHeadlessSession.HoldTurn(mScriptTurn, &refused);
+    if (mScriptTurn.TryGrab()) {
+        turn.runtime = std::unique_lock(mScriptTurn, std::adopt_lock);
+    } else {
+        // The runtime is taken before the session, never while holding it: a script that has the runtime and has let
+        // go of the session needs the session back to end. A caller that holds the session lets go of it meanwhile.
+        const DBSession::OutsideWork waiting(mHeadlessSession);
+        turn.runtime = mHeadlessSession.HoldTurn(mScriptTurn, &refused);
+    }
     if (turn.runtime.owns_lock()) turn.work = mHeadlessSession.HoldWork(&refused);
     if (!turn.work.owns_lock()) turn.runtime = {};
     return turn;

@@ -16,7 +16,8 @@ public:
     /// left alone when the script returns nothing. Fails with kWindowMissing, or as CallScript does; a script that was
     /// cancelled other than through the session gives kCommandUnknown. Scripts of other threads wait for this one
     /// to end, also while it waits for another process and has let go of the session (DBSession::OutsideWork), and
-    /// are then refused as the session's work is (kInUse, kUserCanceled).
+    /// are then refused as the session's work is (kInUse, kUserCanceled). They wait holding none of the session's
+    /// work: a thread that holds it (TFSession::HoldWork) lets go of it meanwhile, as for another process.
     virtual DBError ExecuteScript(TFFileUser& file, const unistring& scriptName, const unistring& parameter,
                                   unistring* result);
     /// Returns when no script is left to run.
