@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,27 @@ void IndexLongIds(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * state.range(0) * 2);
 }
 
+/// Ids of 60,000 units of two letters at random, 1.25 to 10 MB of them, each also under a prefix, so that nearly every
+/// place of each falls back far into another: the index made anew, and a search of 100,000 units cut from them.
+void SearchAmongRandomIdsOfTwoLetters(benchmark::State& state) {
+    DotStringsManager strings;
+    std::mt19937 random(7);
+    std::u16string text;
+    for (auto count = static_cast<size_t>(state.range(0)) / kLongId / 2; count > 0; --count) {
+        std::u16string id(kLongId, u'a');
+        for (char16_t& unit : id) unit = static_cast<char16_t>(u'a' + random() % 2);
+        if (text.size() < 100'000) text += id.substr(0, 50'000);
+        (void)strings.UpdateMapValue(id, u"v");
+        (void)strings.UpdateMapValue(u"Text." + id, u"v");
+    }
+    for (auto _ : state) {
+        (void)strings.UpdateMapValue(u"Text.", u"v");  // a change of the ids, which the next search indexes anew
+        (void)strings.RemoveMapKey(u"Text.");
+        benchmark::DoNotOptimize(strings.ContainsMapKeyInString(text));
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0) * 2);
+}
+
 BENCHMARK(SearchAmongShortIds)->Arg(2000)->Arg(16'000)->Arg(128'000)->Arg(256'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(SearchAmongLongIds)
     ->Arg(1'250'000)
@@ -111,6 +133,12 @@ BENCHMARK(SearchAmongLongIds)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(SearchLongTexts)->Arg(100'000)->Arg(200'000)->Arg(400'000)->Arg(800'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(IndexLongIds)->Arg(1'250'000)->Arg(2'500'000)->Arg(5'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(SearchAmongRandomIdsOfTwoLetters)
+    ->Arg(1'250'000)
+    ->Arg(2'500'000)
+    ->Arg(5'000'000)
+    ->Arg(10'000'000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace Zelto
