@@ -53,7 +53,8 @@ struct AlertContext {
 /// change of the schema or a script of the interactive runtime, which do not take it themselves. The request step of a
 /// script takes it again. Work that waits for another process lets go of it meanwhile, the application's too: a file
 /// that it opens, a server that it asks by a URL, a mail server, an ODBC source, or a language model's server for an
-/// answer that is not streamed; the runtime's trigger switch and error capture are its own again once it is back.
+/// answer that is not streamed; the runtime's trigger switch and error capture are its own again once it is back. Work
+/// that has a record pending in a transaction keeps it through such a wait (DBSession::OutsideWork).
 ///
 /// Operations that run a trigger script first answer kDeferredByTrigger, and finish when that script has ended.
 class TFSession : public DBSession {
