@@ -38,10 +38,11 @@ public:
     /// with any context), which the library itself leaves as the application set it. libxslt tells what it finds wrong
     /// in a stylesheet as it compiles it only there, so a transform's `errorText` names the fault in its own words and
     /// counts the errors; with this handler in place, what libxslt says on a thread during a transform of the library
-    /// is added to that transform's `errorText`, and anything else goes to the debug stream.
+    /// goes to that transform's `errorText`, in place of those words, and anything else to the debug stream.
     [[gnu::format(printf, 2, 3)]] static void KeepMessagesOfTransforms(void* context, const char* format, ...);
 
-    /// libxslt's error hook: appends the message to the `errorText` of the `TF_XSL` that is its context.
+    /// The error hook of a transform's context: appends the message to the `errorText` of the `TF_XSL` that is its
+    /// context.
     [[gnu::format(printf, 2, 3)]] static void errorHandlerFunc(void* context, const char* format, ...);
 
     /// What the libraries and `xsl:message` said during the last transform, whether or not it failed; the URLs that it
