@@ -5,6 +5,7 @@
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/uri.h>
+#include <libxml/xpathInternals.h>
 #include <libxslt/documents.h>
 #include <libxslt/extensions.h>
 #include <libxslt/security.h>
@@ -60,10 +61,18 @@ thread_local uint64_t sMessagesKept = 0;
 /// What libxslt finds wrong in a stylesheet as it compiles it goes only to its process-wide hook, which is the
 /// application's: a transform leaves that alone and tells what it can without it. An expression that does not compile
 /// says why through the stylesheet's own XPath context, the documents that could not be loaded are named by the
-/// loading, and the rest is counted.
+/// loading, and the rest is counted. libxml2 words an expression's error only where the context has no handler of
+/// its own: it is told once more through a context without one, so that its words are the thread's last error, which
+/// follows libxslt's words where the application hears them.
 void HearExpressionError(void* faults, xmlError* error) {
-    if (faults && error && error->str1)
+    if (!error) return;
+    if (faults && error->str1)
         *static_cast<std::string*>(faults) += "The expression '" + std::string(error->str1) + "' does not compile.\n";
+    const LibxmlPtr<xmlXPathContext, xmlXPathFreeContext> plain(xmlXPathNewContext(nullptr));
+    if (!plain) return;
+    const LibxmlPtr<xmlXPathParserContext, xmlXPathFreeParserContext> parse(
+        xmlXPathNewParserContext(BAD_CAST(error->str1 ? error->str1 : ""), plain.get()));
+    if (parse) xmlXPathErr(parse.get(), error->code - XML_XPATH_EXPRESSION_OK + XPATH_EXPRESSION_OK);
 }
 
 std::string UncompiledMessage(const xmlDoc& document, int errors) {

@@ -127,6 +127,20 @@ TEST_F(XSLTest, LeavesTheApplicationsHookForMessagesItsOwn) {
     xsltSetGenericErrorFunc(nullptr, nullptr);
 }
 
+// An expression that does not compile says why in libxml2's words, after libxslt's where the application hears those
+// through KeepMessagesOfTransforms, and after the library's own where it does not.
+TEST_F(XSLTest, AnExpressionThatDoesNotCompileSaysWhy) {
+    for (const bool keeping : {true, false}) {
+        xsltSetGenericErrorFunc(nullptr, keeping ? TF_XSL::KeepMessagesOfTransforms : nullptr);
+        EXPECT_FALSE(Transform("<a/>", Stylesheet("<xsl:value-of select='('/>")));
+        EXPECT_TRUE(mXSL.errorText.contains(keeping ? u"could not compile select expression '('"
+                                                    : u"The expression '(' does not compile."))
+            << mXSL.errorText;
+        EXPECT_TRUE(mXSL.errorText.ends_with(u"\rInvalid expression\n")) << mXSL.errorText;
+    }
+    xsltSetGenericErrorFunc(nullptr, nullptr);
+}
+
 TEST_F(XSLTest, WritesToExactlyThePathGiven) {
     const std::string folder = Repeat(std::string(200, 'd') + "/", 6);
     std::filesystem::create_directories(mFolder / folder);
