@@ -1,5 +1,6 @@
 #include "engine/foundation/xml/libxml/Libxml.h"
 
+#include <libxml/catalog.h>
 #include <libxml/dict.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
@@ -19,7 +20,11 @@ namespace Zelto {
 
 void StartLibxml() {
     static std::once_flag sStarted;
-    std::call_once(sStarted, xmlInitParser);
+    std::call_once(sStarted, [] {
+        xmlInitParser();
+        // The catalogs are made on the first lookup of an entity through them, and their lock with them.
+        xmlInitializeCatalog();
+    });
 }
 
 void WriteLibxmlMessageToDebug(void*, const char* format, ...) {

@@ -45,8 +45,8 @@ inline const char* AsChars(const xmlChar* text) { return reinterpret_cast<const 
 /// Empty for null.
 inline std::string_view AsView(const xmlChar* text) { return text ? AsChars(text) : ""; }
 
-/// Has libxml2 make its global state, once for the process, before a thread's first use of it: libxml2 makes it on a
-/// first use too, which two threads may not do at once. Any thread, any number of times.
+/// Has libxml2 make its global state, its catalogs' among it, once for the process, before a thread's first use of it:
+/// libxml2 makes it on a first use too, which two threads may not do at once. Any thread, any number of times.
 void StartLibxml();
 
 std::string FormatLibxmlMessage(const char* format, va_list arguments);
