@@ -34,11 +34,12 @@ public:
     static bool initXSL();
     static bool terminateXSL();
 
-    /// A handler that an application may make libxslt's process-wide hook for its messages (`xsltSetGenericErrorFunc`,
-    /// with any context), which the library itself leaves as the application set it. libxslt tells what it finds wrong
-    /// in a stylesheet as it compiles it only there, so a transform's `errorText` names the fault in its own words and
-    /// counts the errors; with this handler in place, what libxslt says on a thread during a transform of the library
-    /// goes to that transform's `errorText`, in place of those words, and anything else to the debug stream.
+    /// A handler that an application may make libxslt's process-wide hook for its messages (its generic error
+    /// function, with any context), which the library itself leaves as the application set it. libxslt tells what it
+    /// finds wrong in a stylesheet as it compiles it only there, so a transform's `errorText` names the fault in its
+    /// own words and counts the errors; with this handler in place, what libxslt says on a thread during a transform of
+    /// the library goes to that transform's `errorText`, in place of those words, and anything else to the debug
+    /// stream.
     [[gnu::format(printf, 2, 3)]] static void KeepMessagesOfTransforms(void* context, const char* format, ...);
 
     /// The error hook of a transform's context: appends the message to the `errorText` of the `TF_XSL` that is its
