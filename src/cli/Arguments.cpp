@@ -8,8 +8,10 @@
 
 #include "basekit/process/ApplicationInfo.h"
 #include "basekit/text/unistring.h"
+#include "host/HostError.h"
 #include "host/commands/FileFormats.h"
 #include "host/commands/TransferCommands.h"
+#include "strings/host.h"
 
 namespace Zelto::Cli {
 namespace {
@@ -323,9 +325,21 @@ void AddExamples(CLI::App& program) {
     }
 }
 
+/// The words that no command took, of the program and of each command that it ran, in order. The "--" that ends the
+/// options is none of them: CLI11 keeps it with them, marked, where a positional was still to come.
+std::vector<std::string> GetExtras(const CLI::App& app) {
+    std::vector<std::string> words = app.remaining(false);
+    // Past the mark, a further "--" is a word like any other, so the mark is the first of them.
+    if (words.size() > app.remaining_size(false)) words.erase(std::ranges::find(words, "--"));
+    for (const CLI::App* command : app.get_subcommands())
+        std::ranges::move(GetExtras(*command), std::back_inserter(words));
+    return words;
+}
+
 /// What to say of a word that no command takes: one that stands in place of a command that the program, or a command of
 /// commands, requires, or one that takes the place of an option, which is named before anything that it may have left
-/// out, such as a required option that it misspells. `isName` tells the words that a command takes as they stand.
+/// out, such as a required option that it misspells. `isName` tells the words that stand as they are: those that a
+/// command takes so, and any past the "--" that ends the options.
 std::optional<std::string> DescribeUnknownWord(CLI::App& program,
                                                const std::function<bool(const std::string&)>& isName) {
     CLI::App* app = &program;
@@ -335,7 +349,7 @@ std::optional<std::string> DescribeUnknownWord(CLI::App& program,
         path += " " + app->get_name();
     }
     const std::string of = app == &program ? "" : " of " + path;
-    const std::vector<std::string> words = program.remaining(true);
+    const std::vector<std::string> words = GetExtras(program);
     if (app->get_require_subcommand_min() != 0) {
         const auto word = std::ranges::find_if(words, [](const std::string& each) { return !each.starts_with("-"); });
         if (word != words.end()) return "\"" + *word + "\" is not a command" + of;
@@ -347,12 +361,17 @@ std::optional<std::string> DescribeUnknownWord(CLI::App& program,
 }
 
 /// Tells what the parse found, as `program.exit` does, with the control characters of the words that it quotes shown
-/// as escapes. The exit status of the parse.
-int Tell(const CLI::App& program, const CLI::Error& error) {
+/// as escapes. The exit status of the parse: help or a version that standard output cannot take fails.
+ExitStatus Tell(const CLI::App& program, const CLI::Error& error) {
     std::ostringstream problems;
     const int status = program.exit(error, std::cout, problems);
+    if (!(std::cout << std::flush)) {
+        const Error lost = HostError::Reword(Error::kIOFailed, Localized(StringId::kHostOutputLost));
+        problems << "tessaform: " << HostError::Describe(lost).ToUTF8() << '\n';
+    }
     std::cerr << unistring::ShowingControls(unistring::FromUTF8(problems.str())).ToUTF8() << std::flush;
-    return status;
+    if (!std::cout) return kFailure;
+    return status == 0 ? kSuccess : kWrongUsage;
 }
 
 }  // namespace
@@ -395,12 +414,13 @@ std::optional<ExitStatus> Arguments::Parse(int count, const char* const* words) 
     // Past "--", a word that starts with "-" is a name of a copy too.
     const char* const* end = words + count;
     const char* const* mark = std::find_if(words, end, [](const char* word) { return word == std::string_view("--"); });
+    const auto pastMark = [&](const std::string& word) { return std::find(mark, end, word) != end; };
     const auto isName = [&](const std::string& word) {
-        return command == Command::kCopy && (!word.starts_with("-") || std::find(mark, end, word) != end);
+        return command == Command::kCopy && (!word.starts_with("-") || pastMark(word));
     };
     try {
         program.parse(count, words);
-        for (const std::string& word : program.remaining(true)) {
+        for (const std::string& word : GetExtras(program)) {
             if (!isName(word)) throw CLI::ExtrasError({word});
             names.emplace_back(word);
         }
@@ -408,11 +428,12 @@ std::optional<ExitStatus> Arguments::Parse(int count, const char* const* words) 
             throw CLI::RequiredError("SOURCE or --odbc");
         }
     } catch (const CLI::ParseError& error) {
-        if (const std::optional<std::string> unknown = DescribeUnknownWord(program, isName)) {
+        if (const std::optional<std::string> unknown =
+                DescribeUnknownWord(program, [&](const std::string& word) { return isName(word) || pastMark(word); })) {
             Tell(program, CLI::ExtrasError(*unknown, CLI::ExitCodes::ExtrasError));
             return kWrongUsage;
         }
-        return Tell(program, error) == 0 ? kSuccess : kWrongUsage;
+        return Tell(program, error);
     }
     return std::nullopt;
 }

@@ -25,6 +25,25 @@ def test_version_and_help(tessaform):
     assert " ".join(help.split()).count("2 on wrong usage and 3 for a recovery that made its new file without") == 1
 
 
+@pytest.mark.parametrize("word", ["--version", "--help", "eval --help"])
+@pytest.mark.parametrize("output", ["/dev/full", None])
+def test_help_and_the_version_that_standard_output_cannot_take_fail(tessaform, word, output):
+    # None: standard output is closed.
+    with open(output or os.devnull, "w") as target:
+        result = tessaform(*word.split(), status=1, stdout=target, preexec_fn=None if output else lambda: os.close(1))
+    assert result.stderr == "tessaform: Standard output could not be written (error 20403)\n", result.stderr
+
+
+def test_a_double_dash_ends_the_options(tessaform):
+    assert tessaform("eval", "db.tfp12", "--", "-1").stdout == "-1\n"
+    tessaform.fails("eval", "--", "db.tfp12", "--", code=1203, naming='"--"')
+    assert tessaform("eval", "db.tfp12", "-1 + 3", "--").stdout == "2\n"
+    # Past it, a word that no command takes is no option.
+    assert tessaform("eval", "db.tfp12", "1", "--", "-x", status=2).stderr.startswith(
+        "The following argument was not expected: -x")
+    tessaform.fails("copy", "db.tfp12", "tables", "--", "-x", code=106, naming='"-x"')
+
+
 def tessaform_help(*path):
     return subprocess.run([BUILD / "bin/tessaform", *path, "--help"], capture_output=True, encoding="utf-8",
                           check=True).stdout
