@@ -202,6 +202,15 @@ def test_patch_errors(tessaform, shop):
     tessaform.fails("patch", "shop.xml", "shop.xml", "p.xml", code=800, naming="p.xml")
     assert not [path for path in pathlib.Path(".").iterdir() if path.name.startswith(".tessaform")]
     tessaform("patch", "shop.xml", "shop.xml", status=2)
+    # A patch never takes the place of a save that it is made from, by its name or through another.
+    pathlib.Path("later.xml").write_bytes(pathlib.Path("shop.xml").read_bytes())
+    os.symlink("shop.xml", "link.xml")
+    os.link("later.xml", "same.xml")
+    saves = {name: pathlib.Path(name).read_bytes() for name in ("shop.xml", "later.xml")}
+    for target in ("shop.xml", "later.xml", "link.xml", "same.xml"):
+        line = tessaform.fails("patch", "shop.xml", "later.xml", target, code=803, naming=target)
+        assert line.endswith("The file is in use: the patch is made from it (error 803)"), line
+    assert {name: pathlib.Path(name).read_bytes() for name in saves} == saves
 
 
 def test_patch_compares_each_script_as_the_saves_have_it(tessaform, shop):

@@ -264,6 +264,12 @@ Error ApplyDocument(HostSession& session, const UniversalPath& path, const unist
 Error MakePatch(HostSession& session, const UniversalPath& older, const UniversalPath& newer,
                 const UniversalPath& target) {
     const unistring name = target.GetCommandLineFormat();
+    // A target that is one of the saves, by whatever name, would be written over as it is read.
+    for (const UniversalPath* save : {&older, &newer}) {
+        if (!target.SameFile(*save)) continue;
+        return HostError::About(kHostFileSubject, name,
+                                DBFileError(Error::kFileInUse, target, Localized(kHostPatchOfItsTarget)));
+    }
     // The patch shows its progress, a step for each of its stages, and a cancelled one ends within a little of the
     // document it is reading, at the member it is comparing, or after writing, and leaves nothing at the target.
     Task task(0, Task::kCancellable, 0, kPatchStages);
