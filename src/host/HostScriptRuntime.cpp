@@ -219,6 +219,10 @@ DBError HostScriptRuntime::ExecuteScript(TFFileUser& file, const unistring& scri
     if (error == Error::kCommandUnknown && GetLastError() == Error::kUserCanceled) error = GetLastError();
     // The last error that the script left is the run's failure only where the script did not deal with it.
     if (error && error == GetLastError() && mLastErrorLeftToScript) error.Clear();
+    if (!error && mExecutedFailures.count) {
+        mExecutedFailures.answered = true;
+        error = mExecutedFailures.first;
+    }
     return error;
 }
 

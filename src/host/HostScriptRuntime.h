@@ -23,11 +23,16 @@ public:
         uint64_t count = 0;
         /// The error of the first of them.
         Error first;
+        /// Whether ExecuteScript answered `first`, since the script's last error was none.
+        bool answered = false;
     };
     /// Those of the last ExecuteScript, from its script and what that script performed, but not from the scripts
     /// that opening or closing the file ran; the next call answers none until ExecuteScript runs again.
     UncapturedFailures TakeUncapturedFailures() { return std::exchange(mExecutedFailures, {}); }
 
+    /// Answers the script's last error where the script did not deal with it itself, and else the first step that
+    /// failed while the script did not capture its errors: a script that goes on past such a step and ends well has
+    /// still failed.
     DBError ExecuteScript(TFFileUser& file, const unistring& scriptName, const unistring& parameter,
                           unistring* result) override;
     /// Not for a step whose dialog offers only what the step stores, which goes on with it.

@@ -281,6 +281,26 @@ TEST_F(HostScriptRuntimeTest, StepsThatNobodyCanAnswerOrThatNeedARendererFail) {
     EXPECT_FALSE(std::filesystem::exists(PathOf("out")));
 }
 
+// A host learns of the steps that failed while the script did not capture its errors, as the command line does,
+// though the script went on past them and its last step succeeded.
+TEST_F(HostScriptRuntimeTest, ExecuteScriptAnswersTheFirstStepThatFailedUncapturedThoughTheLastSucceeded) {
+    ScriptWriter loud = Script();
+    loud.Add(kPrint).Add(kPrint).Set(u"$done", u"1");
+    Run(loud);
+    EXPECT_EQ(lastError, Error::kCommandUnavailable);
+
+    ScriptWriter careful = Script();
+    careful.Add(kSetErrorCapture).Flag(StepFlag::kSwitchOn).Add(kPrint).Set(u"$done", u"1");
+    Run(careful);
+    EXPECT_EQ(lastError, Error::kNone);
+
+    // The failure of the last step is the script's own last error, as before.
+    ScriptWriter last = Script();
+    last.Set(u"$done", u"1").Add(kPrint);
+    Run(last);
+    EXPECT_EQ(lastError, Error::kCommandUnavailable);
+}
+
 TEST_F(HostScriptRuntimeTest, InstallPlugInFileGoesThroughTheHostsPluginFolder) {
     AddSampleRecords();
     const DBFieldSpec plugin = AddField(File(), customers.occurrence, u"Plugin", DBDataType::kContainer);

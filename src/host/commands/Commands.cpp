@@ -125,7 +125,8 @@ Error RunScript(HostSession& session, TFFileUser& file, const unistring& script,
     if (error == Error::kNoPrivilege && refusal) return refusal;
     // A script that goes on past a failed step without capturing its errors still fails the run, though its last
     // step succeeded: the steps' own lines tell which failed.
-    if (const HostScriptRuntime::UncapturedFailures failed = runtime.TakeUncapturedFailures(); !error && failed.count) {
+    if (const HostScriptRuntime::UncapturedFailures failed = runtime.TakeUncapturedFailures();
+        failed.answered && error == failed.first) {
         const unistring reason = FormatLocalized(
             kHostStepsFailed, {FormatCount(kHostStepCount, failed.count), DBError(failed.first).GetErrorString()});
         return HostError(failed.first.GetCode(), kHostScriptSubject, script, reason);
