@@ -43,10 +43,11 @@
 namespace Zelto::Cli {
 namespace {
 
-/// Ctrl-C and SIGTERM, from the start of a command to the end of the process. During the work the first one stops it,
-/// and a second one ends the process. Once the work is done its result stands: an interrupt then only marks the tasks
-/// stopped, so that the close may skip what a stop lets it skip, and the close that makes that result durable runs
-/// whole; after the close, as the result is printed and the process ends, it changes nothing at all.
+/// Ctrl-C, SIGTERM, a closed terminal (SIGHUP) and a quit from the keyboard (SIGQUIT), alike, from the start of a
+/// command to the end of the process. During the work the first one stops it, and a second one ends the process. Once
+/// the work is done its result stands: an interrupt then only marks the tasks stopped, so that the close may skip what
+/// a stop lets it skip, and the close that makes that result durable runs whole; after the close, as the result is
+/// printed and the process ends, it changes nothing at all.
 class InterruptGuard {
 public:
     explicit InterruptGuard(TaskHandler& tasks) { sTasks = &tasks; }
@@ -66,7 +67,7 @@ public:
 
 private:
     static void SetHandler(void (*handler)(int)) {
-        for (const int number : {SIGINT, SIGTERM}) std::signal(number, handler);
+        for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(number, handler);
     }
     static void Stop(int) {
         if (HostSession* session = sSession.load()) session->RequestAbort();
@@ -354,12 +355,17 @@ ExitStatus Run(Arguments& arguments) {
     return error ? kFailure : kSuccess;
 }
 
+/// A write to a pipe whose reader has gone then fails like any other write (EPIPE). A handler rather than SIG_IGN,
+/// which a program that the process started would inherit.
+void HearClosedPipe(int) {}
+
 }  // namespace
 }  // namespace Zelto::Cli
 
 int main(int count, char** words) {
     // A file that outgrows its limit then fails like any other write.
     std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, &Zelto::Cli::HearClosedPipe);
     // The trees of large documents are millions of small blocks. Kept in glibc's fast bins when freed, they are merged
     // all at once at the next large block, a pass over every one of them that took 0.1 to 0.25 s for each document
     // of 23 MB after the work was done or cancelled; without fast bins each is merged as it is freed.

@@ -170,7 +170,9 @@ def test_a_stylesheet_that_reaches_beyond_its_documents_fails_and_leaves_the_tar
     assert sorted(os.listdir()) == before and pathlib.Path("o.xml").read_text() == "earlier"
 
 
-def test_a_stylesheet_without_end_hears_an_interrupt(tessaform, items):
+# A closed terminal and a quit from the keyboard stop a command as an interrupt does.
+@pytest.mark.parametrize("number", [signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT])
+def test_a_stylesheet_without_end_hears_an_interrupt(tessaform, items, number):
     tree = "".join(f'<xsl:template name="t{n}"><xsl:call-template name="t{n + 1}"/><xsl:call-template name="t{n + 1}"/>'
                    '</xsl:template>' for n in range(40))
     pathlib.Path("endless.xsl").write_text(EXSL.format('<xsl:call-template name="t0"/>').replace(
@@ -178,11 +180,14 @@ def test_a_stylesheet_without_end_hears_an_interrupt(tessaform, items):
     process = tessaform.start(*items, "o.xml", "--layout", "items", "--xslt", "endless.xsl", stdin=subprocess.DEVNULL)
     time.sleep(1)
     assert process.poll() is None
-    process.send_signal(signal.SIGINT)
+    before = sorted(os.listdir())
+    assert any(name.startswith(".tessaform-") for name in before), before
+    process.send_signal(number)
     # Without the interrupt the transform would call its templates for ever.
     errors = process.communicate(timeout=60)[1]
     assert process.returncode == 1 and "(error 1)" in errors, errors
-    assert not os.path.exists("o.xml")
+    # The staging of the export is gone with it.
+    assert sorted(os.listdir()) == [name for name in before if not name.startswith(".tessaform-")]
 
 
 def dbf_numbers(path):

@@ -1,8 +1,10 @@
 """What the program does when the disk fails one of its calls, as strace's fault injection makes it fail, and what it
 writes beside a file that others may plant links beside."""
+import contextlib
 import os
 import pathlib
 import shutil
+import sqlite3
 import subprocess
 
 import pytest
@@ -143,18 +145,50 @@ def test_an_import_whose_sync_the_disk_fails_says_so_and_not_that_it_imported(te
     assert "Imported" not in result.stderr, result.stderr
 
 
-def test_a_change_whose_answer_standard_output_cannot_take_says_that_it_was_made(tessaform):
+@contextlib.contextmanager
+def unwritable(kind):
+    """A full device, or a pipe whose reader has gone."""
+    if kind == "full":
+        with open("/dev/full", "w") as full:
+            yield full
+        return
+    reading, writing = os.pipe()
+    os.close(reading)
+    try:
+        yield writing
+    finally:
+        os.close(writing)
+
+
+@pytest.mark.parametrize("kind", ["full", "closed pipe"])
+def test_a_change_whose_answer_standard_output_cannot_take_says_that_it_was_made(tessaform, kind):
     tessaform.load("items", [["Name"], ["pen"]])
     create = '{"action": "create", "layouts": "items", "fieldData": {"Name": "ink"}}'
-    with open("/dev/full", "w") as full:
-        result = tessaform("request", "db.tfp12", create, status=1, stdout=full)
+    with unwritable(kind) as output:
+        result = tessaform("request", "db.tfp12", create, status=1, stdout=output)
     assert result.stderr.rstrip().endswith("the change is in the file, and only its answer was lost, so do not make it "
                                            "again (error 20403)"), result.stderr
     assert tessaform.rows("db.tfp12", "items") == [["Name"], ["pen"], ["ink"]]
     # An answer that changed nothing is only lost.
-    with open("/dev/full", "w") as full:
-        result = tessaform("request", "db.tfp12", '{"layouts": "items"}', status=1, stdout=full)
+    with unwritable(kind) as output:
+        result = tessaform("request", "db.tfp12", '{"layouts": "items"}', status=1, stdout=output)
     assert result.stderr.rstrip().endswith("Standard output could not take the answer (error 20403)"), result.stderr
+
+
+@pytest.mark.parametrize("kind", ["full", "closed pipe"])
+def test_a_recovery_whose_standard_error_cannot_take_its_lines_makes_its_file_whole(tessaform, kind):
+    tessaform.load("items", [["Name"], ["pen"]])
+    with contextlib.closing(sqlite3.connect("db.tfp12")) as database:
+        database.executescript("CREATE TABLE odd (a); CREATE VIEW shown AS SELECT 1;")
+    # The lines of what it left out come as it works, and none of them can be written.
+    with unwritable(kind) as errors:
+        process = tessaform.start("recover", "db.tfp12", "new.tfp12", stderr=errors)
+        process.communicate(timeout=300)
+    assert process.returncode == 0
+    # Nothing hidden is left beside it (".local" is the home folder's).
+    assert sorted(os.listdir()) == [".local", "Recovery.log", "db.tfp12", "items.csv", "new.tfp12"]
+    assert "The stored view 'shown' was left out." in pathlib.Path("Recovery.log").read_text()
+    assert tessaform.rows("new.tfp12", "items") == [["Name"], ["pen"]]
 
 
 def digests(folder="."):
