@@ -51,6 +51,15 @@ constexpr XMLEngineWord kDefaultLanguageName = u"English";
 
 XMLEngineWord Truth(bool value) { return value ? kXMLEngine_True_Value : kXMLEngine_False_Value; }
 
+/// The file as the header names it. A save names it without its folder, as a path relative to the document
+/// ("file:shop.tfp12"), so that saves of one solution from two folders are the same document and no folder of the
+/// machine that saved it goes into a repository; the other documents name it by its whole path.
+unistring NamedFile(const UniversalPath& path, uint32_t mode) {
+    if (path.IsEmpty()) return {};
+    if (mode != Mode::kSaveAsXML && mode != Mode::kSaveAsXMLForTools) return path.GetUserEntryFormat();
+    return UniversalPath(path.GetType(), {}, path.GetName()).GetUserEntryFormat();
+}
+
 void WriteFileHeader(TF_XML_Results& xml, TF_XML_Result* root, uint32_t mode, const DBFileUser& file, bool hasDDRInfo,
                      bool binaryUnderLO, bool splitCatalogs) {
     // Whole files saved as XML leave the time out, so that saving an unchanged file twice gives equal documents.
@@ -65,8 +74,7 @@ void WriteFileHeader(TF_XML_Results& xml, TF_XML_Result* root, uint32_t mode, co
     if (mode == Mode::kDefaultFields) return;
     const UUniqueID identity = file.GetAuthFileCatalog().GetUUID();
     if (!identity.IsNull()) xml.SetAttribute(kXMLEngine_UUID_Tag, identity.ConvertToHex(true), root);
-    const UniversalPath& path = file.GetNamedPath();
-    xml.SetAttribute(kXMLEngine_File_Tag, path.IsEmpty() ? unistring() : path.GetUserEntryFormat(), root);
+    xml.SetAttribute(kXMLEngine_File_Tag, NamedFile(file.GetNamedPath(), mode), root);
 }
 
 }  // namespace

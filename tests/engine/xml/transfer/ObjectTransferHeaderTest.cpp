@@ -76,6 +76,10 @@ TEST(ObjectTransferHeaderTest, AFileAddsWhenWhereAndHowTheDocumentWasWritten) {
             EXPECT_EQ(tree->GetAttribute(kXMLEngine_File_Tag, root), database.Path().GetUserEntryFormat());
             EXPECT_EQ(tree->GetAttribute(u"UUID", root), identity.ConvertToHex(true));
         }
+        // A save names the file without its folder.
+        if (c.mode == 12) {
+            EXPECT_EQ(tree->GetAttribute(kXMLEngine_File_Tag, root), u"file:" + database.Path().GetName());
+        }
     }
 }
 
