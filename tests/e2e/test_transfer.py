@@ -1135,6 +1135,28 @@ def test_a_formula_that_names_what_the_file_lacks_is_named_and_counted_wherever_
         "1 formula kept as a comment."], log[-6:]
 
 
+def test_a_creation_with_records_names_a_formula_that_it_keeps_as_a_comment_as_one_without_them(tessaform, shop):
+    """The records' own pass, after the schema's, still tells what the schema's kept as a comment."""
+    hello, missing = '<![CDATA["Hello"]]>', "<![CDATA[NoSuchField]]>"
+    line = ('The formula of Script "Greet", Step "Exit Script" cannot be kept as written, and is kept as a comment: '
+            'The field "NoSuchField" is missing.')
+    pathlib.Path("whole").mkdir()
+    tessaform("save-xml", shop, "whole/shop.xml", "--records")
+    tessaform("save-xml", shop, "split", "--split", "--records")
+    whole = pathlib.Path("whole/shop.xml")
+    whole.write_text(whole.read_text(encoding="utf-8").replace(hello, missing), encoding="utf-8")
+    scripts = pathlib.Path("split/ScriptCatalog.xml")
+    scripts.write_text(scripts.read_text(encoding="utf-8").replace(hello, missing), encoding="utf-8")
+    records = next(pathlib.Path("whole").glob("records_*.xml"))
+    shutil.copy(records, "apart.xml")
+    for number, source in enumerate([["whole/shop.xml"], ["split"], ["whole/shop.xml", "--records", "apart.xml"]]):
+        made = f"made{number}.tfp12"
+        lines = tessaform("create", made, "--from", *source, status=3).stderr.splitlines()
+        assert lines[0].endswith(", with 1 formula kept as a comment") and lines[1] == line, (source, lines[:3])
+        assert lines[-1].endswith(": 1 formula kept as a comment (error 813)"), (source, lines[-2:])
+        assert tessaform.rows(made, "Customers") == tessaform.rows(shop, "Customers"), source
+
+
 def broken_in_the_middle(path):
     """Puts a tag that breaks off into the middle of the document at `path`; gives its line, its column and the text."""
     text = pathlib.Path(path).read_text(encoding="utf-8-sig")

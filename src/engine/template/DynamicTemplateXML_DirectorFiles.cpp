@@ -284,6 +284,9 @@ Error DynamicTemplateXML_Director::ReadRecordsDocument(DBFileUser& file, const U
     DBSchema schema(file);
     DBTableCatalog& tables = schema.GetTableCatalog();
     std::unique_ptr<DataTransferBase> transfer;
+    // What the schema's document of the same creation kept as a comment or left out is still told after its records,
+    // though their pass counts only its own in the log.
+    DynTempXML_ProcessingInfo earlier;
     // As a modify run begins, once the document's header is known.
     const auto begin = [&] {
         if (addon) {
@@ -296,6 +299,9 @@ Error DynamicTemplateXML_Director::ReadRecordsDocument(DBFileUser& file, const U
         if (!root) return false;
         (void)schema.Open();
         mDocumentVersion = ObjectTransferXMLVersion(document->GetAttribute(kXMLEngine_version_Attribute, root));
+        earlier.commentedOut = std::move(mProcessingInfo.commentedOut);
+        earlier.commentedOutCodes = std::move(mProcessingInfo.commentedOutCodes);
+        earlier.leftOut = std::move(mProcessingInfo.leftOut);
         ResetProcessingInfo(mProcessingInfo, false);
         mSucceededTally = 0;
         mFailedTally = 0;
@@ -350,6 +356,12 @@ Error DynamicTemplateXML_Director::ReadRecordsDocument(DBFileUser& file, const U
     const Error committed = schema.Commit();
     PostProcess(schema);
     LogModifySummary(file);
+    const auto keepEarlier = [](auto& lines, auto& before) {
+        lines.insert(lines.begin(), before.begin(), before.end());
+    };
+    keepEarlier(mProcessingInfo.commentedOut, earlier.commentedOut);
+    keepEarlier(mProcessingInfo.commentedOutCodes, earlier.commentedOutCodes);
+    keepEarlier(mProcessingInfo.leftOut, earlier.leftOut);
     if (mRecordsFailure) return mRecordsFailure;
     if (parsed) return parsed;
     return committed;
