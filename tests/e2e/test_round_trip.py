@@ -519,3 +519,26 @@ def test_a_folder_that_is_no_split_save_fails_the_creation_naming_what_is_wrong(
     before = sorted(pathlib.Path().iterdir())
     tessaform.fails("create", "made.tfp12", "--from", "split", code=code, naming=naming)
     assert sorted(pathlib.Path().iterdir()) == before
+
+
+def test_a_step_comes_back_from_a_save_with_every_option_that_it_was_pasted_with(tessaform):
+    """Replace Field Contents without its restore switch, and Sort Records without an order, come back so from a save
+    and a file made of it, and the switches that they keep beside it come back as they were."""
+    tessaform.load("Jobs", [["Number"], ["1"]])
+    pathlib.Path("steps.xml").write_text(
+        '<tfxmlsnippet type="TFObjectList"><Script id="1" name="Renumber">'
+        '<Step enable="True" id="91" name="Replace Field Contents"><NoInteract state="True"/>'
+        '<With value="SerialNumbers"/><SerialNumbers PerformAutoEnter="False" UpdateEntryOptions="False" '
+        'UseEntryOptions="True"/><Field table="Jobs" id="1" name="Number"/></Step>'
+        '<Step enable="True" id="39" name="Sort Records"><NoInteract state="True"/></Step>'
+        "</Script></tfxmlsnippet>", encoding="utf-8")
+    tessaform("paste", "db.tfp12", "steps.xml")
+    pasted = tessaform("copy", "db.tfp12", "scripts", "Renumber", "--classic").stdout
+    assert '<Restore state="False">' in pasted and 'PerformAutoEnter="False"' in pasted, pasted
+    tessaform("save-xml", "db.tfp12", "saved.xml")
+    tessaform("create", "made.tfp12", "--from", "saved.xml")
+    assert tessaform("copy", "made.tfp12", "scripts", "Renumber", "--classic").stdout == pasted
+    tessaform("save-xml", "made.tfp12", "again.xml")
+    options = re.compile(r'name="(?:Replace Field Contents|Sort Records)" enable="True">.*?<Options>(\d+)</Options>', re.S)
+    saved = options.findall(pathlib.Path("saved.xml").read_text())
+    assert len(saved) == 2 and options.findall(pathlib.Path("again.xml").read_text()) == saved, saved

@@ -143,10 +143,11 @@ ScriptStepXML::Node* V2_ScriptStepXML::SerializeReplaceFieldContents(Node* eleme
     Node* list = mXML->AddChild(kXMLEngine_List_Value, {}, AddParameter(element, kXMLEngine_replace_Attribute));
     SetNumberAttribute(kXMLEngine_value_Attribute, mode, list);
 
+    // The switch is written as the step holds it, with its restore switch on or off, which the step's options word
+    // carries, so that a step without it comes back with the switch it had.
     Node* autoEnter = mXML->AddChild(kXMLEngine_Boolean_Value, {}, list);
     SetAttribute(kXMLEngine_type_Attribute, Label(L(StringId::kStepSkipAutoEnter)), autoEnter);
-    SetAttribute(kXMLEngine_value_Attribute,
-                 TrueFalse(mStep.Has(StepFlag::kRestore) && !flag(ReplaceSlot::kPerformAutoEnter)), autoEnter);
+    SetAttribute(kXMLEngine_value_Attribute, TrueFalse(!flag(ReplaceSlot::kPerformAutoEnter)), autoEnter);
 
     if (mode == kCalculatedResult) WriteBareCalculation(list, ReplaceSlot::kCalculation);
     if (mode == kSerialNumbers) {

@@ -113,27 +113,44 @@ ScriptStepXML::Node* ScriptStepXML::DeserializeScriptStep() {
     if (!parameters) return given;
     mNode = parameters;
     Node* read = ProcessParameterValues(false);
-    KeepWrittenChoiceOfScript(step);
+    KeepWrittenOptions(step);
     return read;
 }
 
 namespace {
 
-/// The flags of a perform-script step that its parameters cannot tell: a choice, which the step offers none of, and a
-/// name that is a calculation, which its name's calculation always stands for.
-constexpr uint32_t kUntoldScriptChoiceFlags = StepFlag::kChoice | StepFlag::PerformScript::kNameCalculation;
+/// The flags of each step that its parameters cannot tell. A reader sets them whenever it finds their parameter, as a
+/// document without an options word needs, though the writer writes the parameter whether they are on or off: the
+/// restore switch of Replace Field Contents, the order or options of Sort Records, Export Records and Insert File, the
+/// script of the steps that perform one, the choice of Save a Copy As, the calculation of Save as XML. A step that
+/// performs a script offers no choice, and its name's calculation always stands for a name that is a calculation.
+constexpr struct {
+    StepId id;
+    uint32_t flags;
+} kUntoldFlags[] = {
+    {StepId::kPerformScript, StepFlag::kChoice | StepFlag::PerformScript::kNameCalculation | StepFlag::kScript},
+    {StepId::kPerformScriptOnServer, StepFlag::kChoice | StepFlag::PerformScript::kNameCalculation | StepFlag::kScript},
+    {StepId::kPerformScriptOnServerWithCallback, StepFlag::kScript},
+    {StepId::kExecuteURL, StepFlag::kScript},
+    {StepId::kSaveAsXML, StepFlag::kCalculation},
+    {StepId::kExportRecords, StepFlag::kSpecification},
+    {StepId::kSaveACopyAs, StepFlag::kChoice},
+    {StepId::kSortRecords, StepFlag::kSpecification},
+    {StepId::kReplaceFieldContents, StepFlag::kRestore},
+    {StepId::kInsertFile, StepFlag::kCalculation | StepFlag::kSpecification},
+};
 
 }  // namespace
 
-// Reading the parameters of a step that performs a script sets both flags, as a document without an options word
-// needs; with the word, the step keeps them as it was written, so that a save made again is the same.
-void ScriptStepXML::KeepWrittenChoiceOfScript(Node* step) {
-    const StepId id = mStep.Id();
-    if (id != StepId::kPerformScript && id != StepId::kPerformScriptOnServer) return;
+// With the options word, which the writer writes from the step's flags, the step keeps those that its parameters
+// cannot tell as they were written, so that it comes back with every option it had and a save made again is the same.
+void ScriptStepXML::KeepWrittenOptions(Node* step) {
+    const auto untold = std::ranges::find(kUntoldFlags, mStep.Id(), [](const auto& entry) { return entry.id; });
+    if (untold == std::end(kUntoldFlags)) return;
     Node* options = mXML->GetNextChildByName(kXMLEngine_Options_Tag, step);
     if (!options) return;
-    const uint32_t written = mXML->GetNodeValueAsUnsignedNumber(options) & kUntoldScriptChoiceFlags;
-    mStep.SetFlags((mStep.GetFlags() & ~kUntoldScriptChoiceFlags) | written);
+    const uint32_t written = mXML->GetNodeValueAsUnsignedNumber(options) & untold->flags;
+    mStep.SetFlags((mStep.GetFlags() & ~untold->flags) | written);
     MarkModified();
 }
 

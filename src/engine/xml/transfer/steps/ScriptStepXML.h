@@ -295,7 +295,7 @@ private:
     void WriteStepIdentity(Node* step, uint16_t index);
     void WriteStepRecords(Node* step);
     void ReadStepIdentity(Node* step, bool fromAction);
-    void KeepWrittenChoiceOfScript(Node* step);
+    void KeepWrittenOptions(Node* step);
 };
 
 }  // namespace Zelto

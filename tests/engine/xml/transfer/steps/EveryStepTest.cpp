@@ -62,7 +62,7 @@ uint32_t LostWithEveryOption(int id) {
 }
 
 // Every step, with the options a new one has and with every option it can have, is written and read in both forms,
-// keeps its flags, and its copy writes the same parameters again.
+// keeps its flags and gains none, and its copy writes the same parameters again.
 TEST_F(EveryStepTest, EveryStepComesBackInBothForms) {
     for (int id = 1; id < kStepIdCount; ++id) {
         for (const bool everyOption : {false, true}) {
@@ -79,6 +79,8 @@ TEST_F(EveryStepTest, EveryStepComesBackInBothForms) {
                 EXPECT_EQ(copy.GetSignedID(), signedId) << where;
                 const bool newer = version == kNewerVersion;
                 EXPECT_EQ(flags & ~copy.GetFlags(), everyOption && newer ? LostWithEveryOption(id) : 0u) << where;
+                // Nor does it gain one: a reader sets no flag that the step did not have as it was written.
+                EXPECT_EQ(copy.GetFlags() & ~(*mList)[original].GetFlags(), 0u) << where;
                 EXPECT_EQ(Parameters(Write(mList->GetCount() - 1)), Parameters(written)) << where;
             }
         }

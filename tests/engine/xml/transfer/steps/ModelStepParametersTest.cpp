@@ -119,13 +119,6 @@ void LeaveOutUncarried(StepId id, Snapshot& s) {
         for (int slot = from; slot <= to; ++slot) s.numbers.erase(slot);
     };
     switch (id) {
-        case kReplaceFieldContents:
-            // Without stored options the auto-enter switch is written off, which reads back as stored and on.
-            if (!stored) {
-                s.flags |= StepFlag::kRestore;
-                s.numbers[StepSlot::Replace::kPerformAutoEnter] = 1;
-            }
-            break;
         case kSaveRecordsAsPDF:
         case kCreatePDFFile:
             // The writer's own option is not carried; the records and pages only by Save Records as PDF.
