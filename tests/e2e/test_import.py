@@ -87,6 +87,25 @@ def test_matching_sees_all_records_after_a_find_and_after_another_import(tessafo
     assert matched.stderr == 'Updated 3 records and added 0 records in "people"\n'
 
 
+def test_a_row_that_holds_no_value_makes_no_record_and_is_no_refusal_on_any_road(tessaform):
+    tessaform.load("people", PEOPLE)
+    # Python's csv writes an empty row of two columns as a comma alone, and one of a single column as empty quotes.
+    rows = [["Id", "Name"], ["", ""], ["10", "Zed"], ["", ""], ["14", "Al"], ["", "Cy"]]
+    with open("people.csv", "w", newline="") as text:
+        csv.writer(text).writerows(rows)
+    matched = tessaform("import", "db.tfp12", "people.csv", "--match", "Id", status=1)
+    assert matched.stderr.splitlines()[:3] == [
+        'Updated 1 record and added 1 record in "people"', "1 record and 0 values were refused",
+        'Row 6, field "Id", is refused: The value to match is blank, and matches no record'], matched.stderr
+    assert tessaform.rows("db.tfp12", "people")[1:] == [["10", "Zed", "303.60"], ["9", "", "007"], ["14", "Al", ""]]
+    matched = tessaform.load("people", rows[:5], "--match", "Id")
+    assert matched.stderr == 'Updated 2 records and added 0 records in "people"\n'
+    assert tessaform.load("added", rows[:5], "--table", "people").stderr == 'Imported 2 records into "people"\n'
+    pathlib.Path("one.csv").write_text('Id\n""\n,\n""\x1d""\n15\n""')
+    assert tessaform("import", "db.tfp12", "one.csv", "--table", "people").stderr == 'Imported 1 record into "people"\n'
+    assert len(tessaform.rows("db.tfp12", "people")) == 1 + 6
+
+
 def stored_match_import(source):
     """A script "Stored" of Import Records of the csv into db by its field Id, taking Name and Qty, without a dialog,
     as a clipboard of scripts gives it; it ends with its last error and the error's detail."""
@@ -194,7 +213,8 @@ def test_values_that_do_not_read_as_their_type_are_kept_as_text_counted_and_the_
             ["two", "2026-02-31", "25:99", "never"], ["", "", "", ""]] + [["x"] * 4] * 3
     line = tessaform.load("kinds", rows, "--type", "N=number", "--type", "D=date", "--type", "T=time",
                           "--type", "S=timestamp").stderr.splitlines()
-    assert line == ['Imported 6 records into "kinds"',
+    # The row of empty values makes no record.
+    assert line == ['Imported 5 records into "kinds"',
                     'Row 3, field "N": "two" is no number, and is kept as text',
                     'Row 3, field "D": "2026-02-31" is no date, and is kept as text',
                     'Row 3, field "T": "25:99" is no time, and is kept as text',

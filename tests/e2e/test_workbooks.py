@@ -461,7 +461,8 @@ def state_extent(path, extent):
 def test_a_blank_row_makes_no_record_and_the_names_are_those_of_the_first_row_that_holds_any(tessaform):
     pathlib.Path("blank.csv").write_text("\n\nName,Age\n\nAnn,30\r\n\r\nBob,two\n,\n\n")
     tessaform("import", "db.tfp12", "blank.csv", "--type", "Age=number")
-    assert tessaform.rows("db.tfp12", "blank") == [["Name", "Age"], ["Ann", "30"], ["Bob", "two"], ["", ""]]
+    # A line of separators alone holds no value either.
+    assert tessaform.rows("db.tfp12", "blank") == [["Name", "Age"], ["Ann", "30"], ["Bob", "two"]]
     # A notice counts the rows as the file does.
     told = tessaform("import", "db.tfp12", "blank.csv", "--table", "again", "--type", "Age=number").stderr
     assert 'Row 7, field "Age": "two" is no number' in told, told

@@ -300,16 +300,44 @@ bool TFImportText::GetNextRepetition(DBData* value) {
 bool TFImportText::GetNextRecord() {
     while (mLastSeparator != Separator::kRecord && GetNextLump(nullptr)) {
     }
-    // A blank line makes no record, before the names or after them.
-    while (!HasFailed() && mFile.IsOpen() && HasCharacter() &&
-           (PeekNextChar() == kReturn || PeekNextChar() == kLineFeed)) {
-        GetChar();
+    // A line that holds no value makes no record, before the names or after them.
+    while (!HasFailed() && mFile.IsOpen() && HasCharacter()) {
+        const size_t blank = GetBlankLineLength();
+        if (blank == 0) break;
+        mNextCharacter += blank;
+        mCurrentCharacter = kReturn;
         ++mRowsPassedOver;
     }
     if (HasFailed() || !mFile.IsOpen() || !HasCharacter()) return false;
     TFImportTranslator::GetNextRecord();
     mLastSeparator = Separator::kField;
     return true;
+}
+
+size_t TFImportText::GetBlankLineLength() const {
+    const std::u16string_view ahead = std::u16string_view(mCharacters).substr(mNextCharacter);
+    const auto endsValue = [&](size_t at) {
+        if (at == ahead.size()) return true;
+        const char16_t next = ahead[at];
+        return next == kReturn || next == kLineFeed || next == kRepetitionSeparator || isFieldSepChar(next);
+    };
+    for (size_t at = 0; at < ahead.size();) {
+        const char16_t character = ahead[at];
+        if (character == kReturn) return at + (at + 1 < ahead.size() && ahead[at + 1] == kLineFeed ? 2 : 1);
+        if (character == kLineFeed) return at + 1;
+        if (character == kRepetitionSeparator || isFieldSepChar(character)) {
+            ++at;
+        } else if (character == kQuote && mQuotesRecognized && at + 1 < ahead.size() && ahead[at + 1] == kQuote &&
+                   endsValue(at + 2)) {
+            // An empty quoted value, as a writer of csv gives a row of one empty column; every one that is reached
+            // begins a value, since only separators come before it.
+            at += 2;
+        } else {
+            return 0;
+        }
+    }
+    // The text decoded so far ends within the line: it is blank where the file ends there too.
+    return GetFilePosition() >= mFileLength ? ahead.size() : 0;
 }
 
 // The header

@@ -96,6 +96,10 @@ private:
     /// Takes the characters in the buffer up to the first that may have a meaning.
     std::u16string_view TakePlainRun();
     bool GetNextLump(DBData* value);
+    /// The characters of the line ahead, its end among them, where it holds no value: field and repetition separators
+    /// alone, and empty quoted values between them. 0 for a line that holds one, and for one that goes on past the
+    /// text decoded so far, which is read as any other.
+    size_t GetBlankLineLength() const;
     /// Notes the separator when `character` is one.
     bool EndsValue(char16_t character);
 

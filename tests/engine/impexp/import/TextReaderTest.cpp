@@ -55,7 +55,9 @@ TEST(TextReaderTest, SeparatorsQuotesAndLineEndsAsEachReaderKnowsThem) {
          false,
          {{"a|b", "c"}}},
         {"a vertical tab", "a\vb\tc\r", true, {{"a\rb", "c"}}},
-        {"empty values and no line end", "a,,b\n,\n\"\",c", false, {{"a", "", "b"}, {"", ""}, {"", "c"}}},
+        // A line that holds no value makes no record.
+        {"empty values and no line end", "a,,b\n,\n\"\",\"\"\r\n\"\",c\n,,", false, {{"a", "", "b"}, {"", "c"}}},
+        {"a line of tabs", "\t\t\na\t\"\"\n\t\"\"\"\"\n", true, {{"a", "\"\""}, {"", "\"\"\"\""}}},
         {"quotes inside a value", "a\"b\",c\n12\" pizza,1\n", false, {{"a\"b\"", "c"}, {"12\" pizza", "1"}}},
         {"a quote after a closed one", "\"a\"b\"c,d\n", false, {{"ab\"c", "d"}}},
         {"a UTF-8 mark", "\xEF\xBB\xBFé,ü", false, {{"é", "ü"}}},
