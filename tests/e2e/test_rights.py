@@ -12,6 +12,9 @@ import stat
 import unicodedata
 import xml.etree.ElementTree as ElementTree
 
+import dbfread
+import openpyxl
+
 import pytest
 
 
@@ -1025,3 +1028,89 @@ def test_a_new_password_longer_than_the_bound_fails_its_step_naming_the_bound(te
     for given in password, password[:100]:
         tessaform.environment["TESSAFORM_PASSWORD"] = given
         tessaform("eval", developer, "Get(AccountName)", "--account", "Dev", status=1)
+
+
+SECRET_READERS = """<DEVodovizIravPatch version="2.3.0.0"><Structure><AddAction>
+<PrivilegeSetsCatalog><ObjectList><PrivilegeSet id="10" name="Readers"><access><Records Custom="True"><Custom>
+<ObjectList><Table type="existing"><BaseTableReference name="T"/><View access="ReadWrite"/><Edit access="ReadWrite"/>
+<Create access="ReadWrite"/><Delete access="NoAccess"/><Fields access="Custom"><Field type="existing" access="NoAccess">
+<FieldReference name="Secret"><BaseTableReference name="T"/></FieldReference></Field><Field type="New" access="ReadWrite"/>
+</Fields></Table></ObjectList></Custom></Records><Layouts View="ReadOnly"/><Scripts View="ReadOnly"/>
+<Other value="512"/></access></PrivilegeSet></ObjectList></PrivilegeSetsCatalog>
+<AccountsCatalog><ObjectList><Account enable="True" type="Tessaform"><Authentication><AccountName>Reader</AccountName>
+</Authentication><PrivilegeSetReference id="10" name="Readers"/></Account></ObjectList></AccountsCatalog>
+</AddAction></Structure></DEVodovizIravPatch>"""
+SHOWN = """<DEVodovizIravPatch version="2.3.0.0"><Structure><AddAction><FieldsForTables><FieldCatalog>
+<BaseTableReference name="T"/><ObjectList><Field name="Shown" fieldtype="Calculated" datatype="Text">
+<Storage storeCalculationResults="True"></Storage><Calculation><Text><![CDATA["[" & Secret & "]"]]></Text></Calculation>
+</Field></ObjectList></FieldCatalog></FieldsForTables></AddAction></Structure></DEVodovizIravPatch>"""
+SHOWN_LAYOUT = ('<TFObjectTransfer version="1"><LayoutCatalog><Layout name="Shown"><TableOccurrenceReference name="T"/>'
+                '<PartsList><Part type="Body"><ObjectList>' + field_object("T", "Shown") + field_object("T", "Name")
+                + '</ObjectList></Part></PartsList></Layout></LayoutCatalog></TFObjectTransfer>')
+
+
+def shown_exports(layout):
+    """A script that exports the stored calculation through each road of a script."""
+    def export(target, kind):
+        return (f'<Step enable="True" id="36" name="Export Records"><NoInteract state="True"/><Restore state="True"/>'
+                f'<Profile FieldDelimiter="&#9;" IsPredefined="-1" FieldNameRow="0" DataType="{kind}"/>'
+                f'<UniversalPathList>file:{target}</UniversalPathList><ExportOptions FormatUsingCurrentLayout="False" '
+                'CharacterSet="UTF-8"/><ExportEntries><ExportEntry><Field table="T" id="3" name="Shown"/>'
+                "</ExportEntry></ExportEntries></Step>")
+    steps = [f'<Step enable="True" id="6" name="Go to Layout"><LayoutDestination value="SelectedLayout"/>'
+             f'<Layout id="{layout}" name="Shown"/></Step>', '<Step enable="True" id="23" name="Show All Records"/>',
+             *(export(f"s.{extension}", kind) for extension, kind in
+               (("csv", "COMS"), ("tab", "TABS"), ("xml", "XMLE"), ("htm", "HTML"), ("dbf", "DBF "))),
+             '<Step enable="True" id="143" name="Save Records as Excel"><NoInteract state="True"/>'
+             '<Restore state="True"/><UniversalPathList>file:s.xlsx</UniversalPathList>'
+             '<SaveType value="BrowsedRecords"/><UseFieldNames state="False"/></Step>',
+             '<Step enable="True" id="132" name="Export Field Contents"><UniversalPathList>file:s.txt'
+             '</UniversalPathList><Field table="T" id="3" name="Shown"/></Step>']
+    return f'<tfxmlsnippet type="TFObjectList"><Script name="Shown">{"".join(steps)}</Script></tfxmlsnippet>'
+
+
+def test_a_stored_calculation_reads_alike_to_an_account_that_may_not_read_its_input_before_and_after_it_is_stored(
+        tessaform):
+    """A stored calculation is the table's own: an account that may not read the field that it reads reads it on every
+    road, while no writer has stored its values since it was added as after one did."""
+    tessaform.load("T", [["Name", "Secret"], ["Ada", "s1"], ["Bo", "s2"]])
+    for name, document in (("set.xml", SECRET_READERS), ("shown.xml", SHOWN), ("layout.xml", SHOWN_LAYOUT)):
+        pathlib.Path(name).write_text(document, encoding="utf-8")
+        tessaform("apply" if name != "layout.xml" else "paste", "db.tfp12", name)
+    layout = re.search(r'<Layout id="(\d+)" name="Shown"', tessaform("copy", "db.tfp12", "layouts").stdout).group(1)
+    pathlib.Path("script.xml").write_text(shown_exports(layout), encoding="utf-8")
+    tessaform("paste", "db.tfp12", "script.xml")
+    tessaform.environment["TESSAFORM_PASSWORD"] = ""
+    reader = ("--account", "Reader")
+    unstored = pathlib.Path("db.tfp12").read_bytes()
+
+    def read(road):
+        if road == "eval":
+            return [tessaform(*reader, "eval", "db.tfp12", "T::Shown", "--layout", "Shown").stdout]
+        if road == "export":
+            return [row[0] for row in tessaform.rows("db.tfp12", "Shown", "--field", "Shown", *reader)[1:]]
+        if road == "request":
+            answer = json.loads(tessaform(*reader, "request", "db.tfp12", '{"action":"read","layouts":"Shown"}').stdout)
+            return [record["fieldData"]["Shown"] for record in answer["response"]["data"]]
+        assert tessaform(*reader, "run", "db.tfp12", "Shown").stderr == ""
+        with open("s.csv", newline="", encoding="utf-8") as text:
+            rows = [row[0] for row in csv.reader(text)]
+        with open("s.tab", newline="", encoding="utf-8") as text:
+            rows += [row[0] for row in csv.reader(text, delimiter="\t")]
+        rows += [element.text for element in ElementTree.parse("s.xml").getroot().iter()
+                 if element.tag.endswith("}DATA")]
+        rows += re.findall(r"\[s\d\]", pathlib.Path("s.htm").read_text(encoding="utf-8"))
+        rows += [record["SHOWN"] for record in dbfread.DBF("s.dbf")]
+        rows += [row[0] for row in openpyxl.load_workbook("s.xlsx").active.iter_rows(values_only=True)]
+        return rows + [pathlib.Path("s.txt").read_text(encoding="utf-16")]
+
+    expected = {"eval": ["[s1]\n"], "export": ["[s1]", "[s2]"], "request": ["[s1]", "[s2]"],
+                "run": ["[s1]", "[s2]"] * 6 + ["[s1]"]}
+    for road, values in expected.items():
+        pathlib.Path("db.tfp12").write_bytes(unstored)
+        assert read(road) == values, road
+        # A writer that may read the field stores the values: the account reads them as it did.
+        tessaform("request", "db.tfp12", '{"action":"read","layouts":"Shown"}')
+        assert read(road) == values, road
+    # The field itself stays closed to the account.
+    tessaform.fails(*reader, "eval", "db.tfp12", "T::Secret", "--layout", "Shown", code=202, naming="denied")

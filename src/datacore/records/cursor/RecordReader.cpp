@@ -262,6 +262,16 @@ Error RecordReader::Decode(DBData& value, const FieldPlan& field, std::string_vi
     return error;
 }
 
+const DBRecordCursor& RecordReader::GetStandIn() {
+    if (!mStandIn) {
+        mStandIn = std::make_unique<DBRecordCursor>(MakeInternal(mCursor));
+    } else if (mStandIn->GetRecordId() != mCursor.GetRecordId()) {
+        mStandIn->MoveTo(mCursor.GetRecordId());
+    }
+    Of(*mStandIn).mWorkingImage = mWorkingImage;
+    return *mStandIn;
+}
+
 Error RecordReader::ReadComputed(DBData& value, const FieldPlan& field, int16_t repetition, uint16_t summaryLevel,
                                  Purpose purpose) {
     if (field.source == Source::kSummary) {
@@ -293,6 +303,10 @@ Error RecordReader::ReadComputed(DBData& value, const FieldPlan& field, int16_t 
 }
 
 Error RecordReader::Solve(DBData& value, const FieldPlan& field, int16_t repetition, uint16_t summaryLevel) {
+    // A stored calculation is the table's own, and reads alike before and after a writer stores its values; the
+    // account's right to read the calculation itself has been checked.
+    if (field.solvedAsStored && !mCursor.mInternal)
+        return Of(GetStandIn()).Solve(value, field, repetition, summaryLevel);
     DBTableProxy& table = mCursor.GetTableProxy();
     if (&table.GetFileUser() != &mCursor.GetFileUser()) {
         // The keys in a formula are those of its own file.

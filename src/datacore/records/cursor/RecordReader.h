@@ -123,6 +123,8 @@ private:
     bool IsOwnBaseTable(const HBAbstractKey& from, const HBAbstractKey& table) const;
     Error CheckReadAccess(const FieldPlan& field);
     Error ReadRelated(DBData& value, const HBAbstractKey& from, const DBFieldSpec& spec, Purpose purpose);
+    /// A cursor on the record that reads with the table's own sight, for the calculations solved as stored.
+    const DBRecordCursor& GetStandIn();
     Error ReadComputed(DBData& value, const FieldPlan& field, int16_t repetition, uint16_t summaryLevel,
                        Purpose purpose);
     Error Decode(DBData& value, const FieldPlan& field, std::string_view cell) const;
@@ -180,6 +182,8 @@ private:
     DBRecordId mViewedId = 0;
     uint64_t mViewedEpoch = 0;
     bool mMayView = false;
+
+    std::unique_ptr<DBRecordCursor> mStandIn;
 
     std::map<std::pair<HBAbstractKey, HBAbstractKey>, Related> mRelated;
     std::shared_ptr<DBRowSet> mWholeTable;

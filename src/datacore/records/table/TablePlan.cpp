@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <limits>
+#include <map>
 #include <set>
 
 #include "basekit/core/ByteBuffer.h"
@@ -138,18 +139,21 @@ private:
             FieldPlan* input = storable ? Find(spec.GetFieldKey()) : nullptr;
             if (!input) continue;
             Classify(*input);
-            storable = input->source == Source::kCell && mProgress[input->index] != Progress::kBegun;
+            storable = (input->source == Source::kCell || input->solvedAsStored) &&
+                       mProgress[input->index] != Progress::kBegun;
             AddShape(digest, *input);
             if (input->definition.IsCalculated() && !field.Has(DBField::kAlwaysEvaluate)) {
                 digest.Add(kCalculatedInputCountsAsNotEmpty);
             }
         }
-        if (storable && mStored) storable = mStored->contains(field.id) && mStored->at(field.id) == digest.Get();
-        if (storable) {
+        const bool current = !mStored || (mStored->contains(field.id) && mStored->at(field.id) == digest.Get());
+        if (storable && current) {
             mPlan.mSignatures[field.id] = digest.Get();
             mPlan.mCalculations.push_back(&field);
         } else {
             field.source = Source::kFormula;
+            field.solvedAsStored = storable;
+            if (storable) mStandInSignatures[field.id] = digest.Get();
         }
         mProgress[field.index] = Progress::kDone;
     }
@@ -158,6 +162,8 @@ private:
         digest.Add(static_cast<uint64_t>(field.type) << 16 | field.definition.repetitions);
         const auto signature = mPlan.mSignatures.find(field.id);
         if (signature != mPlan.mSignatures.end()) digest.Add(signature->second);
+        const auto standIn = mStandInSignatures.find(field.id);
+        if (standIn != mStandInSignatures.end()) digest.Add(standIn->second);
     }
 
     void CollectInputs(FieldPlan& field) {
@@ -244,6 +250,8 @@ private:
     const HBAbstractKey& mTable;
     const RelationGraph& mGraph;
     const TableStore::Signatures* mStored;
+    /// Those that the calculations solved as stored would have, which the calculations that read them take in theirs.
+    std::map<FieldId, uint64_t> mStandInSignatures;
     std::map<size_t, Progress> mProgress;
 };
 

@@ -44,6 +44,9 @@ struct FieldPlan {
     DBDataType type;
     DBMetaTree tree;
     Source source = Source::kCell;
+    /// A stored calculation whose cells do not hold its values yet, in a file that this plan may not write: it is
+    /// solved as its values would be stored, as the table's own, whoever reads it.
+    bool solvedAsStored = false;
 
     /// That of a calculation, or the one that is entered automatically; and the fields that it names.
     DBCalcFormulaPtr formula;
