@@ -71,8 +71,6 @@ bool StoresItsChoices(const ScriptStep& step, const DBCatalogItemList* list) {
     return !files.empty();
 }
 
-DBError ExportRecords(TFWindowModel& window) { return HostExportManager().ExportFoundSet(window); }
-
 DBError ExportFieldContents(TFWindowModel& window) { return HostExportManager().ExportFieldContents(window); }
 
 /// Nobody can be asked for a file, so a step that names none is cancelled.
@@ -179,7 +177,7 @@ DBError HostScriptRuntime::DispatchStep(bool& errorReported) {
             });
         case StepId::kImportRecords: return inWindow([this](TFWindowModel& w) { return ImportRecords(w); });
         case StepId::kExportRecords:
-        case StepId::kSaveRecordsAsExcel: return inWindow(ExportRecords);
+        case StepId::kSaveRecordsAsExcel: return inWindow([this](TFWindowModel& w) { return ExportRecords(w); });
         case StepId::kExportFieldContents: return inWindow(ExportFieldContents);
         case StepId::kInstallMenuSet:
             return inWindow([this](TFWindowModel& w) { return InstallMenuSet(w, GetCurrentStep()); });
@@ -195,6 +193,15 @@ DBError HostScriptRuntime::DispatchStep(bool& errorReported) {
         case StepId::kSaveAsXML: TemplateDirector(); return DoSaveAsXML();
         default: return SMScriptRuntime::DispatchStep(errorReported);
     }
+}
+
+DBError HostScriptRuntime::ExportRecords(TFWindowModel& window) {
+    const DBError error = HostExportManager().ExportFoundSet(window);
+    // Every record is written: the fields that the format cannot hold are named, as the export command names them,
+    // and the step has not failed.
+    if (error != Error::kExportContainersLeftOut) return error;
+    if (const ExtendedError* words = error.GetExtendedError()) mStepNotices.push_back(words->GetText());
+    return {};
 }
 
 DBError HostScriptRuntime::ImportRecords(TFWindowModel& window) {

@@ -45,6 +45,8 @@ protected:
     void OnLastErrorChange() override;
 
 private:
+    /// Export Records and Save Records as Excel, which name the container fields that they leave out, and succeed.
+    DBError ExportRecords(TFWindowModel& window);
     /// Import Records, which tells what the import command tells of its rows after the step's own line.
     DBError ImportRecords(TFWindowModel& window);
     /// The template director of the steps that write template XML, made on first use with the library's XML toolkit.

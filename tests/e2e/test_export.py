@@ -574,6 +574,25 @@ def test_a_scripts_export_ends_with_an_error_whose_words_name_what_it_could_not_
     assert text_rows("u.csv", ",") == [["a\x16b", ""], ["ok", ""]]
 
 
+def test_a_scripts_export_that_leaves_out_a_container_beside_other_fields_succeeds_and_names_it(tessaform):
+    tessaform.load("t", [["A"], ["a"], ["b"]])
+    add_fields(tessaform, "t", ("photo", "Binary", 1))
+    note = ('<Step enable="True" id="141" name="Set Variable"><Value><Calculation><![CDATA[$$log & Get(LastError) & '
+            '" "]]></Calculation></Value><Name>$$log</Name></Step>')
+    steps = ['<Step enable="True" id="6" name="Go to Layout"><LayoutDestination value="SelectedLayout">'
+             '</LayoutDestination><Layout id="2" name="t"></Layout></Step>',
+             '<Step enable="True" id="23" name="Show All Records"></Step>',
+             export_step("o.csv", "COMS", [("t", 2, "photo"), ("t", 1, "A")]), note,
+             '<Step enable="True" id="103" name="Exit Script"><Calculation><![CDATA[$$log]]></Calculation></Step>']
+    tessaform("paste", "db.tfp12", stdin=classic_script("Out", *steps))
+    # The records are written, the photo is named as the export command names it, and the step has not failed, so
+    # that the run succeeds and a script that checks the last error finds none.
+    ran = tessaform("run", "db.tfp12", "Out")
+    assert (ran.stdout, ran.stderr.splitlines()) == (
+        "0 \n", ['Field "photo" is a container, which the file format cannot hold, and is left out'])
+    assert text_rows("o.csv", ",") == [["a"], ["b"]]
+
+
 TO_LAYOUT = ('<Step enable="True" id="6" name="Go to Layout"><LayoutDestination value="SelectedLayout">'
              '</LayoutDestination><Layout id="2" name="t"></Layout></Step>')
 
