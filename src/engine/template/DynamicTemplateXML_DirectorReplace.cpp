@@ -189,8 +189,14 @@ DBCatalog& SchemaCatalogFor(const ReplaceKind& kind, DBSchema& schema) {
 uint32_t DynamicTemplateXML_Director::ProcessReplaceActions(DBFileUser& file, DBSchema& schema, Document& document,
                                                             TF_XML_Result* action) {
     if (!document || !action) return 0;
+    // A replace keeps the keys and UUIDs of the members that it rewrites, so one index of a catalog serves every
+    // member that the action replaces in it, where a look-up of its own would index the catalog again after each.
+    std::unique_ptr<ObjectTransfer_MemberUUIDIndex> index;
+    const ScopedSetter<std::unique_ptr<ObjectTransfer_MemberUUIDIndex>*> indexed(mPassIndex, &index);
     uint32_t children = 0;
-    for (TF_XML_Result* child = document->GetFirstChild(action); child; child = document->GetNextPeer(child)) {
+    // A stopped task ends the run after the member in hand.
+    for (TF_XML_Result* child = document->GetFirstChild(action); child && ContinueTask();
+         child = document->GetNextPeer(child)) {
         ++children;
         if (!IsNamed(child, kReplaceTag) || mReplaceFailure) continue;
         // Fields are replaced in the run's schema. What follows them (a script's calculations, a custom function)
@@ -456,7 +462,7 @@ bool DynamicTemplateXML_Director::ProcessReplaceItem_INTERNAL(const ReplaceKindE
             auto* engineFile = dynamic_cast<TFFileUser*>(&file);
             if (!engineFile) return false;
             TFScriptCatalog& scripts = engineFile->GetScriptCatalog();
-            const HBAbstractKey key = find(scripts, mOwnerContext);
+            const HBAbstractKey key = find(scripts, mOwnerContext, PassIndexOf(scripts));
             if (!found(key) || !apply) return found(key);
             TFScript script(scripts, key);
             if (script.Open(false)) return false;
