@@ -242,8 +242,8 @@ struct PastedItem {
 
 /// The items of a snippet, by kind in the order in which they are pasted.
 struct Paste {
-    Paste(TFFileUser& file, const Results& snippet, ItemImportEventLogger& log)
-        : mFile(file), mSnippet(snippet), mLog(log) {
+    Paste(TFFileUser& file, const Results& snippet, ItemImportEventLogger& log, HostSchemaItems::OnStop onStop)
+        : mFile(file), mSnippet(snippet), mLog(log), mOnStop(onStop) {
         mTableRemap.SetFunctionRemap(&mFunctionRemap);
     }
 
@@ -278,7 +278,7 @@ struct Paste {
 
     Error Run() {
         // The paste shows its progress, a step for each item in each of its two passes, and a cancelled one ends after
-        // the item in hand, taking back what it created.
+        // the item in hand, taking back what it created unless the caller drops the file whole.
         int64_t items = 0;
         for (std::vector<PastedItem>* kind : Kinds()) items += static_cast<int64_t>(kind->size());
         Task task(0, Task::kCancellable, 0, 2 * items);
@@ -286,10 +286,7 @@ struct Paste {
         std::vector<PastedItem*> created;
         for (std::vector<PastedItem>* kind : Kinds()) {
             for (PastedItem& item : *kind) {
-                if (!task.Step()) {
-                    TakeBack(created);
-                    return Error::kUserCanceled;
-                }
+                if (!task.Step()) return Stopped(created);
                 if (const DBError error = item.destination->Create(*item.source);
                     error && error != Error::kNameAwkwardInFormulas) {
                     static_cast<void>(item.destination->Delete());
@@ -304,10 +301,7 @@ struct Paste {
         Error result;
         for (std::vector<PastedItem>* kind : {&mFunctions, &mTables, &mValueLists, &mScripts, &mThemes}) {
             for (PastedItem& item : *kind) {
-                if (!task.Step()) {
-                    TakeBack(created);
-                    return Error::kUserCanceled;
-                }
+                if (!task.Step()) return Stopped(created);
                 KeepFailure(result, item.destination->Read(*item.source));
                 if (const auto* script = dynamic_cast<const HostScriptEx*>(item.destination.get());
                     script && script->IsLeftOut()) {
@@ -345,6 +339,11 @@ private:
         }
     }
 
+    Error Stopped(std::vector<PastedItem*>& created) const {
+        if (mOnStop == HostSchemaItems::OnStop::kTakeBack) TakeBack(created);
+        return Error::kUserCanceled;
+    }
+
     /// Deletes what was created, newest first.
     static void TakeBack(std::vector<PastedItem*>& created) {
         for (auto item = created.rbegin(); item != created.rend(); ++item) {
@@ -355,6 +354,7 @@ private:
     TFFileUser& mFile;
     Results mSnippet;
     ItemImportEventLogger& mLog;
+    HostSchemaItems::OnStop mOnStop;
     TFTableNameRemap mTableRemap;
     DBFunctionNameRemap mFunctionRemap;
     TFScriptExBase::Remappings mScriptRemap;
@@ -411,13 +411,13 @@ bool HostSchemaItems::IsUnreadFormula(const Error& error) {
 }
 
 Error HostSchemaItems::Paste(TFFileUser& file, const RefCountedObjPtr<TF_XML_Results>& snippet,
-                             ItemImportEventLogger& log) {
+                             ItemImportEventLogger& log, OnStop onStop) {
     TF_XML_Result* root = snippet ? snippet->GetNextPeer(nullptr) : nullptr;
     if (!root || root->name != kTFXML_SnippetParent ||
         snippet->GetAttribute(kTFXML_Type, root) != kTFXML_TFObjectList) {
         return Error::kWrongFileType;
     }
-    struct Paste paste(file, snippet, log);
+    struct Paste paste(file, snippet, log, onStop);
     paste.Collect(root, false);
     return paste.Run();
 }

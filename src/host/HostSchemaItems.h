@@ -33,13 +33,21 @@ bool IsMissingReference(const Error& error);
 /// and the paste goes on.
 bool IsUnreadFormula(const Error& error);
 
+/// What a paste that its task stops does with the items that it created.
+enum class OnStop {
+    kTakeBack,  ///< deletes them again, one by one
+    kLeave,     ///< leaves them, for a caller that drops the whole file, as a copy that is not to take a file's place
+};
+
 /// Adds the snippet's items to the file in two passes: every item is created under a name of its own, then every item
 /// reads its definition, so that the items may refer to one another. Each new table gets an occurrence of its name.
-/// When an item cannot be created, what the paste made is deleted again and that error returned. What the reads meet
-/// goes into `log`, item by item; the result is then the first error of a read that is no missing reference. A
-/// reference to what the file lacks is logged and kept as a missing one. kWrongFileType for a document that is no
-/// snippet of schema items.
-Error Paste(TFFileUser& file, const RefCountedObjPtr<TF_XML_Results>& snippet, ItemImportEventLogger& log);
+/// When an item cannot be created, what the paste made is deleted again and that error returned; a stop of the
+/// thread's task ends it after the item in hand with kUserCanceled, and `onStop` says what becomes of what it made.
+/// What the reads meet goes into `log`, item by item; the result is then the first error of a read that is no missing
+/// reference. A reference to what the file lacks is logged and kept as a missing one. kWrongFileType for a document
+/// that is no snippet of schema items.
+Error Paste(TFFileUser& file, const RefCountedObjPtr<TF_XML_Results>& snippet, ItemImportEventLogger& log,
+            OnStop onStop = OnStop::kTakeBack);
 /// The same for the text of a snippet; kXMLParseFailed for text that is no XML.
 Error Paste(TFFileUser& file, const Text& snippet, ItemImportEventLogger& log);
 

@@ -6,13 +6,15 @@ import os
 import pathlib
 import re
 import shutil
+import signal
 import sqlite3
 import subprocess
+import time
 import xml.etree.ElementTree as ElementTree
 
 import pytest
 
-from conftest import BUILD
+from conftest import BUILD, last_words
 from test_apply import one_new_script
 from test_transfer import kill_when, many_scripts
 
@@ -349,3 +351,34 @@ def test_a_paste_killed_before_its_copy_takes_the_files_place_leaves_the_file_as
     tessaform("paste", shop, "scripts.xml")
     assert not list(pathlib.Path().glob(".tessaform-*")) and integrity(shop) == "ok"
     assert "Script 2999" in tessaform("scripts", shop).stdout.splitlines()
+
+
+@pytest.mark.parametrize("command", ["paste", "apply"])
+def test_a_change_of_thousands_of_members_stops_at_the_member_in_hand_and_takes_nothing_back(tessaform, command):
+    pathlib.Path("scripts.xml").write_text(many_scripts(3000, 4), encoding="utf-8")
+    if command == "apply":
+        # A patch that replaces every script.
+        tessaform("paste", "db.tfp12", "scripts.xml")
+        tessaform("save-xml", "db.tfp12", "old.xml")
+        changed = pathlib.Path("old.xml").read_text(encoding="utf-8").replace("über", "uber")
+        pathlib.Path("new.xml").write_text(changed, encoding="utf-8")
+        tessaform("patch", "old.xml", "new.xml", "patch.xml")
+    before = digest("db.tfp12")
+    process = tessaform.start(command, "db.tfp12", "scripts.xml" if command == "paste" else "patch.xml")
+    # Held once its copy's log shows the work well under way, a good part of the paste's scripts and the first of the
+    # apply's replaced.
+    logged = 4_000_000 if command == "paste" else 1
+    staged = lambda: sum(log.stat().st_size for log in pathlib.Path().glob(".tessaform-*/db.tfp12-wal"))
+    while process.poll() is None and staged() < logged:
+        time.sleep(0.001)
+    process.send_signal(signal.SIGSTOP)
+    written = tessaform.written(process)
+    process.send_signal(signal.SIGINT)
+    process.send_signal(signal.SIGCONT)
+    # The copy goes unwritten: neither the members after the one in hand nor the taking back of those before it.
+    stopped = tessaform.written(process, ended=True) - written
+    errors = process.communicate(timeout=300)[1]
+    assert process.returncode == 1 and last_words(errors).endswith("The action was canceled (error 1)"), errors
+    assert stopped < written // 10, (stopped, written)
+    assert digest("db.tfp12") == before and not list(pathlib.Path().glob(".tessaform-*"))
+    assert not pathlib.Path("db.tfp12-wal").exists() and integrity("db.tfp12") == "ok"

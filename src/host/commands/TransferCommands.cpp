@@ -741,7 +741,8 @@ Error FinishCatalog(TFFileUser& file, const CopyCatalog& catalog, CatalogPaste& 
 Error PasteSnippet(TFFileUser& file, const ReadDocument& read, const unistring& source, std::vector<unistring>& missing,
                    uint64_t& commentedOut, std::vector<unistring>& leftOut) {
     PasteLog log(kHostDocumentSubject, source);
-    if (Error error = HostSchemaItems::Paste(file, read.tree, log)) {
+    // A stopped paste leaves the copy that it changes unwritten, with what it made in it.
+    if (Error error = HostSchemaItems::Paste(file, read.tree, log, HostSchemaItems::OnStop::kLeave)) {
         // The log's failure of the same code says which item made it.
         return log.GetError().GetCode() == error.GetCode() ? log.GetError() : error;
     }
