@@ -418,6 +418,17 @@ def test_a_dbase_logical_comes_in_as_a_number_of_its_truth_as_dbfread_reads_it(t
     assert tessaform("eval", "db.tfp12", 'FieldType("db"; "paid::PAID")').stdout.split()[1] == "Number"
 
 
+def test_a_dbase_logical_keeps_its_letter_in_a_text_field_and_is_its_truth_in_a_number_field(tessaform):
+    tessaform.load("ledger", [["NAME", "PAID", "DUE"], ["Zed", "x", "5"]], "--type", "DUE=number")
+    fields = [(b"NAME", b"C", 6), (b"PAID", b"L", 1), (b"DUE", b"L", 1)]
+    write_dbase("paid.dbf", fields, [[b"Ann", b"T", b"T"], [b"Bob", b"F", b"N"], [b"Cy", b"?", b"?"],
+                                     [b"Di", b"y", b"y"], [b"Flo", b" ", b" "]])
+    tessaform("import", "db.tfp12", "paid.dbf", "--table", "ledger")
+    assert tessaform.rows("db.tfp12", "ledger") == [
+        ["NAME", "PAID", "DUE"], ["Zed", "x", "5"], ["Ann", "T", "1"], ["Bob", "F", "0"], ["Cy", "?", ""],
+        ["Di", "y", "1"], ["Flo", "", ""]]
+
+
 # Marks of a logical that dbfread reads as true, false and unknown, in either case.
 LOGICALS = b"TtYyFfNn? "
 

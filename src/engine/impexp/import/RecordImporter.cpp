@@ -111,7 +111,7 @@ RecordImporter::Losses RecordImporter::ChooseColumns(const TablePlan& plan) {
         const TFImportFieldMapEntry& entry = map[index];
         const auto [access, definition] = DescribeField(plan, entry.field);
         const bool modifiable = access == DBAccessLevel::kReadWrite;
-        const Column column{{index, entry.Has(TFImportFieldMapEntry::kKeepOriginalData)},
+        const Column column{{index, entry.Has(TFImportFieldMapEntry::kKeepOriginalData), definition.dataType},
                             {mTable, entry.field},
                             mReader.GetColumnDataType(index) == DBDataType::kContainer,
                             std::max<uint16_t>(definition.repetitions, 1),
@@ -338,6 +338,7 @@ Error RecordImporter::ImportOneRecord(DBRecordId matched) {
 Error RecordImporter::ImportRecordData() {
     for (Column& column : mImportColumns) {
         mReader.SetKeepOriginalData(column.keepOriginalData);
+        mReader.SetTargetType(column.target);
         if (mReader.GetData(mValue, column.index, 1)) {
             if (Error error = ImportColumn(column)) return error;
             // The room of a long value is not kept while the record is stored: moving in a text swaps the storage, so

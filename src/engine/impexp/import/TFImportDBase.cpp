@@ -223,9 +223,11 @@ bool TFImportDBase::ReadValue(const Field& field, DBData& value) {
     return true;
 }
 
-/// True is 1 and false 0, as a number field holds them; unknown is empty. Any other byte stays the text that it is.
+/// True is 1 and false 0, as a number field holds them; unknown is empty. Any other byte stays the text that it is,
+/// and so does every letter that goes into a field of another type, such as a text field.
 void TFImportDBase::SetLogical(DBData& value) const {
     constexpr std::u16string_view kTrue = u"TtYy", kFalse = u"FfNn";
+    if (mTargetType != DBDataType::kNone && mTargetType != DBDataType::kNumber) return;
     const std::u16string_view text = mText.view();
     if (text.empty() || text == u"?") return value.Clear(DBDataType::kNumber);
     if (text.size() != 1) return;

@@ -123,11 +123,12 @@ bool TFImportTranslator::GetData(DBData& value, int column, int16_t repetition) 
 
 void TFImportTranslator::CacheRecord(std::span<const CachedColumn> columns) {
     for (CachedValues& values : mCache) values.count = 0;
-    for (const auto& [column, keepOriginalData] : columns) {
+    for (const auto& [column, keepOriginalData, target] : columns) {
         if (GetColumnDataType(column) == DBDataType::kContainer) continue;
         if (std::ssize(mCache) <= column) mCache.resize(column + 1);
         auto& [repetitions, count] = mCache[column];
         SetKeepOriginalData(keepOriginalData);
+        SetTargetType(target);
         for (; count < INT16_MAX; ++count) {
             if (std::ssize(repetitions) == count) repetitions.emplace_back();
             DBData& value = repetitions[count];

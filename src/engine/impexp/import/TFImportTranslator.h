@@ -40,6 +40,8 @@ public:
     struct CachedColumn {
         int index = 0;
         bool keepOriginalData = false;
+        /// That of the field that the column goes into; kNone where it is not known.
+        DBDataType target = DBDataType::kNone;
     };
 
     static constexpr int64_t kUnknownCount = -1;
@@ -83,6 +85,9 @@ public:
     bool SkipRemainingCells();
     /// Whether the next value is to be left as the source spells it, by readers that would convert it.
     virtual void SetKeepOriginalData(bool keep) { mKeepOriginalData = keep; }
+    /// The type of the field that the next value goes into, for readers whose values a field of another type reads
+    /// otherwise; kNone where it is not known.
+    void SetTargetType(DBDataType type) { mTargetType = type; }
     /// From 1; 0 before the first.
     int64_t GetRecordNumber() const { return mRecordNumber; }
     /// The row of the source that the current record comes from, as the source counts its rows: a blank row of a
@@ -180,6 +185,7 @@ protected:
     bool mNamesRowChoice = true;
     bool mPreview = false;
     bool mKeepOriginalData = false;
+    DBDataType mTargetType = DBDataType::kNone;
     bool mDeferred = false;
 
     bool mEndOfData = false;
