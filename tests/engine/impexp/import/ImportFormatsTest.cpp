@@ -180,7 +180,7 @@ TEST_F(ImportFormatsTest, FilesOfOtherProgramsAreRead) {
     ASSERT_EQ(RunPython(kWriteSources, {Folder().Path().string()}).status, 0);
     const DBFieldSpec amount = AddCustomerField(u"Amount", DBDataType::kNumber);
     const DBFieldSpec day = AddCustomerField(u"Day", DBDataType::kDate);
-    const DBFieldSpec ok = AddCustomerField(u"OK");
+    const DBFieldSpec ok = AddCustomerField(u"OK", DBDataType::kNumber);
     const DBFieldSpec note = AddCustomerField(u"Note");
     const Texts names{"say \"hi\", then", "", "x"}, cities{"line one\rline two", "日本語", ""};
 
@@ -209,7 +209,7 @@ TEST_F(ImportFormatsTest, FilesOfOtherProgramsAreRead) {
     const std::vector<Texts> dbaseValues{{"Ann", "Bob", "", "Cy"},
                                          {"12.50", "-3", "", ""},
                                          {"2/29/2024", "", "", ""},
-                                         // A logical is a number of its truth; unknown is empty.
+                                         // A logical is a number of its truth in a number field; unknown is empty.
                                          {"1", "0", "", "1"},
                                          {"first\rsecond", "softbreak", "", ""}};
     for (const char* file : {"plain.dbf", "unended.dbf"}) {
