@@ -117,6 +117,41 @@ def test_a_missing_file_is_named_once_and_a_missing_folder_as_a_folder(tessaform
         assert line.count("made.tfp12") == 1 and line.endswith("The file already exists (error 800)"), line
 
 
+def test_a_name_too_long_for_the_files_kept_beside_it_is_refused_up_front(tessaform):
+    tessaform.load("people", [["Name"], ["Ada"]])
+    tessaform("save-xml", "db.tfp12", "saved.xml")
+    most = os.pathconf(".", "PC_NAME_MAX")
+
+    def named(length, extension=".tfp12"):
+        return "n" * (length - len(extension)) + extension
+
+    def refused(words, length, fits):
+        line = tessaform.fails(*words, code=828, naming="nnn")
+        assert f"the name has {length} bytes, and a database file's name may have at most {fits} in" in line, line
+
+    # A database file is made under a hidden name 18 bytes longer, which has a journal beside it.
+    made = most - 18
+    for length in (made + 1, most, 120_000):
+        for words in (["create", named(length)], ["recover", "db.tfp12", named(length)],
+                      ["create", named(length), "--from", "saved.xml"]):
+            refused(words, length, made)
+    assert sorted(name for name in os.listdir() if name != ".local") == ["db.tfp12", "people.csv", "saved.xml"]
+    tessaform("create", named(made))
+    # A file of a longer name that came from elsewhere is read, and written while its log's name fits.
+    os.rename(named(made), named(most - 4))
+    tessaform("import", named(most - 4), "people.csv")
+    os.rename(named(most - 4), named(most - 3))
+    refused(["import", named(most - 3), "people.csv"], most - 3, most - 4)
+    assert tessaform("eval", named(most - 3), "Get(FoundCount)", "--layout", "people").stdout == "1\n"
+    # A document takes any name that its folder does, also in the place of an earlier one.
+    for words in (["save-xml", "db.tfp12", named(most, ".xml")],
+                  ["export", "db.tfp12", named(most, ".csv"), "--layout", "people"],
+                  ["patch", "saved.xml", "saved.xml", named(most, ".patch")]):
+        for _ in range(2):
+            tessaform(*words)
+    assert not [name for name in os.listdir() if name.startswith(".") and name != ".local"]
+
+
 def test_eval(tessaform, shop):
     assert tessaform("eval", "db.tfp12", '"é" & ¶ & 1 + 2').stdout == "é\n3\n"
     assert tessaform("eval", shop, "Item & Total", "--layout", "Invoices").stdout == "Tea12\n"

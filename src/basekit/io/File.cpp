@@ -55,9 +55,14 @@ int OpenFlags(File::Permission permission) {
     }
 }
 
-/// A replacement is written beside its target as "." + name + "." + these many hex digits + ".tmp".
+/// A replacement is written beside its target as "." + name + "." + these many hex digits + ".tmp", where the name is
+/// cut short to leave room for the rest in a name of NAME_MAX bytes, so that every name that a folder takes can be
+/// replaced.
 constexpr size_t kStagedUniqueLength = 32;
 constexpr std::string_view kStagedSuffix = ".tmp";
+constexpr size_t kLongestStagedStem = NAME_MAX - 2 - kStagedUniqueLength - kStagedSuffix.size();
+
+std::string_view StagedStem(std::string_view name) { return name.substr(0, kLongestStagedStem); }
 
 timespec Now() {
     timespec now{};
@@ -73,8 +78,9 @@ bool IsBeforeProcessStart(const timespec& time) {
            (time.tv_sec == kProcessStart.tv_sec && time.tv_nsec < kProcessStart.tv_nsec);
 }
 
-/// Whether the name in the folder is one that a replacement of the target named `name` gives its new file.
-bool IsStagedName(std::string_view entry, std::string_view name) {
+/// Whether the name in the folder is one that a replacement of the target named `target` gives its new file.
+bool IsStagedName(std::string_view entry, std::string_view target) {
+    const std::string_view name = StagedStem(target);
     const size_t prefix = name.size() + 2;
     if (entry.size() != prefix + kStagedUniqueLength + kStagedSuffix.size() || entry[0] != '.' ||
         entry.substr(1, name.size()) != name || entry[prefix - 1] != '.' || !entry.ends_with(kStagedSuffix)) {
@@ -662,8 +668,8 @@ Error FileReplacement::Begin(const UniversalPath& path, uint32_t permissions) {
     mFolder = slash == std::string::npos ? "." : slash == 0 ? "/" : mTarget.substr(0, slash);
     const std::string name = slash == std::string::npos ? mTarget : mTarget.substr(slash + 1);
     RemoveStaleStagedFiles(mFolder, name);
-    std::string staged =
-        mFolder + "/." + name + "." + UUniqueID::GenerateAsHex(false).ToUTF8() + std::string(kStagedSuffix);
+    std::string staged = mFolder + "/." + std::string(StagedStem(name)) + "." +
+                         UUniqueID::GenerateAsHex(false).ToUTF8() + std::string(kStagedSuffix);
     // Made with no more than it may have, so that nobody whom the limit bars can open it before it is whole.
     mDescriptor = open(staged.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, Limited(kNewFileMode, permissions));
     if (mDescriptor < 0) return File::ErrorFromErrno(errno);

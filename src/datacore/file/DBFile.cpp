@@ -205,6 +205,7 @@ Error DBFile::Open(const UniversalPath& path, bool readOnly, std::shared_ptr<DBF
                    std::optional<std::chrono::milliseconds> wait) {
     file = nullptr;
     if (path.IsNetwork()) return DBFileError(Error::kCannotOpenFile, Error::kHostUnreachable, path);
+    if (Error error = readOnly ? Error() : FileHandle::CheckNameRoom(path, FileHandle::kLogNameRoom)) return error;
     auto handle = std::make_unique<FileHandle>();
     if (Error error = handle->Open(path)) return error;
     const auto access = readOnly ? FileHandle::Access::kReading : FileHandle::Access::kWriting;
@@ -284,6 +285,7 @@ bool DBFile::IsOpenHere(const FileHandle::Identity& identity) { return GetRegist
 
 Error DBFile::Create(const UniversalPath& path, std::shared_ptr<DBFile>& file, uint32_t permissions) {
     file = nullptr;
+    if (Error error = FileHandle::CheckNameRoom(path, FileHandle::kJournalNameRoom)) return error;
     auto handle = std::make_unique<FileHandle>();
     if (Error error = handle->Create(path, permissions)) return error;
 

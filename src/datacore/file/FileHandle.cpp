@@ -4,9 +4,11 @@
 #include "basekit/thread/Task.h"
 #include "basekit/thread/TaskHandler.h"
 #include "datacore/resource/DBResource.h"
+#include "datacore/store/DBFileError.h"
 #include "strings/storage.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -343,6 +345,18 @@ UniversalPath FileHandle::FindNameBesideLog(const std::string& log, const Identi
 bool FileHandle::CanWrite(const UniversalPath& path) {
     return faccessat(AT_FDCWD, path.GetPosixPath().c_str(), W_OK, AT_EACCESS) == 0 &&
            faccessat(AT_FDCWD, GetRealFolder(path).c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+Error FileHandle::CheckNameRoom(const UniversalPath& path, size_t room) {
+    const std::filesystem::path name(path.GetPosixPath());
+    const size_t length = name.filename().native().size();
+    const long folderMost = pathconf(name.parent_path().c_str(), _PC_NAME_MAX);
+    const size_t most = folderMost > 0 ? static_cast<size_t>(folderMost) : NAME_MAX;
+    if (length + room <= most) return {};
+    const size_t fits = most > room ? most - room : 0;
+    return DBFileError(Error::kInvalidFileName, path,
+                       FormatLocalized(StringId::kFileNameLeavesNoRoom,
+                                       {unistring::NumToString(length), unistring::NumToString(fits)}));
 }
 
 Error FileHandle::Sync(const UniversalPath& path) const {

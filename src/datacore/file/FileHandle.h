@@ -98,6 +98,13 @@ public:
     static UniversalPath FindNameBesideLog(const std::string& log, const Identity& identity);
     /// Whether the file and its folder, where the log goes, can be written.
     static bool CanWrite(const UniversalPath& path);
+    /// The room that the names kept beside a database file take past its own: its log while it is written, and its
+    /// journal as it is made.
+    static constexpr size_t kLogNameRoom = 4;      // "-wal"
+    static constexpr size_t kJournalNameRoom = 8;  // "-journal"
+    /// kInvalidFileName, saying so, when a name `room` bytes longer than that of the file at `path` would pass the
+    /// longest that its folder takes, so that a file is refused before any work rather than failing on the way.
+    static Error CheckNameRoom(const UniversalPath& path, size_t room);
     /// Puts the file and its folder entry on the disk.
     Error Sync(const UniversalPath& path) const;
     /// Removes a database file that could not be finished, with its log. A large one, or any after a stop of the

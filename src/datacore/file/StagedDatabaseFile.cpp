@@ -70,12 +70,22 @@ void StagedDatabaseFile::RemoveLeftovers(const UniversalPath& folder) {
     }
 }
 
-Error StagedDatabaseFile::Begin(const UniversalPath& target) {
+Error StagedDatabaseFile::CheckTarget(const UniversalPath& target) {
+    // The file is made under its hidden name, with a journal beside that.
+    const size_t room = kStagingPrefix.size() + kStagingSuffix.size() + FileHandle::kJournalNameRoom;
+    if (Error error = FileHandle::CheckNameRoom(target, room)) return error;
     std::error_code failure;
-    if (std::filesystem::symlink_status(target.GetPosixPath(), failure).type() !=
-        std::filesystem::file_type::not_found) {
-        return DBFileError::CannotCreate(Error::kFileExists, target);
+    const std::filesystem::file_type type = std::filesystem::symlink_status(target.GetPosixPath(), failure).type();
+    // A name that cannot be looked at, such as a path too long, is not one that exists.
+    if (type == std::filesystem::file_type::none) {
+        return DBFileError::CannotCreate(File::ErrorFromErrno(failure.value()), target);
     }
+    if (type != std::filesystem::file_type::not_found) return DBFileError::CannotCreate(Error::kFileExists, target);
+    return {};
+}
+
+Error StagedDatabaseFile::Begin(const UniversalPath& target) {
+    if (Error error = CheckTarget(target)) return error;
     RemoveLeftovers(Directory(target));
     const UniversalPath staging = StagingPathFor(target);
     if (FileHandle left; !left.Open(staging)) {

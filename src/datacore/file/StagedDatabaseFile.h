@@ -17,8 +17,12 @@ public:
     /// Removes the file unless it was published.
     ~StagedDatabaseFile();
 
-    /// kCannotCreateFile when the target exists, kFileInUse while another creation of it is under way.
+    /// What CheckTarget answers, and kFileInUse while another creation of it is under way.
     Error Begin(const UniversalPath& target);
+    /// kCannotCreateFile when the target exists or cannot be looked at, and kInvalidFileName, saying so, when its name
+    /// leaves no room for the hidden names that its creation takes beside it; so that a command may refuse it before
+    /// any work.
+    static Error CheckTarget(const UniversalPath& target);
     /// Where the file is made.
     const UniversalPath& GetPath() const { return mStaging; }
     /// Puts the closed file on the disk, gives it the target's name and puts that name on the disk too. A log that the

@@ -9,6 +9,7 @@
 #include "basekit/io/File.h"
 #include "basekit/thread/Task.h"
 #include "datacore/file/DBFile.h"
+#include "datacore/file/StagedDatabaseFile.h"
 #include "datacore/security/Privilege.h"
 #include "datacore/store/DBFileError.h"
 #include "engine/foundation/xml/TF_XML.h"
@@ -267,11 +268,9 @@ Error CreateFromDocument(HostSession& session, const UniversalPath& path, const 
     const unistring name = path.GetCommandLineFormat();
     const unistring source = document.GetCommandLineFormat();
     std::error_code failure;
-    // An existing file is never overwritten, and the error is about it rather than the document.
-    if (fs::symlink_status(path.GetPosixPath(), failure).type() != fs::file_type::not_found) {
-        return HostError::About(kHostFileSubject, name,
-                                DBFileError(Error::kCannotCreateFile, Error::kFileExists, path));
-    }
+    // An existing file is never overwritten, nor one made that could not be, and the error is about it rather than the
+    // document.
+    if (Error error = StagedDatabaseFile::CheckTarget(path)) return HostError::About(kHostFileSubject, name, error);
     // A folder of a split save is joined into one document first.
     const bool split = fs::is_directory(document.GetPosixPath(), failure);
     if (!split) {
