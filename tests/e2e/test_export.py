@@ -631,6 +631,30 @@ def test_a_scripts_save_records_as_excel_writes_the_fields_of_its_layout_with_it
     assert not os.path.exists("none")
 
 
+def test_an_export_to_a_workbook_without_field_names_is_shown_and_kept_on_every_road(tessaform):
+    """Export Records to .xlsx pasted with UseFieldNames False writes no row of names; its listing says so, and its
+    classic copy, a save and a file made of the save keep it."""
+    tessaform.load("t", [["Name", "Qty"], ["A", "1"], ["B", "2.5"]], "--type", "Qty=number")
+    entries = "".join(f'<ExportEntry><Field table="t" id="{id}" name="{name}"></Field></ExportEntry>'
+                      for id, name in [(1, "Name"), (2, "Qty")])
+    steps = [f'<Step enable="True" id="36" name="Export Records"><NoInteract state="True"></NoInteract>'
+             f'<Restore state="True"></Restore><UniversalPathList>file:{target}</UniversalPathList><ExportOptions '
+             f'FormatUsingCurrentLayout="False" CharacterSet="UTF-8"></ExportOptions><ExportEntries>{entries}'
+             f'</ExportEntries>{names}</Step>'
+             for target, names in [("bare.xlsx", '<UseFieldNames state="False"/>'), ("named.xlsx", "")]]
+    tessaform("paste", "db.tfp12", stdin=classic_script("Sheets", TO_LAYOUT, *steps))
+    tessaform("save-xml", "db.tfp12", "saved.xml", "--records")
+    tessaform("create", "made.tfp12", "--from", "saved.xml")
+    for file in "db.tfp12", "made.tfp12":
+        listing = tessaform("scripts", file, "Sheets").stdout.splitlines()
+        assert "No field names as column names" in listing[1] and "field names" not in listing[2], (file, listing)
+        copied = tessaform("copy", file, "scripts", "Sheets", "--classic").stdout
+        assert copied.count('<UseFieldNames state="False">') == 1 and "UseFieldNames" not in copied.split("named.xlsx")[1]
+        tessaform("run", file, "Sheets")
+        assert sheet_rows("bare.xlsx") == [["A", 1], ["B", 2.5]], file
+        assert sheet_rows("named.xlsx") == [["Name", "Qty"], ["A", 1], ["B", 2.5]], file
+
+
 def test_a_scripts_export_that_names_its_file_without_a_type_writes_the_type_of_the_files_extension(tessaform):
     tessaform.load("t", [["Name", "Qty"], ["A", "1"], ["B", "2.5"]], "--type", "Qty=number")
     entries = "".join(f'<ExportEntry><Field table="t" id="{id}" name="{name}"></Field></ExportEntry>'

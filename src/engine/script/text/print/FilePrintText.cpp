@@ -155,6 +155,11 @@ void ExportRecords(P& p) {
             Add(p, format);
             ExcelOptions(p, profile->GetFileType() == FileType::FTExcel2007Export);
         }
+        // A workbook that the file's extension chooses is headed by the names unless the step says otherwise.
+        if ((!profile || profile->GetFileType() != FileType::FTExcel2007Export) &&
+            p.step.GetNumericData<int16_t>(p.list, Slot::SaveRecordsAsExcel::kUseFieldNames) != 0) {
+            Add(p, StringId::kStepNoFieldNamesAsHeaders);
+        }
     }
     FlagsBelow(p);
     YesNo(p, StepFlag::kCreateDirectories, StringId::kStepCreateFoldersLabel);

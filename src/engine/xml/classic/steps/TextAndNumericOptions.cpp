@@ -148,7 +148,10 @@ TF_XML_Result* XMLScriptStep::GenerateStepTextAndOrNumericData(TF_XML_Result* st
 
     switch (GetStepId()) {
         case S::kExportRecords:
-            if (!hasExcelProfile(mItems, mStep)) return textElement(Slot::kMain, {});
+            if (!hasExcelProfile(mItems, mStep)) {
+                GenerateNoFieldNames(step);
+                return textElement(Slot::kMain, {});
+            }
             GenerateSaveRecordsOptions(step);
             return nullptr;
         case S::kSaveRecordsAsExcel: GenerateSaveRecordsOptions(step); return nullptr;
@@ -187,6 +190,16 @@ void XMLScriptStep::GenerateSaveRecordsOptions(TF_XML_Result* step) {
     if (mStep.GetNumericData(*mItems, noFieldNames, Slot::SaveRecordsAsExcel::kUseFieldNames)) {
         SetAttribute(fieldNames, StepXML::kState, StepXML::StateWord(noFieldNames == 0));
     }
+}
+
+void XMLScriptStep::GenerateNoFieldNames(TF_XML_Result* step) {
+    // An export to a workbook that its file's extension chooses heads its columns with the names unless the step says
+    // otherwise, which is written only then.
+    uint8_t noFieldNames = 0;
+    if (!mStep.GetNumericData(*mItems, noFieldNames, Slot::SaveRecordsAsExcel::kUseFieldNames) || noFieldNames == 0) {
+        return;
+    }
+    SetAttribute(AppendElement(step, kUseFieldNames), StepXML::kState, StepXML::StateWord(false));
 }
 
 void XMLScriptStep::GenerateSendEventOptions(TF_XML_Result* step) {

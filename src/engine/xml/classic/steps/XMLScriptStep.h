@@ -140,6 +140,8 @@ private:
     void GenerateNewWindowStyles(TF_XML_Result* step);
     void GenerateSerialNumbers(TF_XML_Result* step);
     void GenerateSaveRecordsOptions(TF_XML_Result* step);
+    /// An export's choice to write no row of field names, where it has made it.
+    void GenerateNoFieldNames(TF_XML_Result* step);
 
     Results& mResults;
     Items mItems;

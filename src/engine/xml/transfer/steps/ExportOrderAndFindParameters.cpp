@@ -6,6 +6,7 @@
 #include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/impexp/spec/TFExportOptions.h"
 #include "engine/script/ScriptStep.h"
+#include "engine/script/StepSlots.h"
 #include "engine/script/TFScriptCatalog.h"
 #include "engine/session/TFFileUser.h"
 #include "engine/xml/transfer/ObjectTransferBase.h"
@@ -77,6 +78,10 @@ ScriptStepXML::Node* V2_ScriptStepXML::SerializeSpecifyFieldOrderForExport(Node*
     SetAttribute(kXMLEngine_name_Attribute, CharacterSetLabel(options.options.characterSet), settings);
     SetNumberAttribute(kXMLEngine_value_Attribute, options.options.characterSet, settings);
     SetAttribute(kXMLEngine_Formatting_Tag, TrueFalse(options.options.formatUsingLayout), settings);
+    // A workbook is headed by the field names unless the step says otherwise, which is written only then.
+    if (mStep.GetNumericData<uint16_t>(mList, StepSlot::SaveRecordsAsExcel::kUseFieldNames) != 0) {
+        SetAttribute(kXMLEngine_useFieldNames_Attribute, TrueFalse(false), settings);
+    }
     return exported;
 }
 
@@ -92,6 +97,9 @@ void V2_ScriptStepXML::DeserializeSpecifyFieldOrderForExport(Node* element) {
     if (const Node* settings = mXML->GetNextChildByName(kXMLEngine_Options_Tag, exported)) {
         options.options.formatUsingLayout = ReadBooleanAsWritten(kXMLEngine_Formatting_Tag, settings).value_or(false);
         options.options.characterSet = static_cast<uint8_t>(AttributeNumber(kXMLEngine_value_Attribute, settings));
+        if (const std::optional<bool> names = ReadBooleanAsWritten(kXMLEngine_useFieldNames_Attribute, settings)) {
+            mStep.SetNumericData<bool>(mList, !*names, StepSlot::SaveRecordsAsExcel::kUseFieldNames);
+        }
     }
     DBFileUser& file = mList.GetFileUser();
     const auto transfer = MakeOccurrenceTransferObject();
