@@ -148,6 +148,7 @@ struct ErrorCodes {
         kRecoveredInPart = 812,
         kTakenInPart = 813,
         kFilesStillOpen = 814,
+        kFileVersionTooOld = 815,
         kFileUnreachable = 816,
         kFileClosing = 820,
         kHostDisconnected = 821,

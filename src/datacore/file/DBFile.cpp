@@ -147,6 +147,14 @@ Error CheckStoredTables(SqlDatabase& database) {
     return select.GetError();
 }
 
+/// The version as the log has it, where that holds the file's first page.
+Error ReadFormatVersion(SqlDatabase& database, uint32_t& version) {
+    SqlStatement pragma = database.Prepare("PRAGMA user_version");
+    if (!pragma.Step()) return pragma.GetError() ? pragma.GetError() : Error::kFileDamaged;
+    version = static_cast<uint32_t>(pragma.GetInteger(0));
+    return FileFormat::CheckVersion(version);
+}
+
 /// kCannotOpenFile, naming the log, where a log lies beside the file that the opener may not read, or, for a writer,
 /// write: SQLite would say no more than that it cannot open the file. A reader reads no log that is empty.
 Error CheckLogAccess(const UniversalPath& path, bool readOnly) {
@@ -255,6 +263,7 @@ Error DBFile::Open(const UniversalPath& path, bool readOnly, std::shared_ptr<DBF
     const auto reading = passOver ? SqlDatabase::Access::kReadOnlyFileAlone : SqlDatabase::Access::kReadOnly;
     Error error = opened->mDatabase->Open(logged.GetPosixPath(), readOnly ? reading : SqlDatabase::Access::kReadWrite);
     if (!error) error = CheckStoredTables(*opened->mDatabase);
+    if (!error) error = ReadFormatVersion(*opened->mDatabase, opened->mFormatVersion);
     if (!error) error = opened->mTree->Check();
     // The file says where its writer's log lies before the writer commits anything, whatever name it was reached by,
     // and each writer begins its log on a state of its own.

@@ -5,6 +5,7 @@
 #include "datacore/file/FileHandle.h"
 #include "datacore/file/MutexedMap.h"
 #include "datacore/file/PartSet.h"
+#include "datacore/store/FileFormat.h"
 #include "datacore/store/Keys.h"
 
 #include <atomic>
@@ -40,14 +41,14 @@ public:
     };
 
     /// Opens a file, or joins it when this process has it open already. Each error carries a DBFileError and leaves
-    /// the file as it was: kFileMissing, kNotADatabaseFile, kFileDamaged, kFileVersionUnsupported, kFileInUse after a
-    /// wait for another process (with a FileInUseError), kUserCanceled when the thread's task stops during the wait,
-    /// kFileReadOnly when it cannot be opened for writing, or has more than one name, else kCannotOpenFile, which names
-    /// a log beside it that may not be read or, for a writer, written, or the log that the file marks as holding
-    /// commits that it lacks and that is not there (LogMark). A writer marks the file with its own log before its first
-    /// commit. A file opened read-only is shared with other processes that read it; one opened for writing is kept from
-    /// every other. The wait is the default of the access (FileHandle::DefaultWait) unless `wait` is given, and bounds
-    /// the opening in all.
+    /// the file as it was: kFileMissing, kNotADatabaseFile, kFileDamaged, kFileVersionUnsupported, kFileVersionTooOld,
+    /// kFileInUse after a wait for another process (with a FileInUseError), kUserCanceled when the thread's task stops
+    /// during the wait, kFileReadOnly when it cannot be opened for writing, or has more than one name, else
+    /// kCannotOpenFile, which names a log beside it that may not be read or, for a writer, written, or the log that the
+    /// file marks as holding commits that it lacks and that is not there (LogMark). A writer marks the file with its
+    /// own log before its first commit. A file opened read-only is shared with other processes that read it; one opened
+    /// for writing is kept from every other. The wait is the default of the access (FileHandle::DefaultWait) unless
+    /// `wait` is given, and bounds the opening in all.
     static Error Open(const UniversalPath& path, bool readOnly, std::shared_ptr<DBFile>& file,
                       std::optional<std::chrono::milliseconds> wait = std::nullopt);
     /// Makes a file with an empty key tree, with no permission bits beyond `permissions` (its log files take the
@@ -77,6 +78,8 @@ public:
     bool IsHosted() const { return GetStorageKind() == StorageKind::kHosted; }
     bool IsLocal() const { return !IsHosted(); }
     bool IsReadOnly() const { return mReadOnly; }
+    /// The version of the format that the file is read and written in (FileFormat::Version).
+    uint32_t GetFormatVersion() const { return mFormatVersion; }
     /// False once damage was met or a read has failed; nothing more is written then.
     bool IsHealthy() const;
     /// Why the file is not healthy: kFileDamaged, or the error of the read that failed. None while it is healthy.
@@ -140,6 +143,7 @@ private:
     UniversalPath mPath;
     uint32_t mID;
     bool mReadOnly;
+    uint32_t mFormatVersion = FileFormat::kVersion;
     std::atomic<uint32_t> mFlags;
     std::unique_ptr<FileHandle> mHandle;
     std::shared_ptr<SqlDatabase> mDatabase;

@@ -41,7 +41,8 @@ public:
     Error Open(const UniversalPath& path, const UniversalPath& target, RecoverInfo& info) {
         if (Error error = mHandle.OpenLocked(path, FileHandle::Access::kReading, info.wait)) return error;
         const Error header = FileFormat::CheckHeader(mHandle.GetDescriptor());
-        if (header == Error::kFileVersionUnsupported) return DBFileError(header.GetCode(), path);
+        if (header == Error::kFileVersionUnsupported || header == Error::kFileVersionTooOld)
+            return DBFileError(header.GetCode(), path);
         const UniversalPath logged = header ? path : FindLog(path, info);
         if (!header && mReadsLog) PassOverUnreadableLog(logged, info);
         if (!header && TryOpen(logged, mReadsLog)) return {};
@@ -60,6 +61,12 @@ public:
     /// False for a file of ours whose list of stored tables is lost, which leaves nothing to find its catalogs by.
     bool IsReadable() const { return mDatabase.GetHandle() != nullptr; }
     SqlDatabase& GetDatabase() { return mDatabase; }
+    /// As the file, with its log, says; the latest where that cannot be read, or is none that is read.
+    uint32_t GetFormatVersion() {
+        SqlStatement pragma = mDatabase.Prepare("PRAGMA user_version");
+        const auto version = pragma.Step() ? static_cast<uint32_t>(pragma.GetInteger(0)) : FileFormat::kVersion;
+        return FileFormat::CheckVersion(version) ? FileFormat::kVersion : version;
+    }
 
 private:
     /// The name through which the file is read with its log: beside which the file marks it, where it lies there. A
@@ -213,6 +220,7 @@ DBError DBSession::RecoverFile(const UniversalPath& damaged, const UniversalPath
         info.logger.Log(StringId::kRecoveryNothingReadable, Error::kFileDamaged);
         return Error::kFileDamaged;
     }
+    info.formatVersion = source.GetFormatVersion();
     std::shared_ptr<DBFile> file;
     if (Error error = DBFile::Create(staged.GetPath(), file, permissions)) return error;
     file->SetFlag(DBFile::kSkipScriptIndexCheck, true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "datacore/file/FileHandle.h"
+#include "datacore/store/FileFormat.h"
 #include "datacore/store/Keys.h"
 
 #include <chrono>
@@ -37,6 +38,9 @@ struct RecoverInfo {
     /// How long the recovery waits for a process that writes the damaged file. It only reads that file, beside any
     /// other process that reads it.
     std::chrono::milliseconds wait = FileHandle::kReaderWait;
+    /// The format version of the damaged file, whose members are judged as that format kept them; the latest where
+    /// its header was lost.
+    uint32_t formatVersion = FileFormat::kVersion;
     /// While it is set, members report the library items that they use to it.
     DBLibraryRecoverer* libraryRecoverer = nullptr;
 

@@ -3,6 +3,7 @@
 #include "basekit/crypto/HashDigest.h"
 #include "basekit/text/Unicode.h"
 #include "basekit/time/DateTime.h"
+#include "datacore/file/DBFile.h"
 #include "datacore/file/DBFileUser.h"
 #include "datacore/file/RecoverInfo.h"
 #include "datacore/resource/DBLogger.h"
@@ -122,9 +123,14 @@ const std::array<HBAbstractKey, 3>& DBUserAccount::GetPasswordDataKeys() {
 }
 
 bool DBUserAccount::IsIntact() const {
+    const DBFile* file = GetFileUser().GetFile();
+    return IsIntactIn(file ? file->GetFormatVersion() : FileFormat::kVersion);
+}
+
+bool DBUserAccount::IsIntactIn(uint32_t format) const {
     ByteBuffer stored;
-    return GetMemberData(kIntegrityKey, stored) &&
-           BlobProxy(stored.data(), stored.size()).AsStringView() == ComputeIntegrityValue();
+    if (!GetMemberData(kIntegrityKey, stored)) return format < FileFormat::kSealedAccounts;
+    return BlobProxy(stored.data(), stored.size()).AsStringView() == ComputeIntegrityValue();
 }
 
 bool DBUserAccount::IsPasswordExpired() const {
@@ -172,8 +178,9 @@ Error DBUserAccount::DoCommitProcessing(InteractiveErrorHandler* handler) {
 }
 
 bool DBUserAccount::DoRecover(Task& task, RecoverInfo& info) {
-    // Judged before the repairs below change what the value covers.
-    const bool intact = IsIntact();
+    // Judged before the repairs below change what the value covers, as the damaged file's format kept accounts; the
+    // commit that follows gives every account that stays its value.
+    const bool intact = IsIntactIn(info.formatVersion);
     bool changed = DBCatalogMember::DoRecover(task, info);
     if (!intact) {
         SetEnabled(false);

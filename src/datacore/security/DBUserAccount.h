@@ -81,10 +81,14 @@ public:
     Error SetDBPassword(const DBPassword& password);
 
     /// Records the integrity value of what signs the account in: name, kind, password, privilege set and state. Every
-    /// commit records it too. An account whose stored value is missing or no longer fits was changed or damaged outside
-    /// the engine: it is refused at sign-in, and recovery disables it.
+    /// commit records it too. An account whose stored value no longer fits, or is missing from a file of a format that
+    /// gives every account one, was changed or damaged outside the engine: it is refused at sign-in, and recovery
+    /// disables it. In a file of the first format an account without a value is taken as it is, as that format kept
+    /// accounts before they had one.
     Error UpdateCRC();
     bool IsIntact() const;
+    /// The same, as a file of `format` (FileFormat::Version) keeps accounts.
+    bool IsIntactIn(uint32_t format) const;
     /// Whether the empty password signs the account in. Quick, whoever is signed in.
     bool HasEmptyPassword() const;
     /// The data that hashing the same password again changes: the salt and hash, the day that it was set and the

@@ -27,7 +27,12 @@ Error FileFormat::CheckHeader(int descriptor) {
     header.Seek(kApplicationIDOffset);
     if (header.Read<uint32_t>() != kApplicationID) return Error::kNotADatabaseFile;
     header.Seek(kVersionOffset);
-    return header.Read<uint32_t>() > kVersion ? Error::kFileVersionUnsupported : Error::kNone;
+    return CheckVersion(header.Read<uint32_t>());
+}
+
+Error FileFormat::CheckVersion(uint32_t version) {
+    if (version < kOldestVersion) return Error::kFileVersionTooOld;
+    return version > kVersion ? Error::kFileVersionUnsupported : Error::kNone;
 }
 
 std::string FileFormat::MakeHeader() {
@@ -53,7 +58,7 @@ bool HBFile::IsHBAMFile(const UniversalPath& path) {
     if (descriptor < 0) return false;
     const Error error = FileFormat::CheckHeader(descriptor);
     close(descriptor);
-    return !error || error == Error::kFileVersionUnsupported;
+    return !error || error == Error::kFileVersionUnsupported || error == Error::kFileVersionTooOld;
 }
 
 }  // namespace Zelto
