@@ -16,10 +16,12 @@
 #include "engine/session/TFWindowModel.h"
 #include "engine/template/DynamicTemplateXML_Director.h"
 #include "engine/xml/transfer/ObjectTransferServicesBase.h"
+#include "host/HostError.h"
 #include "host/HostExportManager.h"
 #include "host/HostImportManager.h"
 #include "host/HostPluginHelper.h"
 #include "host/HostSession.h"
+#include "strings/host.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -240,6 +242,14 @@ bool HostScriptRuntime::ShowsStepDialog() const {
 void HostScriptRuntime::OnLastErrorChange() {
     const DBError& last = GetLastError();
     mLastErrorLeftToScript = last && (GetErrorCapture() || LeftItsLoop(*this, last));
+}
+
+void HostScriptRuntime::OnTransactionReverted(const DBError& error, const ScriptRuntimeModel::ErrorLocation& where) {
+    const auto* session = dynamic_cast<const HostSession*>(&GetSession());
+    if (!session) return;
+    session->Notify(
+        FormatLocalized(StringId::kHostTransactionReverted,
+                        {where.scriptName, unistring::NumToString(where.line), HostError::Describe(MapError(error))}));
 }
 
 void HostScriptRuntime::CheckError(const DBError& error) {

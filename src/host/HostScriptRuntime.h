@@ -43,6 +43,8 @@ protected:
     void CheckError(const DBError& error) override;
     void OnLastStepCanceled(const DBError& error) override;
     void OnLastErrorChange() override;
+    /// Tells which step's failure reverted the transaction, which no line says otherwise where the script captured it.
+    void OnTransactionReverted(const DBError& error, const ScriptRuntimeModel::ErrorLocation& where) override;
 
 private:
     /// Export Records and Save Records as Excel, which name the container fields that they leave out, and succeed.

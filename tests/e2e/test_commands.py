@@ -534,6 +534,23 @@ def test_a_reverted_transaction_gives_back_the_records_that_it_deleted(tessaform
     assert tessaform("eval", "db.tfp12", "Get(FoundCount)").stdout == "3\n"
 
 
+def test_a_commit_that_a_captured_failure_reverts_says_so_and_leaves_the_error_to_the_script(tessaform):
+    tessaform.load("db", [["Id"], [1], [2], [3]])
+    find = ('<Step enable="True" id="22" name="Enter Find Mode"><Pause state="False"></Pause></Step>'
+            '<Step enable="True" id="76" name="Set Field"><Field table="db" id="1" name="Id"></Field><Calculation>99'
+            '</Calculation></Step><Step enable="True" id="28" name="Perform Find"></Step>')
+    told = '<Step enable="True" id="103" name="Exit Script"><Calculation>Get(LastError)</Calculation></Step>'
+    tessaform("paste", "db.tfp12", stdin=classic_script("Find", CAPTURE, OPEN, go_to("First"), DELETE, find, COMMIT,
+                                                         told))
+    # The find that finds nothing counts against the transaction though the script captures its errors: the commit
+    # reverts the deletion, says so, and gives the error to the script.
+    ran = tessaform("run", "db.tfp12", "Find")
+    assert ran.stdout == "401\n"
+    assert ran.stderr.splitlines()[-1] == ('Commit Transaction reverted the transaction of the script "Find", since '
+                                           'its step 7 failed: No records match the request (error 401)')
+    assert tessaform("eval", "db.tfp12", "Get(FoundCount)").stdout == "3\n"
+
+
 BY_NAME = '<LayoutDestination value="LayoutNameByCalc"></LayoutDestination>'
 NAMES_THE_LAYOUT = '<Step enable="True" id="103" name="Exit Script"><Calculation>Get(LayoutName) &amp; " " &amp; ' \
         'Get(WindowName)</Calculation></Step>'

@@ -708,6 +708,9 @@ protected:
     /// With the cancel of the run's last step.
     virtual void OnLastStepCanceled(const DBError&) {}
     virtual void OnLastErrorChange() {}
+    /// Commit Transaction reverted the transaction, for `error`, which arose at `where`: a step that failed inside it,
+    /// whether or not the script captured its errors, or the commit itself. Not for Revert Transaction.
+    virtual void OnTransactionReverted(const DBError& /*error*/, const ScriptRuntimeModel::ErrorLocation& /*where*/) {}
     virtual void OnRunStateChange(bool /*pauseEnded*/) {}
     virtual void OnDebugStateChange();
     virtual void OnAllowAbortChange() {}

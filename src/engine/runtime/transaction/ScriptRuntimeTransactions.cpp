@@ -163,6 +163,7 @@ DBError ScriptRuntimeBase::InternalCommitOrAbortTransaction(bool commit) {
     }
     const ScopedSetter committing(mCommittingTransaction, commit);
     DBError result;
+    const bool revertedByStep = mTransaction->IsReverted() && !mTransaction->FailedAtOpen();
     if (mTransaction->FailedAtOpen() || mTransaction->IsReverted()) {
         result = mTransaction->GetError();
         mTransaction->ClearOpenAndError();
@@ -173,7 +174,11 @@ DBError ScriptRuntimeBase::InternalCommitOrAbortTransaction(bool commit) {
     } else {
         mTransaction->AbortTransaction();
     }
-    return Unwrap(result);
+    result = Unwrap(result);
+    if (commit && result && !revertedByStep && result != Error::kDeferredByTrigger) {
+        OnTransactionReverted(result, mModel.GetTransactionErrorLocation());
+    }
+    return result;
 }
 
 DBError ScriptRuntimeBase::FinishTransaction(TFWindowModel& window, bool commit) {
