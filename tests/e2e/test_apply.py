@@ -763,12 +763,15 @@ def test_the_catalogs_of_one_add_action_find_each_other_in_the_reverse_order_of_
 
 
 def test_a_patch_between_the_saves_of_two_files_fails_to_apply_naming_the_id_in_use(tessaform):
+    # Two files made apart, each with a table of the same name and id; a file made from the other's save would share
+    # its members' UUIDs.
     tessaform.load("Jobs", [["A"], ["1"]])
+    tessaform("create", "other.tfp12")
+    tessaform("import", "other.tfp12", "Jobs.csv")
     for folder in "first", "second":
         pathlib.Path(folder).mkdir()
     tessaform("save-xml", "db.tfp12", "first/db.xml")
-    tessaform("create", "made.tfp12", "--from", "first/db.xml")
-    tessaform("save-xml", "made.tfp12", "second/db.xml")
+    tessaform("save-xml", "other.tfp12", "second/db.xml")
     tessaform("patch", "first/db.xml", "second/db.xml", "patch.xml")
     before = digest("db.tfp12")
     line = tessaform.fails("apply", "db.tfp12", "patch.xml", code=13, naming="the file uses the id 130 already")

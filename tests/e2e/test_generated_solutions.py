@@ -253,6 +253,34 @@ class Generator:
                          f'<UseFieldNames state="{self.names_head}"/></Step>')
         return f'<tfxmlsnippet type="TFObjectList"><Script name="Run">{"".join(steps)}</Script></tfxmlsnippet>'
 
+    # Two branches of the solution, each made in a file of its own, which git joins.
+
+    def shared(self):
+        """What the solution has before it branches, beyond what `build` makes: a second script and a second list of
+        values of its own, for each branch to change one."""
+        return ('<tfxmlsnippet type="TFObjectList"><Script name="Tally"><Step enable="True" id="89" name="Comment">'
+                '<Text>count</Text></Step><Step enable="True" id="103" name="Exit Script"><Calculation>'
+                'Count ( T2::Id )</Calculation></Step></Script></tfxmlsnippet>',
+                '<TFObjectTransfer version="2"><ValueListCatalog><ValueList id="9" name="Sizes"><Source value="Custom"/>'
+                "<CustomValues><Text>S&#13;M</Text></CustomValues></ValueList></ValueListCatalog></TFObjectTransfer>")
+
+    def branch(self, side):
+        """A branch's changes: the fields that it adds to a table of its own, and the edits of a whole save that make
+        the rest, each an old text and its new one. Each branch changes a script, a value list and a layout of its own,
+        so that the branches meet only in documents, not in members."""
+        if side == "one":
+            fields = ("T1", [self.normal_field("One1"), self.calculated_field("One2")])
+            moved = self.chance.randint(0, 200)
+            edits = [('<Comment value="start">', '<Comment value="start, then one">'),
+                     ("<Text>A&#13;B&#13;C</Text>", "<Text>A&#13;B&#13;C&#13;D</Text>"),
+                     (r'(<Layout [^>]*name="AllT1".*?<Bounds) top="\d+"', rf'\1 top="{moved}"')]
+        else:
+            fields = ("T2", [self.normal_field("Two1")])
+            edits = [('<Comment value="count">', '<Comment value="count, for two">'),
+                     ("<Text>S&#13;M</Text>", "<Text>S&#13;M&#13;L</Text>"),
+                     ('(<Layout [^>]*)name="AllT2"', r'\1name="T2 list"')]
+        return fields, edits
+
 
 def fields_patch(table, elements):
     return ('<DEVodovizIravPatch version="2.3.0.0"><Structure><AddAction><FieldsForTables><FieldCatalog>'

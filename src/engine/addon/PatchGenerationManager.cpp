@@ -500,14 +500,8 @@ void PatchGenerationManager::CompareCatalog(const TF_XML_Results& oldDocument, c
         return;
     }
     const unistring newUUID = ObjectTransferUtility::GetStandardUUID(newDocument, newCatalog);
-    if (!oldUUID.empty() && !newUUID.empty()) {
-        if (oldUUID == newUUID) {
-            CompareCatalogMember(oldDocument, oldCatalog, newDocument, newCatalog, name, newFields);
-        } else {
-            // Another catalog altogether: it replaces the old one whole.
-            AppendDeleteCatalogRefNode(name, oldUUID);
-            AppendCatalogCopy(newDocument, newCatalog);
-        }
+    if (!oldUUID.empty() && oldUUID == newUUID) {
+        CompareCatalogMember(oldDocument, oldCatalog, newDocument, newCatalog, name, newFields);
         return;
     }
     if (Same(name, kXMLEngine_StepsForScripts_Tag)) {
@@ -517,9 +511,10 @@ void PatchGenerationManager::CompareCatalog(const TF_XML_Results& oldDocument, c
     } else if (Same(name, kXMLEngine_LibraryCatalog_Tag)) {
         CompareLibraryCatalog(oldDocument, oldCatalog, newDocument, newCatalog);
     } else {
-        // A file has one catalog of each element, so one that has no UUID on either side (a file made by the library
-        // or by a plain create has none until an add-on package or a creation from a document gives it one) is the
-        // same catalog as the other save's: its members are compared by their own UUIDs as in any catalog.
+        // A file has one catalog of each element, so one whose UUIDs differ or that has none on either side (a file
+        // made by the library or by a plain create has none until an add-on package or a creation from a document
+        // gives it one, and two files made from one save each give their own) is the same catalog as the other
+        // save's: its members are compared by their own UUIDs as in any catalog.
         CompareCatalogMember(oldDocument, oldCatalog, newDocument, newCatalog, name, newFields);
     }
 }

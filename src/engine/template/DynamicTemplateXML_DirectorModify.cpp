@@ -10,6 +10,7 @@
 #include "datacore/records/edit/DBTransaction.h"
 #include "datacore/records/sets/DBRecordSet.h"
 #include "datacore/resource/DBLogger.h"
+#include "datacore/schema/DBFieldCatalog.h"
 #include "datacore/schema/DBRelationCatalog.h"
 #include "datacore/schema/DBTableAliasCatalog.h"
 #include "datacore/schema/DBTableCatalog.h"
@@ -38,6 +39,8 @@
 #include "engine/theme/TFThemeCatalog.h"
 #include "engine/xml/transfer/ObjectTransferBase.h"
 #include "engine/xml/transfer/ObjectTransferProcessingMode.h"
+#include "engine/xml/transfer/ObjectTransferServicesBase.h"
+#include "engine/xml/transfer/ObjectTransferTypes.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
 #include "engine/xml/transfer/PassedOverAttributes.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
@@ -221,6 +224,65 @@ void PassOverCatalogIdentity(const Director::Document& document, TF_XML_Result* 
                    child->name.CaseInsensitiveEqual(kXMLEngine_FieldCatalog_Tag)) {
             PassOverCatalogIdentity(document, child, false);
         }
+    }
+}
+
+/// The catalog of the file that a catalog element of a saved document describes; none for the fields of tables, whose
+/// catalogs stand one to a table, and for a catalog that keeps no identity of its own.
+DBCatalog* CatalogOfElement(TFFileUser& file, DBSchema& schema, const TF_XML_Result* element) {
+    const struct {
+        std::u16string_view element;
+        DBCatalog& catalog;
+    } catalogs[] = {
+        {kXMLEngine_BaseDirectoryCatalog_Tag, file.GetBaseDirectoryCatalog()},
+        {kXMLEngine_ExternalDataSourceCatalog_Tag, file.GetFileRefCatalog()},
+        {kXMLEngine_BaseTableCatalog_Tag, schema.GetTableCatalog()},
+        {kXMLEngine_TableOccurrenceCatalog_Tag, schema.GetTableAliasCatalog()},
+        {kXMLEngine_RelationshipCatalog_Tag, schema.GetRelationCatalog()},
+        {kXMLEngine_CustomFunctionsCatalog_Tag, file.GetFunctionCatalog()},
+        {kXMLEngine_ValueListCatalog_Tag, file.GetValueListCatalog()},
+        {kXMLEngine_ThemeCatalog_Tag, file.GetThemeCatalog()},
+        {kXMLEngine_LayoutCatalog_Tag, file.GetLayoutCatalog()},
+        {kXMLEngine_ScriptCatalog_Tag, file.GetScriptCatalog()},
+        {kXMLEngine_PrivilegeSetsCatalog_Tag, file.GetPrivilegesCatalog()},
+        {kXMLEngine_ExtendedPrivilegesCatalog_Tag, file.GetPrivilegeExtensionsCatalog()},
+        {kXMLEngine_AccountsCatalog_Tag, file.GetUserAccountCatalog()},
+        {kXMLEngine_CustomMenuCatalog_Tag, file.GetMenuCatalog()},
+        {kXMLEngine_CustomMenuSetCatalog_Tag, file.GetMenuSetCatalog()},
+    };
+    for (const auto& entry : catalogs) {
+        if (Named(element, entry.element)) return &entry.catalog;
+    }
+    return nullptr;
+}
+
+/// The catalog takes the own UUID that its element gives, as a file made from a saved document keeps the identities
+/// of what the document holds, so that a save of the file gives them again.
+void KeepCatalogUUID(const Director::Document& document, const TF_XML_Result* element, DBCatalog& catalog) {
+    UUniqueID uuid;
+    HBAbstractKey modifications;
+    if (ObjectTransferUtility::ExtractUUID(nullptr, *document, element, uuid, modifications, true) && !uuid.IsNull()) {
+        catalog.SetUUID(uuid, true);
+    }
+}
+
+/// KeepCatalogUUID for the catalog of a catalog element, or for each table's field catalog of the fields of tables.
+void KeepCatalogIdentity(DBFileUser& file, DBSchema& schema, const Director::Document& document,
+                         const TF_XML_Result* element, ObjectTransferBase* tables) {
+    auto* engineFile = dynamic_cast<TFFileUser*>(&file);
+    if (!engineFile) return;
+    if (DBCatalog* catalog = CatalogOfElement(*engineFile, schema, element)) {
+        KeepCatalogUUID(document, element, *catalog);
+        return;
+    }
+    if (!Named(element, kXMLEngine_FieldsForTables_Tag) || !tables) return;
+    for (const TF_XML_Result* fields = document->GetNextChildByName(kXMLEngine_FieldCatalog_Tag, element); fields;
+         fields = document->GetNextChildByName(kXMLEngine_FieldCatalog_Tag, element, fields)) {
+        const HBAbstractKey table =
+            ObjectTransferUtility::ExtractBaseTableReference(tables, *document, fields, schema.GetTableCatalog(), {});
+        if (table == KUnknown || table == KNull) continue;
+        DBFieldCatalog catalog = schema.GetFieldCatalog(table);
+        KeepCatalogUUID(document, fields, catalog);
     }
 }
 
@@ -450,6 +512,11 @@ void DynamicTemplateXML_Director::ModifyStructureAddAction(DBFileUser& file, DBS
                 (this->*reader.schemaReader)(&file, schema, document, child);
             } else {
                 (this->*reader.fileReader)(&file, document, child);
+            }
+            if (GetProcessingMode() == Mode::kSaveAsXMLForTools) {
+                const std::unique_ptr<ObjectTransferBase> tables =
+                    ObjectTransferServicesBase::CREATE(kObjectTransferType_Tables, mDocumentVersion, nullptr);
+                KeepCatalogIdentity(file, schema, document, child, tables.get());
             }
             PassOverCatalogIdentity(document, child);
             // Whatever a reader left made of the members that were kept packed goes back to its packing.

@@ -240,10 +240,14 @@ TEST_F(PatchTest, WholeCatalogsComeAndGo) {
     const std::string renewed =
         "<ValueListCatalog membercount=\"1\"><UUID>VX</UUID>" + Member("ValueList", "V1") + "</ValueListCatalog>";
     const std::string fields = "<FieldsForTables><FieldCatalog><UUID>F1</UUID></FieldCatalog></FieldsForTables>";
-    EXPECT_EQ(Patch(Save(values), Save(renewed)),
-              "<Structure><DeleteAction><CatalogReference catalogName=\"ValueListCatalog\" UUID=\"VL\">"
-              "</CatalogReference></DeleteAction><AddAction>" +
-                  renewed + "</AddAction></Structure>");
+    // A file has one catalog of each element: one whose UUID differs, as two files made from one save give theirs, is
+    // the same catalog, whose members are compared by their own UUIDs.
+    EXPECT_EQ(Patch(Save(values), Save(renewed)), "");
+    const std::string grown = "<ValueListCatalog membercount=\"2\"><UUID>VX</UUID>" + Member("ValueList", "V1") +
+                              Member("ValueList", "V2") + "</ValueListCatalog>";
+    EXPECT_EQ(Patch(Save(values), Save(grown)),
+              "<Structure><AddAction><ValueListCatalog membercount=\"1\"><UUID>VX</UUID>" + Member("ValueList", "V2") +
+                  "</ValueListCatalog></AddAction></Structure>");
     EXPECT_EQ(Patch(Save(values + fields), Save("")),
               "<Structure><DeleteAction><CatalogReference catalogName=\"ValueListCatalog\" UUID=\"VL\">"
               "</CatalogReference></DeleteAction></Structure>");

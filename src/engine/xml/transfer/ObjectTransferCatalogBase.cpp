@@ -137,6 +137,10 @@ bool ObjectTransferCatalogBase::TransferToDestination(KeyList* keys) {
     return true;
 }
 
+bool ObjectTransferCatalogBase::KeepsDocumentIdentities() const {
+    return GetProcessingMode() == ObjectTransferProcessingMode::kSaveAsXMLForTools;
+}
+
 void ObjectTransferCatalogBase::DoPreCommitProcessing(TF_XML_Results* xml, const TF_XML_Result* element,
                                                       DBCatalogCommon& member) {
     if (!xml || !element) return;
@@ -146,6 +150,7 @@ void ObjectTransferCatalogBase::DoPreCommitProcessing(TF_XML_Results* xml, const
         !ObjectTransferUtility::ExtractAndSetOwnerID(this, *xml, element, member)) {
         member.SetOwnerID(GetOwnerID());
     }
+    if (KeepsDocumentIdentities() && ObjectTransferUtility::ExtractAndKeepUUIDs(this, *xml, element, member)) return;
     ObjectTransferUtility::ExtractUUIDAndSetSourceUUID(this, *xml, element, member);
 }
 
@@ -154,6 +159,9 @@ void ObjectTransferCatalogBase::DoPreCommitProcessing_ObjList(TF_XML_Results* xm
     if (!xml || !element || !list) return;
     if (!ObjectTransferUtility::ExtractAndSetOwnerID(this, *xml, element, *list, item)) {
         list->SetOwnerID(item, GetOwnerID());
+    }
+    if (KeepsDocumentIdentities() && ObjectTransferUtility::ExtractAndKeepUUIDs(this, *xml, element, *list, item)) {
+        return;
     }
     if (ObjectTransferUtility::ExtractUUIDAndSetSourceUUID(this, *xml, element, *list, item) &&
         !list->HasUUID(item, true)) {

@@ -28,6 +28,8 @@ public:
     /// Tidies a member after it was read.
     virtual void PostCatalogMemberCleanup(DBCatalogMember& /*member*/) {}
     /// Gives a pasted member its tags, owner id and source UUID from its element. Nothing without a tree or element.
+    /// A file made from a saved document keeps the document's UUIDs as the member's own and source UUIDs instead, so
+    /// that its save gives them again and a patch between saves of the two files matches the members.
     virtual void DoPreCommitProcessing(TF_XML_Results* xml, const TF_XML_Result* element, DBCatalogCommon& member);
     /// The same for an item of a list; an item that brought a UUID and has none of its own gets a new one.
     virtual void DoPreCommitProcessing_ObjList(TF_XML_Results* xml, const TF_XML_Result* element,
@@ -54,6 +56,9 @@ public:
     /// `members` has (without an index, for each id of those children), so that members that name each other find
     /// each other whatever their order; `keys` receives their keys. Nothing where the class cannot reserve members: it
     /// creates each as it reads it.
+    /// Whether a member that the transfer reads keeps the UUIDs that its element gives: in a file made from a save.
+    bool KeepsDocumentIdentities() const;
+
     void PrecreateIndexedMembers(TF_XML_Results& xml, const TF_XML_Result* indexed, const TF_XML_Result* members,
                                  KeyList& keys);
 

@@ -134,6 +134,13 @@ bool ExtractUUIDAndSetSourceUUID(IObjectTransfer* transfer, const TF_XML_Results
                                  DBCatalogCommon& member);
 bool ExtractUUIDAndSetSourceUUID(IObjectTransfer* transfer, const TF_XML_Results& xml, const TF_XML_Result* element,
                                  DBCatalogItemList& list, const HBAbstractKey& item);
+/// A file made from a saved document keeps the member's (item's) identities as the document gives them: its "UUID"
+/// becomes its own UUID and its "SourceUUID", or none, its source. False when the element has no UUID that parses,
+/// and the member keeps its own.
+bool ExtractAndKeepUUIDs(IObjectTransfer* transfer, const TF_XML_Results& xml, const TF_XML_Result* element,
+                         DBCatalogCommon& member);
+bool ExtractAndKeepUUIDs(IObjectTransfer* transfer, const TF_XML_Results& xml, const TF_XML_Result* element,
+                         DBCatalogItemList& list, const HBAbstractKey& item);
 /// "UUID" with a UUID and, when not empty, its "modifications".
 TF_XML_Result* EmbedUUniqueID(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
                               const UUniqueID& uuid, const unistring& modifications);

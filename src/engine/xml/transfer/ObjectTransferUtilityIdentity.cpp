@@ -153,6 +153,40 @@ bool ExtractUUIDAndSetSourceUUID(IObjectTransfer* transfer, const TF_XML_Results
     return true;
 }
 
+namespace {
+
+/// The element's own and source UUIDs; false when the own one is missing or does not parse. A source that does not
+/// parse is none.
+bool ExtractBothUUIDs(IObjectTransfer* transfer, const TF_XML_Results& xml, const TF_XML_Result* element,
+                      UUniqueID& own, UUniqueID& source) {
+    HBAbstractKey modCount;
+    if (!ExtractUUID(transfer, xml, element, own, modCount, true) || own.IsNull()) return false;
+    if (!ExtractUUID(transfer, xml, element, source, modCount, false)) source = UUniqueID();
+    return true;
+}
+
+}  // namespace
+
+bool ExtractAndKeepUUIDs(IObjectTransfer* transfer, const TF_XML_Results& xml, const TF_XML_Result* element,
+                         DBCatalogCommon& member) {
+    UUniqueID own;
+    UUniqueID source;
+    if (!ExtractBothUUIDs(transfer, xml, element, own, source)) return false;
+    member.SetUUID(own, true);
+    member.SetUUID(source, false);
+    return true;
+}
+
+bool ExtractAndKeepUUIDs(IObjectTransfer* transfer, const TF_XML_Results& xml, const TF_XML_Result* element,
+                         DBCatalogItemList& list, const HBAbstractKey& item) {
+    UUniqueID own;
+    UUniqueID source;
+    if (!ExtractBothUUIDs(transfer, xml, element, own, source)) return false;
+    list.SetUUID(item, own, true);
+    list.SetUUID(item, source, false);
+    return true;
+}
+
 TF_XML_Result* EmbedUUniqueID(IObjectTransfer*, TF_XML_Results& xml, TF_XML_Result* element, const UUniqueID& uuid,
                               const unistring& modifications) {
     if (!element) return nullptr;

@@ -441,6 +441,11 @@ bool ObjectTransferPrivilegeSets::CallDeserializeFromXML(TF_XML_Results& xml, TF
     // by its name.
     if (builtInId && (IsReplacing() ||
                       OTU::BuiltInPrivilegeSet(static_cast<int64_t>(documentKey.GetSerialKeyValue()), name) != KNull)) {
+        // The file's own set stands for the saved one, and takes its identity.
+        if (KeepsDocumentIdentities() && !IsReplacing()) {
+            DBPrivileges set(*catalog, documentKey);
+            if (set.Exists()) (void)OTU::ExtractAndKeepUUIDs(this, xml, element, set);
+        }
         xml.MarkReadWhole(element);
         return false;
     }

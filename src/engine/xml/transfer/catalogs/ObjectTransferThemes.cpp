@@ -194,6 +194,11 @@ bool ObjectTransferThemes::CallDeserializeFromXML(TF_XML_Results& xml, TF_XML_Re
     // A theme is known by its name, so a document gives each name once, the built-in ones that are passed over too.
     if (RefuseRepeatedName(xml, element, xml.GetAttribute(kXMLEngine_name_Attribute, element))) return true;
     if (SkipsBuiltInTheme(*catalog, xml.GetAttribute(kXMLEngine_name_Attribute, element))) {
+        // The file's own theme of that name stands for the saved one, and takes its identity.
+        if (KeepsDocumentIdentities()) {
+            TFTheme theme(*catalog, catalog->GetDefaultThemeKey());
+            (void)ObjectTransferUtility::ExtractAndKeepUUIDs(this, xml, element, theme);
+        }
         xml.MarkReadWhole(element);
         return false;
     }
