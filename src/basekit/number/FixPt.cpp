@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "basekit/number/FixPtArithmetic.h"
 
@@ -32,6 +34,26 @@ constexpr auto kPowersOfTen = [] {
 }();
 
 BigInt BigPowerOfTen(int64_t power) { return pow(BigInt(10), static_cast<unsigned>(power)); }
+
+/// The decimal digits of a number that is not negative. Boost's own `str()` groups them as the process's C++ locale
+/// does, which is the host's.
+std::string DecimalDigits(BigInt value) {
+    const auto chunk = static_cast<uint64_t>(kPowersOfTen[kMaxSmallShift]);
+    std::vector<uint64_t> chunks;
+    BigInt quotient;
+    BigInt rest;
+    while (value >= chunk) {
+        divide_qr(value, BigInt(chunk), quotient, rest);
+        chunks.push_back(rest.convert_to<uint64_t>());
+        value = std::move(quotient);
+    }
+    std::string text = std::to_string(value.convert_to<uint64_t>());
+    for (auto part = chunks.rbegin(); part != chunks.rend(); ++part) {
+        const std::string digits = std::to_string(*part);
+        text.append(kMaxSmallShift - digits.size(), '0').append(digits);
+    }
+    return text;
+}
 
 template <class Integer>
 bool FitsInt64(const Integer& value) {
@@ -158,7 +180,7 @@ using Wide = FixPtArithmetic::Wide;
 
 FixPtArithmetic::DigitText::DigitText(const FixPt& number) {
     if (number.mBig) {
-        mLarge = abs(number.mBig->digits).str();
+        mLarge = DecimalDigits(abs(number.mBig->digits));
         mView = mLarge;
     } else if (number.mDigits != 0) {
         const auto bits = static_cast<uint64_t>(number.mDigits);

@@ -17,9 +17,14 @@ namespace {
 constexpr char kNumberMark = '\xFF';
 constexpr int kMaxDepth = 256;
 
-/// The numbers of a text that a double cannot hold, such as 1e309 or an integer of 400 digits, by where each starts.
-/// JsonCpp refuses them, so that they are read in the place of a zero that stands in for each.
-using FarNumbers = std::vector<std::pair<size_t, std::string_view>>;
+/// The numbers of a text that JsonCpp would not read as it should, by where each starts: it reads a fraction, an
+/// exponent or an integer beyond 64 bits through a stream of the process's global C++ locale, which is the host's and
+/// may take the point for a thousands separator, and refuses what a double cannot hold, such as 1e309. Each is read
+/// here, in the place of a zero that stands in for it.
+using OwnNumbers = std::vector<std::pair<size_t, std::string_view>>;
+
+/// The longest integer that JsonCpp reads itself, without its sign: 64 bits hold any of 18 digits.
+constexpr size_t kIntegerDigitsReadByJsonCpp = 18;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -45,14 +50,14 @@ size_t NumberLength(std::string_view text) {
     return at;
 }
 
-bool IsBeyondDouble(std::string_view number) {
-    double value = 0;
-    return std::from_chars(number.data(), number.data() + number.size(), value).ec == std::errc::result_out_of_range;
+bool IsReadHere(std::string_view number) {
+    const size_t digits = number.size() - (number.front() == '-' ? 1 : 0);
+    return digits > kIntegerDigitsReadByJsonCpp || number.find_first_of(".eE") != number.npos;
 }
 
-/// The text with a zero and spaces in the place of each number that a double cannot hold, which `far` gets; the
-/// other characters keep their places. Strings are passed over.
-std::string StandInForFarNumbers(std::string_view text, FarNumbers& far) {
+/// The text with a zero and spaces in the place of each number that is read here, which `own` gets; the other
+/// characters keep their places. Strings are passed over.
+std::string StandInForOwnNumbers(std::string_view text, OwnNumbers& own) {
     std::string stood;
     for (size_t at = 0; at < text.size();) {
         const char c = text[at];
@@ -66,9 +71,9 @@ std::string StandInForFarNumbers(std::string_view text, FarNumbers& far) {
             ++at;
             continue;
         }
-        if (IsBeyondDouble(text.substr(at, length))) {
+        if (IsReadHere(text.substr(at, length))) {
             if (stood.empty()) stood = text;
-            far.emplace_back(at, text.substr(at, length));
+            own.emplace_back(at, text.substr(at, length));
             stood.replace(at, length, "0" + std::string(length - 1, ' '));
         }
         at += length;
@@ -97,17 +102,24 @@ double NearestDouble(std::string_view number) {
     return negative ? -magnitude : magnitude;
 }
 
-/// Gives each stand-in of a far number its own: the text in an exact tree, else the nearest double.
-void PutFarNumbers(Json::Value& value, const FarNumbers& far, bool exact) {
+/// The double nearest a JSON number, in every locale.
+double ReadDouble(std::string_view number) {
+    double value = 0;
+    const auto read = std::from_chars(number.data(), number.data() + number.size(), value);
+    return read.ec == std::errc::result_out_of_range ? NearestDouble(number) : value;
+}
+
+/// Gives each stand-in of a number read here its own: the text in an exact tree, else the nearest double.
+void PutOwnNumbers(Json::Value& value, const OwnNumbers& own, bool exact) {
     if (value.isArray() || value.isObject()) {
-        for (Json::Value& member : value) PutFarNumbers(member, far, exact);
+        for (Json::Value& member : value) PutOwnNumbers(member, own, exact);
         return;
     }
     if (!value.isNumeric()) return;
     const auto at = static_cast<size_t>(value.getOffsetStart());
-    const auto found = std::ranges::lower_bound(far, at, {}, &FarNumbers::value_type::first);
-    if (found == far.end() || found->first != at) return;
-    value = exact ? MakeNumber(found->second) : Json::Value(NearestDouble(found->second));
+    const auto found = std::ranges::lower_bound(own, at, {}, &OwnNumbers::value_type::first);
+    if (found == own.end() || found->first != at) return;
+    value = exact ? MakeNumber(found->second) : Json::Value(ReadDouble(found->second));
 }
 
 /// False for a number that JSON does not allow, such as 01, 1. or a sign alone, which JsonCpp reads all the same.
@@ -121,15 +133,6 @@ bool KeepNumbersExact(Json::Value& value, std::string_view source) {
     if (NumberLength(number) != number.size()) return false;
     if (value.type() == Json::realValue) value = MakeNumber(number);
     return true;
-}
-
-bool ParseText(std::string_view text, Json::Value& value);
-
-/// Reads the text, whose numbers that a double cannot hold stand in for as zeros that `far` names; false when it
-/// holds none or is no JSON all the same.
-bool ParseFarNumbers(std::string_view text, Json::Value& value, FarNumbers& far, std::string& stood) {
-    stood = StandInForFarNumbers(text, far);
-    return !far.empty() && ParseText(stood, value);
 }
 
 void WriteString(std::string_view text, std::string& out) {
@@ -169,21 +172,20 @@ bool ParseText(std::string_view text, Json::Value& value) {
 }  // namespace
 
 bool Parse(std::string_view text, Json::Value& value) {
-    if (ParseText(text, value)) return true;
-    FarNumbers far;
-    std::string stood;
-    if (!ParseFarNumbers(text, value, far, stood)) return false;
-    PutFarNumbers(value, far, false);
+    OwnNumbers own;
+    const std::string stood = StandInForOwnNumbers(text, own);
+    if (!ParseText(own.empty() ? text : std::string_view(stood), value)) return false;
+    PutOwnNumbers(value, own, false);
     return true;
 }
 
 bool ParseExact(std::string_view text, Json::Value& value) {
-    FarNumbers far;
-    std::string stood;
-    if (!ParseText(text, value) && !ParseFarNumbers(text, value, far, stood)) return false;
+    OwnNumbers own;
+    const std::string stood = StandInForOwnNumbers(text, own);
+    const std::string_view read = own.empty() ? text : std::string_view(stood);
     // A stand-in is a zero without the spaces after it.
-    if (!KeepNumbersExact(value, far.empty() ? text : std::string_view(stood))) return false;
-    if (!far.empty()) PutFarNumbers(value, far, true);
+    if (!ParseText(read, value) || !KeepNumbersExact(value, read)) return false;
+    PutOwnNumbers(value, own, true);
     return true;
 }
 

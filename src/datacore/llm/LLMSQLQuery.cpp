@@ -8,6 +8,7 @@
 #include <set>
 
 #include "basekit/core/ErrorString.h"
+#include "basekit/text/ASCIICase.h"
 #include "basekit/time/DateTime.h"
 #include "datacore/calc/DBData.h"
 #include "datacore/file/DBFileUser.h"
@@ -75,8 +76,7 @@ DBError Tokenize(const std::string& sql, std::vector<Token>& tokens) {
                 ++j;
             }
             std::string word = sql.substr(i, j - i), upper = word;
-            std::ranges::transform(upper, upper.begin(),
-                                   [](char ch) { return std::toupper(static_cast<unsigned char>(ch)); });
+            std::ranges::transform(upper, upper.begin(), ASCIICase::ToUpper<char>);
             tokens.push_back({Token::Kind::kWord, word, upper});
             i = j;
         } else {
@@ -424,8 +424,7 @@ private:
     DBError Resolve(const std::string& name, Column& column) const {
         column.label = name;
         std::string upper = name;
-        std::ranges::transform(upper, upper.begin(),
-                               [](char ch) { return std::toupper(static_cast<unsigned char>(ch)); });
+        std::ranges::transform(upper, upper.begin(), ASCIICase::ToUpper<char>);
         if (upper == "ROWID") {
             column.field = KUnknown;
             return {};

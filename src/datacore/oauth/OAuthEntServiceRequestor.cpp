@@ -10,6 +10,7 @@
 
 #include "basekit/core/ErrorString.h"
 #include "basekit/crypto/ConversionUtils.h"
+#include "datacore/calc/DBJson.h"
 #include "datacore/net/TFURLParser.h"
 #include "datacore/net/TFURLRequest.h"
 #include "datacore/net/URLDataReceiver.h"
@@ -39,14 +40,9 @@ std::string ToText(const Json::Value& value) {
 
 /// An empty object for anything but an object.
 Json::Value ParseObject(std::string_view text) {
+    // JsonCpp's own reader would read fractions in the host's locale.
     Json::Value value;
-    const std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
-    try {
-        if (reader->parse(text.data(), text.data() + text.size(), &value, nullptr) && value.isObject()) return value;
-    } catch (const Json::Exception&) {
-        // Nested too deeply.
-    }
-    return Json::objectValue;
+    return DBJson::Parse(text, value) && value.isObject() ? value : Json::Value(Json::objectValue);
 }
 
 std::string JWTPiece(std::string_view bytes) {

@@ -20,6 +20,7 @@
 #include "basekit/io/File.h"
 #include "basekit/io/FileCopies.h"
 #include "basekit/io/UniversalPath.h"
+#include "basekit/text/ASCIICase.h"
 #include "basekit/text/Text.h"
 #include "basekit/thread/LaunchThread.h"
 #include "basekit/thread/Task.h"
@@ -98,7 +99,7 @@ HashDigest::Algorithm ToDigest(XarChecksum algorithm) { return static_cast<HashD
 /// The lower-case hex text of a digest.
 std::string HexDigest(HashDigest& digest) {
     std::string hex = ConversionUtils::ConvertToHex(digest.Finalize());
-    std::transform(hex.begin(), hex.end(), hex.begin(), [](char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(hex.begin(), hex.end(), hex.begin(), ASCIICase::ToLower<char>);
     return hex;
 }
 

@@ -6,8 +6,7 @@
 #include <deque>
 #include <limits>
 
-#include <strings.h>
-
+#include "basekit/text/ASCIICase.h"
 #include "basekit/thread/Task.h"
 #include "datacore/calc/DBCalcArgs.h"
 #include "datacore/calc/DBData.h"
@@ -73,7 +72,7 @@ bool IsRecordsTable(SqlDatabase& database, std::string_view name) {
     const auto id = find("id");
     const auto isKey = [](const SqlDatabase::Column& column) { return column.keyPosition > 0; };
     const bool isRowID = id != columns.end() && id->keyPosition == 1 && std::ranges::count_if(columns, isKey) == 1 &&
-                         id->type.size() == 7 && strncasecmp(id->type.c_str(), "INTEGER", 7) == 0;
+                         ASCIICase::Equal(id->type, "INTEGER");
     return isRowID && find("cells") != columns.end();
 }
 

@@ -293,12 +293,14 @@ void LayoutObject::CloneUnknowns(const Unknowns& source, Unknowns& target) {
 
 std::string LayoutObject::DebugStr() const {
     std::ostringstream out;
+    out.imbue(std::locale::classic());
     out << std::left << std::setw(12) << GetTypeAsString() << ' ' << this << " key: " << std::setw(10) << mKey;
     return out.str();
 }
 
 std::string LayoutObject::DebugStrDetailed() const {
     std::ostringstream out;
+    out.imbue(std::locale::classic());
     out << LayoutObject::DebugStr() << " parent: " << std::setw(12) << mParent;
     if (IsSelected()) out << " selected";
     if (IsLocked()) out << " locked";

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <locale.h>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -76,9 +77,11 @@ bool ParseLabel(unistring text, double& label) {
     text.ReplaceAll(u"[", u"");
     text.ReplaceAll(u"]", u"");
     const std::string bytes = text.ToUTF8();
+    // The classic locale's strtod, since the process's C locale is the host's and may want a comma.
+    static const locale_t classic = newlocale(LC_ALL_MASK, "C", nullptr);
     char* end = nullptr;
     errno = 0;
-    label = std::strtod(bytes.c_str(), &end);
+    label = strtod_l(bytes.c_str(), &end, classic);
     if (end == bytes.c_str()) return false;
     return !(errno == ERANGE && std::isinf(label));
 }

@@ -1,9 +1,7 @@
 #include "engine/runtime/ScriptRuntimeBase.h"
 
-#include <json/reader.h>
 #include <json/value.h>
 #include <future>
-#include <sstream>
 #include <system_error>
 #include "basekit/core/ErrorString.h"
 #include "basekit/crypto/ErrorCertificate.h"
@@ -15,6 +13,7 @@
 #include "basekit/text/Text.h"
 #include "basekit/text/Unicode.h"
 #include "basekit/thread/Mutex.h"
+#include "datacore/calc/DBJson.h"
 #include "datacore/hosting/DBAnalyticsManager.h"
 #include "datacore/library/DBBinaryData.h"
 #include "datacore/net/DBBinaryDataReceiver.h"
@@ -204,10 +203,8 @@ DBError ScriptRuntimeBase::ExtractErrorFromJSON(const std::string& text) {
     DBError error = ErrorString(kTooDeepInJSON, u"json parsing error");
     try {
         Json::Value root;
-        Json::CharReaderBuilder builder;
-        std::istringstream stream(text);
-        std::string problems;
-        if (!Json::parseFromStream(builder, stream, &root, &problems)) return error;
+        // JsonCpp's own reader would read fractions in the host's locale.
+        if (!DBJson::Parse(text, root)) return error;
         error = {};
         if (root.isObject() && root.isMember("error")) {
             const Json::Value& detail = root["error"];

@@ -265,6 +265,7 @@ bool BaseStyle::Deserialize(const TFLayoutPB::StyleSet& message) {
 
 std::string BaseStyle::DebugStr(const DBFileUser* file) const {
     std::ostringstream out;
+    out.imbue(std::locale::classic());
     out << "[BaseStyle @ " << this;
     for (const auto& [key, map] : mMaps) {
         out << "\n  Comp: " << DebugName<Component>(key.componentId) << ", State: " << DebugName<State>(key.stateId)

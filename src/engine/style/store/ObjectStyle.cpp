@@ -175,6 +175,7 @@ void ObjectStyle::ClearAllLocalProperties() {
 
 std::string ObjectStyle::DebugStr(const DBFileUser* file) const {
     std::ostringstream out;
+    out.imbue(std::locale::classic());
     out << "[ObjectStyle @ " << this;
     if (HasCustomStyleNames()) {
         out << " [CustomStyles: ";

@@ -118,6 +118,7 @@ void PropertyMap::RestoreUnknowns(TFLayoutPB::PropertySet& message) const {
 
 std::string PropertyMap::DebugStr(const DBFileUser* file) const {
     std::ostringstream out;
+    out.imbue(std::locale::classic());
     out << "[PropertyMap @ " << this;
     for (const auto& [property, value] : mEntries) out << "\n    Prop: " << property->DebugStr(*value, file);
     out << ']';

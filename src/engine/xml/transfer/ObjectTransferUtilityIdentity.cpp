@@ -4,6 +4,7 @@
 
 #include "basekit/crypto/CRCContext.h"
 #include "basekit/crypto/SHA256.h"
+#include "basekit/text/ASCIICase.h"
 #include "basekit/text/DBObjectTags.h"
 #include "datacore/catalog/DBCatalogCommon.h"
 #include "datacore/catalog/DBCatalogItemList.h"
@@ -229,8 +230,8 @@ unistring GetSecondaryGUIDTagForGUID(const unistring& tag) {
 }
 
 bool IsInSet(const unistring& text, const std::vector<unistring>& set, bool ignoreCase) {
-    // The C library's case mapping, which leaves every unit above the ASCII range alone.
-    const auto lower = [](char16_t unit) { return unit < 0x80 ? static_cast<char16_t>(std::tolower(unit)) : unit; };
+    // The case of ASCII letters alone.
+    const auto lower = ASCIICase::ToLower<char16_t>;
     const auto matches = [&](const unistring& entry) {
         if (!ignoreCase) return entry == text;
         if (entry.size() != text.size()) return false;

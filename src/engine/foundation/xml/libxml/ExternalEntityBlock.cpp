@@ -6,7 +6,6 @@
 #include <libxml/xmlIO.h>
 #include <libxml/xmlerror.h>
 
-#include <strings.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -21,6 +20,7 @@
 #include <string_view>
 #include <utility>
 
+#include "basekit/text/ASCIICase.h"
 #include "datacore/net/DBPermittedListManager.h"
 #include "datacore/net/DocumentBound.h"
 #include "datacore/net/TFURLParser.h"
@@ -49,7 +49,7 @@ constexpr SchemeServer kSchemeServers[] = {
 };
 
 std::string LowerCase(std::string text) {
-    for (char& character : text) character = static_cast<char>(std::tolower(static_cast<unsigned char>(character)));
+    for (char& character : text) character = ASCIICase::ToLower(character);
     return text;
 }
 
@@ -198,7 +198,7 @@ void InstallLoader() {
 std::pair<std::string, std::string> LocalPaths(const char* url) {
     std::string path(url);
     for (const std::string_view prefix : {"file://localhost/", "file:///", "file:/"}) {
-        if (path.size() >= prefix.size() && strncasecmp(path.c_str(), prefix.data(), prefix.size()) == 0) {
+        if (ASCIICase::Equal(std::string_view(path).substr(0, prefix.size()), prefix)) {
             path.erase(0, prefix.size() - 1);
             break;
         }
@@ -387,7 +387,7 @@ std::string ExternalEntityBlock::ServerOf(const char* url) {
     const size_t colon = name.find(':');
     const bool hasScheme = colon != std::string_view::npos && colon > 0 && std::isalpha(uint8_t(name[0])) &&
                            name.find_first_not_of(kSchemeCharacters) == colon;
-    if (!hasScheme || (colon == 4 && strncasecmp(url, "file", 4) == 0)) return {};
+    if (!hasScheme || (colon == 4 && ASCIICase::Equal(name.substr(0, 4), "file"))) return {};
     const LibxmlPtr<xmlURI, xmlFreeURI> uri(xmlParseURI(url));
     if (!uri || !uri->scheme) return std::string(name);
     std::string scheme = LowerCase(uri->scheme);

@@ -79,6 +79,7 @@ autoclose_tag_t::~autoclose_tag_t() {
 template <class T>
 std::string to_string(const T& value) {
     std::ostringstream text;
+    text.imbue(std::locale::classic());
     text << value;
     return text.str();
 }

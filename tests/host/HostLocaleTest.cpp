@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <clocale>
+#include <locale>
+#include <string>
+
+#include "datacore/calc/DBData.h"
+#include "engine/session/TFFileUser.h"
+#include "engine/web/data/ExecuteDAPI.h"
+#include "host/commands/Commands.h"
+#include "support/basekit/Sandbox.h"
+#include "support/engine/ExportFixture.h"
+
+namespace Zelto::Test {
+namespace {
+
+/// A host that makes the process's C and C++ locales those of a country before its work, and what the library reads
+/// and writes there. The machine must have the locales: a missing one fails the test.
+class HostLocaleTest : public ExportFixture, public testing::WithParamInterface<const char*> {
+protected:
+    HostLocaleTest() {
+        clock = AddCustomerField(u"Clock", DBDataType::kTime);
+        day = AddCustomerField(u"Day", DBDataType::kDate);
+        stamp = AddCustomerField(u"Stamp", DBDataType::kTimeStamp);
+        AddRecord(
+            File(),
+            {{customers.name, "Ada"}, {clock, "14:30:15.25"}, {day, "3/10/2024"}, {stamp, "3/10/2024 2:30:00.5 PM"}});
+        AddRecord(File(), {{invoices.customerID, "1"}, {invoices.item, "Tea"}, {invoices.amount, "10"}});
+        AddRecord(File(), {{invoices.customerID, "1"}, {invoices.item, "Salt"}, {invoices.amount, "2.5"}});
+    }
+    ~HostLocaleTest() override { UseLocale(std::locale::classic()); }
+
+    /// As a host does: the global C++ locale, which sets the C locale too where it has a name.
+    static void UseLocale(const std::locale& locale) { std::locale::global(locale); }
+    void UseHostLocale() const { UseLocale(std::locale(GetParam())); }
+
+    /// What the library answers to a request, parsed as JSON, as the command line asks it; a request that the
+    /// library does not take for a success fails.
+    nlohmann::json Request(const std::string& request) {
+        unistring answer;
+        EXPECT_EQ(PerformRequest(File(), DAPIRequest(request), answer), Error::kNone) << answer.ToUTF8();
+        return nlohmann::json::parse(answer.ToUTF8(), nullptr, false);
+    }
+
+    DBFieldSpec clock;
+    DBFieldSpec day;
+    DBFieldSpec stamp;
+};
+
+TEST_P(HostLocaleTest, FormulasReadAndWriteNumbersAsInTheClassicLocale) {
+    UseHostLocale();
+    const std::pair<const char16_t*, const char*> cases[] = {
+        {u"JSONGetElement ( \"{\\\"a\\\":1.5}\" ; \"a\" )", "1.5"},
+        {u"JSONGetElement ( \"[2.5e3, 1E-2, -0.125]\" ; \"[2]\" )", "-0.125"},
+        {u"JSONGetElement ( \"[1.5e3]\" ; 0 ) + 1", "1501"},
+        {u"JSONSetElement ( \"{}\" ; \"a\" ; 2.25 ; JSONNumber )", "{\"a\":2.25}"},
+        {u"12345678901234567890 + 1", "12345678901234567891"},
+        {u"-98765432109876543210.5 * 2", "-197530864219753086421"},
+        {u"ToNumber ( \"1.5\" ) * 3", "4.5"},
+        {u"Upper ( \"information\" )", "INFORMATION"},
+        {u"Round ( 2 / 3 ; 4 )", "0.6667"},
+    };
+    for (const auto& [formula, expected] : cases) EXPECT_EQ(Evaluate(formula), expected) << unistring(formula).ToUTF8();
+}
+
+TEST_P(HostLocaleTest, RequestsAnswerFractionsAsInTheClassicLocale) {
+    UseHostLocale();
+    const nlohmann::json read = Request(R"({"layouts": "Invoices", "query": [{"Item": "Salt"}]})");
+    ASSERT_FALSE(read.is_discarded());
+    ASSERT_EQ(read["messages"][0]["code"], "0") << read.dump();
+    EXPECT_EQ(read["response"]["data"][0]["fieldData"]["Amount"], 2.5) << read.dump();
+
+    const nlohmann::json update =
+        Request(R"({"action": "update", "layouts": "Invoices", "recordId": 2, "fieldData": {"Amount": 0.75}})");
+    ASSERT_EQ(update["messages"][0]["code"], "0") << update.dump();
+    const nlohmann::json again = Request(R"({"layouts": "Invoices", "recordId": 2})");
+    EXPECT_EQ(again["response"]["data"][0]["fieldData"]["Amount"], 0.75) << again.dump();
+}
+
+TEST_P(HostLocaleTest, ExportsWriteTheSameBytesAsInTheClassicLocale) {
+    const Fields fields = {customers.name, clock, day, stamp};
+    for (const QuadChar type : {FTCommaSep, FTXMLExport}) {
+        UseLocale(std::locale::classic());
+        const std::string classic = Export(type, fields);
+        UseHostLocale();
+        EXPECT_EQ(Export(type, fields), classic) << type.ToString();
+    }
+    UseHostLocale();
+    Export(FTExcel2007Export, fields);
+    EXPECT_EQ(Python("import openpyxl\n"
+                     "sheet = openpyxl.load_workbook(open(path, 'rb')).active\n"
+                     "print([str(cell.value) for cell in sheet[2]])"),
+              "['Ada', '14:30:15.250000', '2024-03-10 00:00:00', '2024-03-10 14:30:00.500000']\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Countries, HostLocaleTest, testing::Values("de_DE.UTF-8", "fr_FR.UTF-8", "tr_TR.UTF-8"),
+                         [](const auto& info) { return std::string(info.param).substr(0, 5); });
+
+}  // namespace
+}  // namespace Zelto::Test
