@@ -1,5 +1,6 @@
 """Runs the built program in a folder of its own. TF_BUILD_DIR names the build tree."""
 import csv
+import locale
 import os
 import pathlib
 import re
@@ -12,6 +13,12 @@ import pytest
 BUILD = pathlib.Path(os.environ["TF_BUILD_DIR"]).resolve()
 # A sanitizer's checks hold freed memory back and add their own, so that a peak says nothing of the program.
 SANITIZED = any(library in (BUILD / "bin/tessaform").read_bytes() for library in (b"libasan.so", b"libtsan.so"))
+# The machine's locale, which .ci/run sets to a German one for some modules once more. Every command but `create` runs
+# under it, so that the files are made in English conventions and worked on where the machine's are others: a value
+# that is read or written by the machine's locale shows. A locale that the machine lacks fails the run.
+MACHINE_LOCALE = os.environ.get("LC_ALL", "")
+if MACHINE_LOCALE:
+    locale.setlocale(locale.LC_ALL, MACHINE_LOCALE)
 # Marks a test of the most memory that the program holds.
 measures_memory = pytest.mark.skipif(SANITIZED, reason="a sanitizer's checks change what the program holds")
 # The leak check stops the program's threads from a thread of its own, through the process's own /proc: where no further
@@ -40,7 +47,10 @@ class Tessaform:
     def start(self, *words, through=(), **options):
         """Starts the program; `through` is the command that it runs under."""
         streams = {"stdin": subprocess.PIPE, "stdout": subprocess.PIPE, "stderr": subprocess.PIPE, **options}
-        return subprocess.Popen([*through, BUILD / "bin/tessaform", *words], env=self.environment, encoding="utf-8",
+        environment = self.environment
+        if MACHINE_LOCALE and "LC_ALL" not in environment and words[:1] != ("create",):
+            environment = {**environment, "LC_ALL": MACHINE_LOCALE}
+        return subprocess.Popen([*through, BUILD / "bin/tessaform", *words], env=environment, encoding="utf-8",
                                 start_new_session=True, **streams)
 
     def __call__(self, *words, status=0, stdin="", **options):

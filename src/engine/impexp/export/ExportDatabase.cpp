@@ -50,8 +50,8 @@ bool SetTFProFieldInfo(DBField& target, const ExportField& source, const unistri
 
 ExportDatabase::~ExportDatabase() { Close(); }
 
-DBError ExportDatabase::Create(const UniversalPath& path, uint32_t permissions) {
-    if (DBError error = mSession.CreateFileUser(path, Locale(LocaleType::kSystem), mFile, permissions)) return error;
+DBError ExportDatabase::Create(const UniversalPath& path, const Locale& locale, uint32_t permissions) {
+    if (DBError error = mSession.CreateFileUser(path, locale, mFile, permissions)) return error;
     mTransaction.SetSyncDeferred(true);
     return mFile->GetAuthFileCatalog().SetRequiresAuthorization(DBAuthFileCatalog::AuthLevel::kNotRequired);
 }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "basekit/locale/Locale.h"
 #include "datacore/file/FileHandle.h"
 #include "datacore/records/cursor/DBRecordCursor.h"
 #include "datacore/records/edit/DBTransaction.h"
@@ -22,8 +23,10 @@ public:
     explicit ExportDatabase(TFSession& session) : mSession(session) {}
     ~ExportDatabase();
 
-    /// Makes the file. Nothing may stand at the path.
-    DBError Create(const UniversalPath& path, uint32_t permissions = FileHandle::kNewFilePermissions);
+    /// Makes the file, with the conventions of `locale`: those of the file that the records come from, so that its
+    /// values read there as they were meant. Nothing may stand at the path.
+    DBError Create(const UniversalPath& path, const Locale& locale,
+                   uint32_t permissions = FileHandle::kNewFilePermissions);
     /// A field for which no name can be found is reported and left out.
     DBError MakeFields(DataExportInfo& info, const TFExportOptions& options);
 

@@ -28,8 +28,8 @@ void InitFormatInfo(DataExportInfo& info) {
 
 void FormatField(DataExportInfo& info, const DBFieldSpec& field) {
     if (const TLayoutObjectAttrs* attrs = info.FindFormat(field)) {
-        const bool useSystemFormats = info.window->HasFlag(WindowFlag::kUseSystemFormats);
-        ApplyFormat::ApplyDataFormat(*info.sourceFile, info.value, *attrs, true, useSystemFormats);
+        // An export writes the file's conventions, whatever formats the window shows.
+        ApplyFormat::ApplyDataFormat(*info.sourceFile, info.value, *attrs, true, false);
     }
 }
 

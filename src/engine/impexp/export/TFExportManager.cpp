@@ -95,7 +95,9 @@ std::unique_ptr<Task> TFExportManager::CreateTask(int messageID, int options, in
     return std::make_unique<Task>(messageID, options, start, end);
 }
 
-char16_t TFExportManager::GetMergeDelimiter() const { return Locale()->listSeparator; }
+char16_t TFExportManager::GetMergeDelimiter() const {
+    return mInfo.window ? mInfo.window->GetFileUser().GetLocale()->listSeparator : u',';
+}
 
 DBError TFExportManager::PerformExport(TFWindowModel& window) {
     Attach(window);

@@ -109,7 +109,7 @@ DBError TFExportManager::OpenExportTranslator(File& file) {
     // The trial clears the way, unless what stands there is an open database.
     if (Error error = DoCreateFile(file, false, permissions)) return AboutTarget(error, mPath);
     mInfo.database = std::make_unique<ExportDatabase>(session);
-    const DBError error = mInfo.database->Create(mPath, permissions);
+    const DBError error = mInfo.database->Create(mPath, mInfo.window->GetFileUser().GetLocale(), permissions);
     if (error) CloseExportTranslator(false, file);
     return AboutTarget(error, mPath);
 }

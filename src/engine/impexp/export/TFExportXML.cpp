@@ -56,9 +56,8 @@ bool TFExportXML::TranslateOneFieldRep(const DBRecordCursor& cursor, const TFFil
     for (int repetition = 1; repetition <= passes; ++repetition) {
         const DBFieldSpec spec = field.spec.WithRepetition(static_cast<int16_t>(repetition));
         if (ReadValue(cursor, spec, info, level, first)) continue;
-        if (field.type == DBDataType::kDate || field.type == DBDataType::kTime) {
-            info.value.Translate(info.window->GetDataDest(), field.type);
-        }
+        // In the file's conventions, which the header declares, whatever formats the window shows.
+        if (IsDateOrTimeType(field.type)) info.value.Translate(info.sourceFile.get(), field.type);
         ProcessFieldData(info, field.spec);
         ExportStartOfData(file, info, field.IsRepeating(), field.isRelated);
         bool leftOut = false;

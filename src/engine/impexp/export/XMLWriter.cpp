@@ -68,7 +68,8 @@ const char16_t* GetFieldType(DBDataType type) {
 void WriteTFPXMLRESULTHeader(File& file, DataExportInfo& info, const TFExportOptions& options) {
     using namespace StringId;
     const TFWindowModel& window = *info.window;
-    const Locale locale = window.GetLocale();
+    // The file's, as its dates and times are written, whatever formats the window shows.
+    const Locale& locale = info.sourceFile->GetLocale();
     ExportPiece(kXMLDocumentStart, {Localized(kXMLResultRoot), Localized(kXMLResultNamespace)}, file, info);
     ExportPiece(kXMLProduct, {kBuildDate, Localized(kXMLProductName), ApplicationInfo::GetVersionString()}, file, info);
     ExportPiece(

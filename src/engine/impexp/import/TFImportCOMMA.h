@@ -31,12 +31,19 @@ public:
     QuadChar GetFileType() const override { return TFTranslationData::FTTabSep; }
 };
 
-/// Values between the list separators of the system's locale, below a row of names.
+/// Values between the list separators of the target file's locale, below a row of names.
 class TFImportMERGE : public TFImportCOMMA {
 public:
     explicit TFImportMERGE(TFTranslationProfile* profile) : TFImportCOMMA(profile) {
         mFieldSeparator = mLocale->listSeparator;
         mNamesRowChoice = false;
+    }
+
+    using TFImportCOMMA::OpenTranslator;
+    bool OpenTranslator(UniversalPath& path) override {
+        const bool opened = TFImportCOMMA::OpenTranslator(path);
+        mFieldSeparator = mLocale->listSeparator;
+        return opened;
     }
 
     QuadChar GetFileType() const override { return TFTranslationData::FTMerge; }

@@ -30,7 +30,7 @@ constexpr char16_t kRepetitionSeparator = 29;
 }  // namespace
 
 TFImportText::TFImportText(TFTranslationProfile* profile) : TFImportTranslator(profile) {
-    if (mLocale.GetType() != LocaleType::kJapanese) SetCharacterSet(TCharacterSet::kUTF8);
+    if (Locale().GetType() != LocaleType::kJapanese) SetCharacterSet(TCharacterSet::kUTF8);
 }
 
 // The file
@@ -51,6 +51,7 @@ Error TFImportText::OpenFile(UniversalPath& path) {
 }
 
 bool TFImportText::OpenTranslator(UniversalPath& path) {
+    mLocale = GetValueLocale();
     if (OpenFile(path)) return false;
     int64_t markSize = 0;
     if (TFTranslationManager::CheckForUnicodeHeader(&mFile, markSize) == UnicodeEncodingBOMType::kUTF8) {

@@ -17,7 +17,7 @@ public:
     explicit TFImportText(TFTranslationProfile* profile);
 
     using TFImportTranslator::OpenTranslator;
-    /// A byte-order mark sets the character set.
+    /// A byte-order mark sets the character set. Values are read in the target file's conventions.
     bool OpenTranslator(UniversalPath& path) override;
     /// kImportSourceEmpty for an empty file.
     Error OpenFile(UniversalPath& path) override;
@@ -80,7 +80,8 @@ protected:
     bool ReadBlockBinary();
 
     File mFile;
-    const Locale mLocale;
+    /// That of the values, from the opening on.
+    Locale mLocale{LocaleType::kEnglish};
     char16_t mFieldSeparator = 0;
     bool mQuotesRecognized = true;
 

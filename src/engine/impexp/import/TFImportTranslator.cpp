@@ -5,6 +5,7 @@
 #include "engine/impexp/import/TFImportTranslatorService.h"
 #include "engine/impexp/spec/TFTranslationProfile.h"
 #include "engine/runtime/ScriptRuntimeBase.h"
+#include "engine/session/TFFileUser.h"
 #include "engine/session/TFSession.h"
 
 namespace Zelto {
@@ -29,6 +30,10 @@ bool TFImportTranslator::OpenTranslator(UniversalPath& path, const UniversalPath
     mTargetPath = targetPath;
     mTargetFile = targetFile;
     return OpenTranslator(path);
+}
+
+Locale TFImportTranslator::GetValueLocale() const {
+    return mTargetFile ? mTargetFile->GetLocale() : Locale(LocaleType::kEnglish);
 }
 
 Error TFImportTranslator::OpenFile(UniversalPath& path) { return File(path).Open(File::Permission::kRead); }

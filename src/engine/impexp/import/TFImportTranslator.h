@@ -153,6 +153,11 @@ public:
     /// In a preview, placeholders and messages stand for what cannot be shown.
     void SetPreview(bool preview) { mPreview = preview; }
 
+    /// The conventions in which the source's numbers, dates and times are read where it declares none of its own:
+    /// those of the file that the records go into, which its locale fixed when it was made, and English before the
+    /// reader knows that file. Never the machine's.
+    Locale GetValueLocale() const;
+
     /// Both are null without a service.
     TFSession* GetSession() const;
     ScriptRuntimeBase* GetScriptRuntime() const;

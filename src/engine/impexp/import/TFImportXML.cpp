@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <optional>
+#include <tuple>
 
 #include "basekit/core/ErrorString.h"
 #include "basekit/crypto/ErrorCertificate.h"
 #include "basekit/io/Directory.h"
 #include "basekit/io/File.h"
+#include "basekit/text/ASCIICase.h"
 #include "basekit/text/Unicode.h"
 #include "datacore/net/DBPermittedListManager.h"
 #include "datacore/net/SSLThreadStorage.h"
@@ -46,6 +48,41 @@ bool IsURL(const unistring& text) {
 UniversalPath ToLocalPath(const unistring& location) {
     if (!IsURL(location)) return UniversalPath::FromPosixPath(location.ToUTF8());
     return UniversalPath::FromPosixPath(TFURLParser::PercentDecode(TFURLParser(location).GetPath().ToUTF8()));
+}
+
+/// The order and the separator of the dates that a DATEFORMAT such as "D.m.yyyy" or "yyyy-MM-dd" gives; nothing for
+/// one without a day, a month and a year.
+std::optional<std::pair<International::DateOrder, char16_t>> DeclaredDateOrder(std::u16string_view format) {
+    // By International::DateOrder.
+    constexpr std::u16string_view kOrders[] = {u"mdy", u"dmy", u"ymd", u"myd", u"dym", u"ydm"};
+    unistring order;
+    char16_t separator = 0;
+    for (const char16_t unit : format) {
+        const char16_t letter = ASCIICase::ToLower(unit);
+        if (letter == u'd' || letter == u'm' || letter == u'y') {
+            if (order.empty() || order.back() != letter) order += letter;
+        } else if (!order.empty() && !separator && !Unicode::IsASCIILetter(unit)) {
+            separator = unit;
+        }
+    }
+    const auto found = std::ranges::find(kOrders, order.view());
+    if (found == std::end(kOrders) || !separator) return std::nullopt;
+    return std::pair{static_cast<International::DateOrder>(found - std::begin(kOrders)), separator};
+}
+
+/// The conventions of a document's values: the file's, with the order and separator of the dates that its DATEFORMAT
+/// declares, and the clock and separator of the times of its TIMEFORMAT ("h:mm:ss a", "k:mm:ss "), where they read.
+Locale DeclaredLocale(const Locale& file, std::u16string_view dateFormat, std::u16string_view timeFormat) {
+    International conventions = file.GetInternational();
+    if (const auto date = DeclaredDateOrder(dateFormat))
+        std::tie(conventions.dateOrder, conventions.dateSeparator) = *date;
+    const size_t hour = timeFormat.find_first_of(u"hHkK");
+    const size_t separator = timeFormat.find_first_not_of(u"hHkK ", hour);
+    if (hour != timeFormat.npos && separator != timeFormat.npos && !Unicode::IsASCIILetter(timeFormat[separator])) {
+        conventions.timeSeparator = timeFormat[separator];
+        conventions.twelveHourClock = timeFormat.find(u'a') != timeFormat.npos;
+    }
+    return Locale(conventions);
 }
 
 }  // namespace
@@ -331,6 +368,10 @@ bool TFImportXML::GetNextRecord() {
     if (!mParser || HasFailed() || mRecordNumber >= mRecordCount) return false;
     mColumn = nullptr;
     if (!mParser->StartRecordData()) return EndWalk();
+    // The DATABASE stands before the first row.
+    if (mRecordNumber == 0) {
+        mValueLocale = DeclaredLocale(GetValueLocale(), mParser->GetDateFormat(), mParser->GetTimeFormat());
+    }
     TFImportTranslator::GetNextRecord();
     return true;
 }
@@ -362,7 +403,7 @@ void TFImportXML::SetValue(DBData* value, const unistring& text) const {
     if (!value) return;
     const DBDataType type = GetColumnDataType(mFieldIndex);
     value->Clear();
-    if (type != DBDataType::kContainer) value->SetAsText(text.view(), Locale(), type);
+    if (type != DBDataType::kContainer) value->SetAsText(text.view(), mValueLocale, type);
 }
 
 }  // namespace Zelto

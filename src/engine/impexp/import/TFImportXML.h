@@ -76,7 +76,7 @@ private:
     bool IsPermitted(DBError& problem, const unistring& server, bool& remembered) const;
     /// Fails when the walk has; answers false.
     bool EndWalk();
-    /// Sets the value from one text of the current column.
+    /// Sets the value from one text of the current column, read in `mValueLocale`.
     void SetValue(DBData* value, const unistring& text) const;
 
     TFXMLImportProfile& mXMLProfile;
@@ -85,6 +85,9 @@ private:
     std::vector<int16_t> mColumnRepetitions;
     /// The texts of the field that was read last; null before the first of a record.
     const std::vector<unistring>* mColumn = nullptr;
+    /// The conventions of the values, from the first row on: the target file's, with the dates and times as the
+    /// document declares them.
+    Locale mValueLocale{LocaleType::kEnglish};
 };
 
 }  // namespace Zelto

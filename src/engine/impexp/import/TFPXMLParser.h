@@ -39,6 +39,9 @@ public:
     /// The texts of the row's next column, one for each DATA and at least one, valid until the next read; null when
     /// the row has no more.
     const std::vector<unistring>* GetNextColumn();
+    /// What the document's DATABASE declares of its dates and times, once the walk has passed it; empty otherwise.
+    const unistring& GetDateFormat() const { return mHandler.GetDateFormat(); }
+    const unistring& GetTimeFormat() const { return mHandler.GetTimeFormat(); }
     /// Why a walk has stopped before the end of the document.
     const Error& GetWalkError() const { return mWalkError; }
 

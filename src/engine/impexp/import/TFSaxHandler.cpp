@@ -9,6 +9,7 @@
 namespace Zelto {
 namespace {
 
+constexpr std::string_view kDatabase = "DATABASE";
 constexpr std::string_view kField = "FIELD";
 constexpr std::string_view kResultSet = "RESULTSET";
 constexpr std::string_view kRow = "ROW";
@@ -38,7 +39,11 @@ int16_t ToRepetitions(std::string_view text) {
 
 void TFSaxHandler::Begin(Pass pass) {
     mPass = pass;
-    mError = mReachedEnd = mInField = false;
+    mError = mReachedEnd = mInField = mInDatabase = false;
+    if (pass == Pass::kWalking) {
+        mDateFormat.clear();
+        mTimeFormat.clear();
+    }
     mEvents.clear();
     mPlace = Place::kOutside;
     if (pass == Pass::kCounting) mFieldCount = mRowCount = 0;
@@ -59,6 +64,7 @@ void TFSaxHandler::processStartElementCount(const char* name) {
 void TFSaxHandler::processStartElement(const char* name, const char*) {
     const std::string_view element = WithoutPrefix(name);
     mInField = element == kField;
+    mInDatabase = element == kDatabase && mPlace == Place::kOutside;
     if (mInField) {
         mFieldName.clear();
         mFieldType = DBDataType::kText;
@@ -77,6 +83,10 @@ void TFSaxHandler::processStartElement(const char* name, const char*) {
 }
 
 void TFSaxHandler::processStartElementSub(const char* name, const char* value) {
+    if (mInDatabase && name) {
+        if (name == std::string_view("DATEFORMAT")) mDateFormat = unistring::FromUTF8(value);
+        if (name == std::string_view("TIMEFORMAT")) mTimeFormat = unistring::FromUTF8(value);
+    }
     if (!mInField || !name) return;
     if (name == std::string_view("NAME")) mFieldName = unistring::FromUTF8(value);
     if (name == std::string_view("TYPE")) mFieldType = ToDataType(value);

@@ -40,6 +40,9 @@ public:
     int16_t GetFieldRepetitions() const { return mFieldRepetitions; }
     /// Each DATA of the last COL, with carriage returns as line breaks; at least one. White space alone is no value.
     const std::vector<unistring>& GetColumnValues() const { return mValues; }
+    /// The DATEFORMAT and TIMEFORMAT of the DATABASE that the walk has passed; empty where it declares none.
+    const unistring& GetDateFormat() const { return mDateFormat; }
+    const unistring& GetTimeFormat() const { return mTimeFormat; }
 
     void endDocument() override { mReachedEnd = true; }
     bool needProcessStartElement() override { return true; }
@@ -71,6 +74,9 @@ private:
     std::vector<Event> mEvents;
     Place mPlace = Place::kOutside;
     bool mInField = false;
+    bool mInDatabase = false;
+    unistring mDateFormat;
+    unistring mTimeFormat;
     unistring mFieldName;
     DBDataType mFieldType = DBDataType::kText;
     int16_t mFieldRepetitions = 1;

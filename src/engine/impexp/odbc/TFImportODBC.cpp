@@ -279,7 +279,7 @@ bool TFImportODBC::GetNextField(DBData* value) {
     TFImportTranslator::GetNextField(value);
     if (!value) return true;
     value->Clear();
-    value->SetLocale(Locale());
+    value->SetLocale(GetValueLocale());
     const Error error = mQuery.GetColumnData(mFieldIndex, *value);
     return !error || Fail(error);
 }

@@ -33,8 +33,6 @@ const Locale& MachineLocale() {
     return locale;
 }
 
-void SetText(DBData& value, const unistring& text) { value.SetAsText(text, Locale(LocaleType::kSystem)); }
-
 bool IsDateOrTime(DBDataType type) {
     return type == DBDataType::kDate || type == DBDataType::kTime || type == DBDataType::kTimeStamp;
 }
@@ -332,15 +330,15 @@ void Excel2007FileParser::FillDBData(DBData& value, const RangeParser::CellInfo&
     const unistring text = unistring::FromUTF8(cell.value);
     if (text.empty()) {
         value.Clear(DBDataType::kText);
-        return SetText(value, {});
+        return (void)value.SetAsText(std::u16string_view(), mTextLocale);
     }
     const bool textLike =
         cell.type == 0 || cell.type == kTypeText || cell.type == kTypeString || cell.type == kMissingCell;
     if (textLike) {
-        if (mKeepOriginalData || !isNumber(cell.value)) return SetText(value, text);
+        if (mKeepOriginalData || !isNumber(cell.value)) return (void)value.SetAsText(text, mTextLocale);
         return value.SetAsNumber(FixPt(text, MachineLocale()));
     }
-    if (!isNumber(cell.value)) return SetText(value, text);
+    if (!isNumber(cell.value)) return (void)value.SetAsText(text, mTextLocale);
     const FixPt number(text, MachineLocale());
     const DBDataType type = TypeOfKind(cell.type);
     const double serial = number.AsFloat();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "basekit/io/UniversalPath.h"
+#include "basekit/locale/Locale.h"
 #include "datacore/calc/DBDataType.h"
 #include "engine/impexp/spreadsheet/ExcelCommonParser.h"
 #include "engine/impexp/spreadsheet/xlsxread/RangeParser.h"
@@ -65,6 +66,8 @@ public:
     void GetNamedRangeName(unistring& name) const;
     bool isEpoch1904() const { return mFileInfo.epoch1904; }
     void SetKeepOriginalData(bool keep) { mKeepOriginalData = keep; }
+    /// That in which the texts of cells are read as numbers, dates and times: the target file's, not the machine's.
+    void SetTextLocale(const Locale& locale) { mTextLocale = locale; }
 
     /// A cell's value: a number, date, time, timestamp or text, by its kind and its text.
     void FillDBData(DBData& value, const ooxml::RangeParser::CellInfo& cell) const;
@@ -87,6 +90,7 @@ private:
     ooxml_parser_imp::XMLParserFactory mFactory;
     TFTranslationProfile& mProfile;
     bool mKeepOriginalData = false;
+    Locale mTextLocale{LocaleType::kEnglish};
     unistring mFileName;
 };
 

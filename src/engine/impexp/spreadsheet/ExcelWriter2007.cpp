@@ -313,7 +313,8 @@ private:
 
     std::unique_ptr<ooxml::Style> CreateStyle(const FieldAndFormatting& column) const {
         const TFFileUser& file = mWindow.GetFileUser();
-        const Locale locale = column.attributes ? mWindow.GetLocale() : file.GetLocale();
+        // The file's conventions, whatever formats the window shows.
+        const Locale& locale = file.GetLocale();
         unistring code;
         switch (DBField(file, column.field).GetFieldDefinition().dataType) {
             case DBDataType::kNumber: code = CreateNumberFormatString(column.attributes); break;

@@ -116,7 +116,7 @@ bool TFExportExcel::TranslateOneFieldRep(const DBRecordCursor& cursor, const TFF
     const ExportField& field = info.GetField();
     info.currentRecord = cursor.GetRecordId();
     ReadValue(cursor, field.spec, info, level, first);
-    if (info.useLayoutFormats) info.value.Translate(field.type, mWindow.GetLocale());
+    if (info.useLayoutFormats) info.value.Translate(field.type, mWindow.GetFileUser().GetLocale());
     mWriter->BeginCell();
     const DBError error = mWriter->WriteCell(field.type, info.value);
     error == Error::kExportNumberAsText ? info.NoteValue(ExportNotices::Kind::kNumberAsText) : NoteError(error);

@@ -65,7 +65,7 @@ constexpr ErrorText kErrorTexts[] = {
 
 /// The text stands in the value without making it text, so that the column's type is not decided by it.
 void SetUntypedText(DBData& value, std::u16string_view text) {
-    value.SetAsText(text, Locale(LocaleType::kSystem), DBDataType::kNone);
+    value.SetAsText(text, value.GetLocale(), DBDataType::kNone);
 }
 
 void SetErrorText(DBData& value, uint8_t code) {
@@ -76,7 +76,7 @@ void SetErrorText(DBData& value, uint8_t code) {
 
 void SetText(DBData& value, unistring text) {
     text.ReplaceAll(u'\n', u'\r');
-    value.SetAsText(text, Locale(LocaleType::kSystem));
+    value.SetAsText(text, value.GetLocale());
 }
 
 }  // namespace
@@ -611,7 +611,7 @@ int64_t TFImportExcel::NextRowWithValue() {
 bool TFImportExcel::GetNextField(DBData* target) {
     DBData& value = target ? *target : mScratch;
     value.Clear(DBDataType::kText);
-    value.SetLocale(Locale(LocaleType::kSystem));
+    value.SetLocale(GetValueLocale());
     const int64_t wanted = int64_t(mFieldIndex) + 2;
     if (mEndOfData || wanted > mColumnCount) return false;
 

@@ -144,6 +144,7 @@ bool TFImportExcel2007::OpenTranslator(UniversalPath& path) {
         mCallback = std::make_unique<PreImportCallback>(mPreImportTask.get());
     }
     if (mPreImportTask) mPreImportTask->Begin(fileName);
+    mParser.SetTextLocale(GetValueLocale());
     const auto endTask = [this] {
         if (mPreImportTask && mPreImportTask->IsBegun()) mPreImportTask->End();
     };
