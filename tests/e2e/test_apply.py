@@ -667,6 +667,48 @@ def test_a_calculated_field_added_to_a_table_by_its_name_keeps_its_formula_throu
     assert tessaform.rows("again.tfp12", "Jobs", *columns) == JOBS_ROWS
 
 
+def as_normal_fields(*names):
+    """An edit of a saved document that makes each named calculation a normal field."""
+    def edit(text):
+        for name in names:
+            text, count = re.subn(rf'(<Field id="\d+" name="{name}" fieldtype=)"Calculated"(.*?)<Calculation>.*?'
+                                  r"</Calculation>", r'\1"Normal"\2', text, count=1, flags=re.S)
+            assert count == 1, name
+        return text
+    return edit
+
+
+def test_a_calculation_made_a_normal_field_keeps_the_values_that_its_formula_gives_then(tessaform, jobs):
+    # The document added the three calculations, whose values no writer has stored since: Total and Next may be
+    # stored, Parts reads related records and is solved as it is read. Next's values are stored by a writer that
+    # uses the table, and then its formula changes, which leaves them as the old formula made them.
+    tessaform.load("Jobs", [["Id", "A"], [1, 2]], "--table", "Jobs", "--match", "Id")
+    tessaform("save-xml", jobs, "old.xml")
+    _, changed = patch_of(tessaform, "old.xml", lambda text: text.replace("A + 1", "A + 10"), "changed")
+    tessaform("apply", jobs, changed)
+    tessaform("save-xml", jobs, "mid.xml")
+    _, normal = patch_of(tessaform, "mid.xml", as_normal_fields("Total", "Next", "Parts"), "normal")
+
+    # A document that fails as well changes nothing.
+    before = digest(jobs)
+    failing = pathlib.Path(normal).read_text(encoding="utf-8").replace(
+        "</Structure>", JOBS_FIELDS.format(table="Jbos").split("<Structure>")[1].split("</Structure>")[0] +
+        "</Structure>")
+    pathlib.Path("failing.xml").write_text(failing, encoding="utf-8")
+    tessaform.fails("apply", jobs, "failing.xml", code=106, naming='The fields of the table "Jbos" were not added')
+    assert digest(jobs) == before
+
+    tessaform("apply", jobs, normal)
+    columns = ["--field", "Id", "--field", "Total", "--field", "Next", "--field", "Parts"]
+    assert tessaform.rows(jobs, "Jobs", *columns) == [["Id", "Total", "Next", "Parts"], ["1", "6", "12", "30"],
+                                                      ["2", "20", "14", "4"]]
+    for field in "Total", "Next", "Parts":
+        assert tessaform("eval", jobs, f'FieldType("db"; "Jobs::{field}")').stdout.split()[0] == "Standard"
+    # They are data now: a change of what the formulas read leaves them.
+    tessaform.load("Jobs", [["Id", "A"], [1, 7]], "--table", "Jobs", "--match", "Id")
+    assert tessaform.rows(jobs, "Jobs", *columns)[1] == ["1", "6", "12", "30"]
+
+
 def test_fields_for_a_table_that_the_file_lacks_fail_the_apply_naming_the_table(tessaform):
     tessaform.load("Jobs", [["A", "B"], [2, 3]], "--type", "A=number", "--type", "B=number")
     before = digest("db.tfp12")

@@ -233,6 +233,7 @@ Error DBFileUser::CommitChanges(const ChangeSet& rows, std::span<const DBCatalog
         if (Error error = transaction.GetError()) return error;
         ChangeSet orphans = FindOrphanedEdits(*mTree, changes);
         EraseDataOfDeletedTables(changes, orphans);
+        if (Error error = KeepValuesOfCalculations(rows, changes)) return error;
         if (Error error = mTree->Apply(rows)) return error;
         if (Error error = mTree->Apply(orphans)) return error;
         if (Error error = ApplyChangesToRecords(changes)) return error;

@@ -386,6 +386,8 @@ private:
     static void EraseDataOfDeletedTables(std::span<const DBCatalogChange> changes, ChangeSet& rows);
     /// Brings the record tables in line with committed catalog changes, inside the same transaction.
     Error ApplyChangesToRecords(std::span<const DBCatalogChange> changes);
+    /// Before `rows` are written: RecordStore::KeepValuesOfCalculations.
+    Error KeepValuesOfCalculations(const ChangeSet& rows, std::span<const DBCatalogChange> changes);
     void RecoverSchema(Task& task, RecoverInfo& info);
     void RecoverRecords(Task& task, RecoverInfo& info);
 

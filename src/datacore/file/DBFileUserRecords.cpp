@@ -19,6 +19,10 @@ std::unique_ptr<DBTableProxy> DBFileUser::ResetTableProxy(const HBAbstractKey& t
     return std::make_unique<DBTableProxy>(*this, table);
 }
 
+Error DBFileUser::KeepValuesOfCalculations(const ChangeSet& rows, std::span<const DBCatalogChange> changes) {
+    return RecordStore::Of(*this).KeepValuesOfCalculations(*this, rows, changes);
+}
+
 Error DBFileUser::ApplyChangesToRecords(std::span<const DBCatalogChange> changes) {
     return RecordStore::Of(*this).ApplyChanges(*this, changes);
 }

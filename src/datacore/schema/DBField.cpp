@@ -20,6 +20,7 @@
 #include "datacore/security/DBPrivileges.h"
 #include "datacore/store/HBCharIStream.h"
 #include "datacore/store/HBCharOStream.h"
+#include "datacore/store/KeyTree.h"
 #include "strings/schema.h"
 
 namespace Zelto {
@@ -52,12 +53,35 @@ uint32_t IndexOptions(const DBFieldDefinition& definition) {
 DBField::DBField(const DBFileUser& file, const HBAbstractKey& table, const HBAbstractKey& key)
     : DBField(file.GetFieldCatalog(table), key) {}
 
-DBField::Definition DBField::GetFieldDefinition() const {
-    Definition d;
-    MemberData::Read(*this, KType, d.fieldType, d.dataType, d.entryVariable, d.indexChoice, d.options, d.validation,
-                     d.serialIncrement, d.maxDataLength, d.repetitions, d.indexLanguage);
-    d.repetitions = std::clamp<uint16_t>(d.repetitions, 1, Definition::kMaxRepetitions);
+namespace {
+
+/// Decodes the stored definition, as SetFieldDefinition wrote it.
+DBField::Definition DecodeDefinition(ByteBuffer bytes) {
+    DBField::Definition d;
+    MemberData::Decode(std::move(bytes), d.fieldType, d.dataType, d.entryVariable, d.indexChoice, d.options,
+                       d.validation, d.serialIncrement, d.maxDataLength, d.repetitions, d.indexLanguage);
+    d.repetitions = std::clamp<uint16_t>(d.repetitions, 1, DBField::Definition::kMaxRepetitions);
     return d;
+}
+
+}  // namespace
+
+DBField::Definition DBField::GetFieldDefinition() const {
+    ByteBuffer bytes;
+    GetMemberData(KType, bytes);
+    return DecodeDefinition(std::move(bytes));
+}
+
+std::optional<DBField::Definition> DBField::GetFieldDefinitionIn(const ChangeSet& changes) const {
+    const HBPosition data = GetDataPos();
+    if (!data) return std::nullopt;
+    std::string path = data.GetAnchorPath();
+    path += KType.GetBytes();
+    const auto row = changes.GetRows().find(path);
+    if (row == changes.GetRows().end() || !row->second) return std::nullopt;
+    ByteBuffer bytes;
+    if (!bytes.Set(*row->second).IsOK()) return std::nullopt;
+    return DecodeDefinition(std::move(bytes));
 }
 
 void DBField::SetFieldDefinition(const Definition& d) {

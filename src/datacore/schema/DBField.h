@@ -12,6 +12,7 @@
 
 namespace Zelto {
 
+class ChangeSet;
 class DBCalcFormula;
 class DBCalcRecord;
 class DBData;
@@ -109,6 +110,9 @@ public:
 
     /// Read and decoded on each call, as are its single parts below: keep it for a loop.
     Definition GetFieldDefinition() const;
+    /// The definition that `changes` write for the field, before they are applied to its file; none where they leave
+    /// it as it is.
+    std::optional<Definition> GetFieldDefinitionIn(const ChangeSet& changes) const;
     FieldType GetFieldType() const { return GetFieldDefinition().fieldType; }
     DBDataType GetDataType() const { return GetFieldDefinition().dataType; }
     uint32_t GetOptions() const { return GetFieldDefinition().options; }

@@ -30,16 +30,22 @@ Error Write(DBCatalogCommon& owner, const HBAbstractKey& key, const Values&... v
     return owner.SetMemberData(key, BlobProxy(out.GetBytes()));
 }
 
-/// Reads them back. False, leaving them alone, when the entry is missing or cut short.
+/// Reads back what Write stored as `bytes`. False, leaving them alone, when it is cut short.
 template <class... Values>
-bool Read(const DBCatalogCommon& owner, const HBAbstractKey& key, Values&... values) {
-    ByteBuffer bytes;
-    if (!owner.GetMemberData(key, bytes)) return false;
+bool Decode(ByteBuffer bytes, Values&... values) {
     SwapIStream in(std::move(bytes));
     std::tuple<Values...> read;
     std::apply([&](auto&... value) { (in >> ... >> value); }, read);
     if (in) std::tie(values...) = std::move(read);
     return in.IsGood();
+}
+
+/// Reads them back. False, leaving them alone, when the entry is missing or cut short.
+template <class... Values>
+bool Read(const DBCatalogCommon& owner, const HBAbstractKey& key, Values&... values) {
+    ByteBuffer bytes;
+    if (!owner.GetMemberData(key, bytes)) return false;
+    return Decode(std::move(bytes), values...);
 }
 
 /// Stores a list as one entry.

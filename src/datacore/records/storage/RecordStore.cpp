@@ -10,7 +10,9 @@
 #include "datacore/library/DBLibraryRecoverer.h"
 #include "datacore/records/storage/RecordEpoch.h"
 #include "datacore/records/storage/TableStore.h"
+#include "datacore/records/table/DBTableMgr.h"
 #include "datacore/records/table/TablePlan.h"
+#include "datacore/records/table/TableView.h"
 #include "datacore/resource/DBLogger.h"
 #include "datacore/schema/DBTableCatalog.h"
 #include "datacore/store/SqlDatabase.h"
@@ -47,6 +49,25 @@ std::shared_ptr<TableStore> RecordStore::GetTable(const DBFileUser& user, const 
     std::shared_ptr<TableStore>& store = mTables[table];
     if (!store) store = std::make_shared<TableStore>(mFile.GetDatabase(), table.GetSerialKeyValue(), user.GetLocale());
     return store;
+}
+
+Error RecordStore::KeepValuesOfCalculations(DBFileUser& user, const ChangeSet& rows,
+                                            std::span<const DBCatalogChange> changes) {
+    std::map<HBAbstractKey, std::vector<FieldId>> leaving;
+    for (const DBCatalogChange& change : changes) {
+        if (change.kind != DBCatalogChange::Kind::kChanged || change.member.empty()) continue;
+        if (!change.catalog.StartsWith(KFieldDefs)) continue;
+        const HBAbstractKey table = change.catalog.GetLastSubKey();
+        const DBField field(user, table, change.member);
+        if (!field.Exists() || !field.GetFieldDefinition().IsCalculated()) continue;
+        const std::optional<DBField::Definition> changed = field.GetFieldDefinitionIn(rows);
+        if (!changed || !changed->IsNormal()) continue;
+        leaving[table].push_back(static_cast<FieldId>(change.member.GetSerialKeyValue()));
+    }
+    for (const auto& [table, fields] : leaving) {
+        if (Error error = DBTableMgr::Of(user).GetTableProxy(table).GetView().StoreCalculated(fields)) return error;
+    }
+    return {};
 }
 
 Error RecordStore::ApplyChanges(DBFileUser& user, std::span<const DBCatalogChange> changes) {

@@ -10,6 +10,7 @@
 
 namespace Zelto {
 
+class ChangeSet;
 class DBFile;
 class DBFileUser;
 class TableStore;
@@ -30,6 +31,10 @@ public:
     /// under the database's lock, it belongs to what the catalogs show.
     uint64_t GetSchemaVersion() const { return mSchemaVersion; }
 
+    /// Before a commit to the catalogs writes `rows`, inside its transaction: each calculation that it turns into a
+    /// normal field keeps, in its cells, the values that its formula gives now, whether or not they were stored yet,
+    /// so that the field starts with them.
+    Error KeepValuesOfCalculations(DBFileUser& user, const ChangeSet& rows, std::span<const DBCatalogChange> changes);
     /// Drops the rows, cells and indexes of what a commit to the catalogs has deleted, inside its transaction.
     Error ApplyChanges(DBFileUser& user, std::span<const DBCatalogChange> changes);
     /// Repairs the tables of a file that was copied row by row, and counts the references to their libraries.

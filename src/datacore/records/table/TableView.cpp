@@ -136,6 +136,25 @@ Error TableView::UpdateCalculations() {
     return transaction.Commit();
 }
 
+Error TableView::StoreCalculated(std::span<const FieldId> fields) {
+    // Making the plan brings the cells of stored calculations up to date, where it can.
+    const std::shared_ptr<const TablePlan> plan = GetPlan();
+    if (Error error = plan->GetStatus()) return error;
+    TablePlan::Fields solved;
+    for (const FieldId id : fields) {
+        const FieldPlan* field = plan->Find(id);
+        if (!field || !field->definition.IsCalculated()) continue;
+        if (!field->IsStoredCalculation() || field->solvedAsStored) solved.push_back(field);
+    }
+    if (solved.empty()) return {};
+    for (const FieldPlan* field : solved) {
+        if (Error error = mStore->DropIndexes(field->id)) return error;
+    }
+    return mStore->Rewrite(GetLibrary(), [&](DBRecordId id, std::string& image) {
+        return RecordReader::Recalculate(mProxy, id, solved, image);
+    });
+}
+
 std::shared_ptr<const TableRights> TableView::GetRights(const TablePlan& plan) {
     if (mClosed) return std::make_shared<TableRights>();
     const DBFileUser& user = mProxy.GetFileUser();

@@ -5,6 +5,7 @@
 #include <list>
 #include <mutex>
 #include <set>
+#include <span>
 #include <unordered_map>
 
 #include "datacore/records/table/DBTableProxy.h"
@@ -108,6 +109,10 @@ public:
     /// The current plan. Making a new one brings the cells of changed calculations up to date. One that a stop cut
     /// short is not kept.
     std::shared_ptr<const TablePlan> GetPlan();
+    /// Puts into the cells of every record the values that the calculations among `fields` give under the current
+    /// plan, stored or not, for a change of the schema that turns them into fields of another kind, which keep what
+    /// their cells hold. Inside the caller's transaction; for a user that writes.
+    Error StoreCalculated(std::span<const FieldId> fields);
     std::shared_ptr<const TableRights> GetRights(const TablePlan& plan);
     void ForgetPlan();
 
