@@ -2,6 +2,7 @@ import json
 import os
 import pathlib
 import pty
+import re
 import random
 import resource
 import shutil
@@ -1227,3 +1228,43 @@ def test_a_stored_import_by_match_fields_refuses_a_row_whose_match_value_is_blan
     assert ran.stderr.splitlines()[0] == ("db : Stored : 1 : Import Records: Some records or values could not be "
                                           "imported (error 729)"), ran.stderr
     assert tessaform.rows("db.tfp12", "db") == [["Id", "Name"], ["1", "A"], ["2", "b"], ["5", "e"]]
+
+
+REPLACE_QTY = ('<Step enable="True" id="91" name="Replace Field Contents"><NoInteract state="True"></NoInteract><With '
+               'value="Calculation"></With><Calculation>db::Qty + 1</Calculation><Field table="db" id="2" name="Qty">'
+               '</Field></Step>')
+SET_QTY = ('<Step enable="True" id="76" name="Set Field"><Calculation>db::Qty + 1</Calculation><Field table="db" id="2" '
+           'name="Qty"></Field></Step>')
+OMIT = '<Step enable="True" id="25" name="Omit Record"></Step>'
+
+
+@pytest.mark.parametrize("steps, line", [
+    ([REPLACE_QTY], r"db : Bulk : 1 : Replace Field Contents: Stopped after changing (\d+) records of the 200000 found; "
+                    r"those keep their new values: The action was canceled \(error 1\)"),
+    ([go_to("First"), '<Step enable="True" id="71" name="Loop"></Step>', SET_QTY, go_to("Next", True),
+      '<Step enable="True" id="73" name="End Loop"></Step>'], None),
+    # One record left out of the found set, so that the records go one batch at a time.
+    ([OMIT, DELETE_ALL], r"db : Bulk : 2 : Delete All Records: Stopped after deleting (\d+) records of the 199999 "
+                         r"found: The action was canceled \(error 1\)"),
+], ids=["Replace Field Contents", "Loop of Set Field", "Delete All Records of a found set"])
+def test_a_stopped_bulk_change_says_how_many_records_it_changed(tessaform, steps, line):
+    tessaform.load("db", [["Id", "Qty"]] + [[number, number % 100] for number in range(200_000)], "--type", "Qty=number")
+    tessaform("paste", "db.tfp12", stdin=classic_script("Bulk", *steps))
+    process = tessaform.start("run", "db.tfp12", "Bulk")
+    # Held once the commits of its first batches or records are in the log, long before the last.
+    log = pathlib.Path("db.tfp12-wal")
+    while process.poll() is None and (log.stat().st_size if log.exists() else 0) < 400_000:
+        time.sleep(0.001)
+    process.send_signal(signal.SIGSTOP)
+    process.send_signal(signal.SIGINT)
+    process.send_signal(signal.SIGCONT)
+    errors = process.communicate(timeout=300)[1].splitlines()
+    rows = tessaform.rows("db.tfp12", "db")[1:]
+    changed = sum(int(qty) != int(number) % 100 for number, qty in rows) if steps[0] != OMIT else 200_000 - len(rows)
+    assert process.returncode == 1 and 0 < changed < 199_999, (changed, errors)
+    # The run says what its commits kept, and the step that the stop ended says what it did.
+    assert errors[-1] == (f'tessaform: Script "Bulk": The action was canceled once the run had committed changes to '
+                          f'{changed} records, which keep them (error 1)'), errors
+    if line:
+        told = re.fullmatch(line, errors[-2])
+        assert told and int(told[1]) == changed, errors

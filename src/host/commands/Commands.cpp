@@ -12,6 +12,7 @@
 #include "datacore/calc/DBCalcFormula.h"
 #include "datacore/calc/DBData.h"
 #include "datacore/file/RecoverInfo.h"
+#include "datacore/records/edit/DBTransaction.h"
 #include "datacore/resource/DBLogger.h"
 #include "engine/layout/DBByCustomOrderWithFolders.h"
 #include "engine/layout/TFLayout.h"
@@ -119,8 +120,16 @@ Error RunScript(HostSession& session, TFFileUser& file, const unistring& script,
     const Error refusal = refused ? HostError::Refusal(file, kHostLacksScript, script) : Error();
     auto& runtime = static_cast<HostScriptRuntime&>(session.GetScriptRuntime());
     (void)runtime.TakeUncapturedFailures();
+    const uint64_t committed = DBTransaction::GetRecordsCommittedOnThread();
     Error error = session.RunScriptAndClose(file.GetPath(), credentials, script, parameter, &result);
-    if (session.IsAbortRequested()) error = Error::kUserCanceled;
+    // A step that the stop ended partway has said what it kept.
+    if (session.IsAbortRequested() && error != Error::kUserCanceled) error = Error::kUserCanceled;
+    // A stopped run says what its commits kept, as a stopped import does, so that the work is not done twice.
+    if (const uint64_t kept = DBTransaction::GetRecordsCommittedOnThread() - committed;
+        error == Error::kUserCanceled && kept > 0) {
+        return HostError(Error::kUserCanceled, kHostScriptSubject, script,
+                         FormatLocalized(kHostRunStoppedKept, {FormatCount(kRecordCount, kept)}));
+    }
     result.ReplaceAllNewLines(u'\n');
     if (error == Error::kNoPrivilege && refusal) return refusal;
     // A script that goes on past a failed step without capturing its errors still fails the run, though its last

@@ -11,6 +11,9 @@
 namespace Zelto {
 namespace {
 
+/// What the commits of each thread stored, for its callers to count what their work kept.
+thread_local uint64_t tRecordsCommitted = 0;
+
 const HeldRequest* FindRequest(const HeldRows& held, const DBRowSet* set, DBRecordId id) {
     const auto found = std::ranges::find_if(
         held.requests, [&](const HeldRequest& request) { return request.set.get() == set && request.id == id; });
@@ -47,6 +50,10 @@ void DBTransaction::HoldRequest(const std::shared_ptr<DBRequestSet>& requests, D
     if (FindRequest(*mRows, requests.get(), id)) return;
     mRows->requests.push_back({requests, id, requests->GetRequest(id), requests->mGeneration});
 }
+
+uint64_t DBTransaction::GetRecordsCommittedOnThread() { return tRecordsCommitted; }
+
+void DBTransaction::NoteRecordsCommitted(uint64_t count) { tRecordsCommitted += count; }
 
 Error DBTransaction::Commit(InteractiveErrorHandler* handler, bool validate, bool skipFailed) {
     ResetFailedCount();

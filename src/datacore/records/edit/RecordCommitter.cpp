@@ -177,6 +177,8 @@ Error RecordCommitter::Store() {
         if (Error error = transactions.front().Commit()) return error;
         // Still under the file's lock, so that nobody sees the rows both stored and pending.
         for (HeldTable* table : tables) {
+            DBTransaction::NoteRecordsCommitted(
+                static_cast<uint64_t>(std::ranges::count_if(table->rows, IsToBeStored)));
             const RecordNotices notices = table->GetNotices(false);
             table->proxy->GetView().PostToOtherUsers(notices);
             mHeld.heldBack[table->proxy].Merge(notices);

@@ -22,6 +22,9 @@ Error DeleteAllRecords(DBTableProxy& table, uint32_t lockId, RecordNotices& noti
     const DBRidList deleted = view.GetStore().GetIds();
     SqlTransaction transaction(view.GetStore().GetDatabase());
     if (transaction.GetError()) return transaction.GetError();
+    // All or nothing: a stop before the commit shows takes the deletion back whole.
+    transaction.SetStoppable(true);
+    transaction.SetCommitStoppable(true);
     if (Error error = view.GetStore().DeleteAll(view.GetLibrary())) return error;
     if (Error error = transaction.Commit()) return error;
     notices.deleted = deleted;

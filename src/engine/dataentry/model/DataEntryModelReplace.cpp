@@ -1,6 +1,7 @@
 // Replacing a field, and looking its dependents up again, in every record of the found set.
 
 #include "basekit/core/ErrorCount.h"
+#include "basekit/core/ErrorString.h"
 #include "basekit/thread/Task.h"
 #include "datacore/calc/DBCalcArgs.h"
 #include "datacore/calc/DBCalcFormula.h"
@@ -9,6 +10,7 @@
 #include "datacore/records/edit/DBDependencyList.h"
 #include "datacore/records/edit/DBFieldError.h"
 #include "datacore/records/sets/DBRelatedSet.h"
+#include "datacore/resource/DBResource.h"
 #include "datacore/schema/DBField.h"
 #include "engine/dataentry/ActiveObjectBase.h"
 #include "engine/dataentry/DataEntryModel.h"
@@ -19,7 +21,11 @@
 #include "engine/session/TFWindowModel.h"
 #include "engine/session/window/TFTempTransaction.h"
 
+#include <algorithm>
 #include <optional>
+
+#include "strings/records.h"
+#include "strings/storage.h"
 
 namespace Zelto {
 
@@ -76,7 +82,8 @@ public:
         return lock && lock->IsSameSession() ? change(mWindow.GetTransaction(true)) : error;
     }
 
-    /// The error that ended the run, if one did.
+    /// The error that ended the run, if one did. A stopped run keeps the batches that it committed, and says how many
+    /// records they changed.
     DBError Run(const Visit& visit) {
         mTask.Begin();
         DBError error = VisitRecords(visit);
@@ -86,6 +93,12 @@ public:
         mTask.End();
         // The notices of the batches wait for idle time, and the active field should not.
         mWindow.GetActive().LoadField(true);
+        if (error == Error::kUserCanceled && !error.GetExtendedError()) {
+            const unistring found = unistring::NumToString(mTask.GetEnd());
+            return ErrorString(Error::kUserCanceled,
+                               FormatLocalized(StringId::kStoppedAfterChanging,
+                                               {FormatCount(StringId::kRecordCount, mCommitted), found}));
+        }
         return error;
     }
 
@@ -134,7 +147,9 @@ private:
     }
 
     DBError CommitBatch() {
+        const int64_t records = mBatch->GetRecordCount();
         if (Error error = mBatch->Commit(nullptr, false, true)) return error;
+        mCommitted += static_cast<uint64_t>(std::max<int64_t>(records - mBatch->GetFailedCount(), 0));
         for (int64_t i = 0; i < mBatch->GetFailedCount(); ++i) mFailures += mBatch->GetFirstFailure();
         mBatch->ResetFailedCount();
         return {};
@@ -148,6 +163,8 @@ private:
     const DataAccessFilter mFilter;
     Task mTask;
     ErrorCount mFailures;
+    /// The records that the committed batches changed.
+    uint64_t mCommitted = 0;
 };
 
 constexpr int kReplacingTask = 160;

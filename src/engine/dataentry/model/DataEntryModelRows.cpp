@@ -10,6 +10,7 @@
 #include "datacore/records/table/DBQueryProgramRunner.h"
 #include "datacore/records/table/DBTableMgr.h"
 #include "datacore/records/table/DBTableProxy.h"
+#include "datacore/resource/DBResource.h"
 #include "datacore/schema/DBField.h"
 #include "datacore/schema/DBTable.h"
 #include "datacore/schema/DBTableAlias.h"
@@ -28,6 +29,9 @@
 
 #include <algorithm>
 #include <optional>
+
+#include "strings/records.h"
+#include "strings/storage.h"
 
 namespace Zelto {
 
@@ -174,9 +178,11 @@ std::optional<DBError> DeleteAsWholeTable(const DBRecordSet& records) {
     return error;
 }
 
-/// What the transaction deletes leaves the set at once, so each batch begins with the first record.
+/// What the transaction deletes leaves the set at once, so each batch begins with the first record. A stop leaves
+/// what it deleted pending in the transaction, which is committed whole or not at all.
 DBError DeleteWithinTransaction(DBRecordCursor& cursor, DBTransaction& transaction, Task& task) {
     for (int64_t left = cursor.GetRowCount(); left > 0 && cursor.Get(1);) {
+        if (!task.Continue()) return Error::kUserCanceled;
         if (Error error = cursor.Delete(transaction, kDeleteBatchSize)) return error;
         task.Continue(task.GetCurrent() - kDeleteBatchSize);
         // Records that it cannot delete would otherwise come first again.
@@ -185,10 +191,21 @@ DBError DeleteWithinTransaction(DBRecordCursor& cursor, DBTransaction& transacti
     return {};
 }
 
+/// Each batch is committed as it is deleted, so that a stop keeps the batches before it, and says how many records
+/// they took.
 DBError DeleteInBatches(DBRecordCursor& cursor, DBTransaction& transaction, Task& task) {
     transaction.SetSyncDeferred(true);
+    const int64_t found = cursor.GetRowCount();
     DBError error;
     while (!error && cursor.Get(1)) {
+        if (!task.Continue()) {
+            error = ErrorString(Error::kUserCanceled,
+                                FormatLocalized(StringId::kStoppedAfterDeleting,
+                                                {FormatCount(StringId::kRecordCount,
+                                                             static_cast<uint64_t>(found - cursor.GetRowCount())),
+                                                 unistring::NumToString(found)}));
+            break;
+        }
         error = cursor.Delete(transaction, kDeleteBatchSize);
         if (!error) error = transaction.Commit(nullptr, false);
         task.Continue(task.GetCurrent() - kDeleteBatchSize);

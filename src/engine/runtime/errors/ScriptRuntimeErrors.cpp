@@ -1,6 +1,7 @@
 #include "engine/runtime/ScriptRuntimeBase.h"
 
 #include <algorithm>
+
 #include "basekit/core/ErrorString.h"
 #include "basekit/process/Debug.h"
 #include "datacore/calc/DBCalcFormula.h"
@@ -127,8 +128,12 @@ DBError ScriptRuntimeBase::NameRecordStillOpen(const DBError& error) {
 }
 
 unistring ScriptRuntimeBase::DescribeStepErrorDetail(const DBError& error) {
-    const auto* open = dynamic_cast<const RecordStillOpen*>(error.GetExtendedError());
-    return open ? open->GetText() : unistring();
+    if (const auto* open = dynamic_cast<const RecordStillOpen*>(error.GetExtendedError())) return open->GetText();
+    // A step that a stop ended partway says what it kept.
+    if (const auto* kept = error == kUserCanceled ? error.GetExtendedError<ErrorString>() : nullptr) {
+        return kept->GetText();
+    }
+    return {};
 }
 
 bool ScriptRuntimeBase::IsScriptVisibleError(const DBError& error) {
