@@ -772,12 +772,13 @@ def test_an_import_that_runs_out_of_memory_before_it_stores_a_record_leaves_no_t
     assert tessaform.rows("db.tfp12", "kept") == [["Text"], ["a"]]
 
 
-# Once its last batch is committed the import is whole: the stop ends the fold at once, and the import as a success.
-# The batch of 25 long rows is slow, and is committed as its last record is stored rather than after the source's end.
+# Once its last batch is committed the import is whole: the stop ends the fold, and the import as a success, with the
+# log folded in whole as the file closes. The batch of 25 long rows is slow, and is committed as its last record is
+# stored rather than after the source's end.
 @pytest.mark.parametrize("table, rows", [("kept", 1), ("long", 1), ("kept", 25)],
                          ids=["existing table", "new table", "batch committed with its last record"])
-def test_an_import_stopped_while_its_last_commit_folds_the_log_into_the_file_ends_at_once_as_made(tessaform, table,
-                                                                                                  rows):
+def test_an_import_stopped_while_its_last_commit_folds_the_log_into_the_file_ends_as_made_with_one_file(tessaform,
+                                                                                                         table, rows):
     tessaform.load("kept", [["Text"], ["a"]])
     value = 200_000_000
     with open("long.csv", "w") as source:
@@ -795,14 +796,14 @@ def test_an_import_stopped_while_its_last_commit_folds_the_log_into_the_file_end
     errors = process.communicate(timeout=60)[1]
     records = "1 record" if rows == 1 else f"{rows} records"
     assert process.returncode == 0 and errors == f'Imported {records} into "{table}"\n', errors
-    # What the fold did not copy stays in the log, which the next opening reads.
-    assert log.stat().st_size > value and file.stat().st_size < start + value
+    # What the stopped fold did not copy is folded in by the close, which leaves no log.
+    assert not log.exists() and file.stat().st_size > start + value
     with contextlib.closing(sqlite3.connect(f"file:{file}?mode=ro", uri=True)) as database:
         assert database.execute("pragma integrity_check").fetchone()[0] == "ok"
     before = ['"a"'] if table == "kept" else []
     tessaform("export", "db.tfp12", "rows.csv", "--layout", table)
     assert pathlib.Path("rows.csv").read_text().split() == ["Text", *before] + [f'"{"x" * (value // rows)}"'] * rows
-    # A change folds the log in first; an import that nobody stops leaves none.
+    # An import that nobody stops leaves no log either.
     tessaform.load("more", [["Text"], ["b" * 50_000_000]], "--table", table)
     assert not log.exists()
     tessaform("export", "db.tfp12", "rows.csv", "--layout", table)

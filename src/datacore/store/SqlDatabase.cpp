@@ -116,7 +116,7 @@ int SqlDatabase::OnCommit(void* database, sqlite3* handle, const char* name, int
         self.mCheckpointOwed = true;
         return SQLITE_OK;
     }
-    // What a stopped command commits after its fold was stopped adds little, and the next opening folds it all.
+    // What a stopped command commits after its fold was stopped adds little, and its close folds it all.
     if (self.mCheckpointStopped && IsThreadStopped()) return SQLITE_OK;
     // A fold that fails leaves the log as it is, for the next commit to fold.
     int left = -1;
@@ -191,6 +191,9 @@ Error SqlDatabase::Close() {
     const auto guard = Lock();
     if (!mHandle) return {};
     sqlite3_file* log = GetLog();
+    // A close that ends work cleanly leaves one file, though a stop ended a fold of the log on the way: what the log
+    // holds is folded in whole now, and the log goes as after any fold.
+    if (mCheckpointStopped && !mGivenUp && IsHealthy() && FoldsWhole()) mCheckpointStopped = false;
     // Frames that a rollback left past the last commit are not written out for a log that the close removes: once all
     // that the log holds is folded into the file, the log needs no sync, and it goes uncut.
     if (StoppableLog::IsCutOwed(log) && !mGivenUp && !mCheckpointStopped && FoldsWhole()) mSyncOwed = false;

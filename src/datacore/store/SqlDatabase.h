@@ -51,9 +51,10 @@ public:
     static bool HasLog(const std::string& path);
     /// Where the log of the file at the path lies: beside the name that the path resolves to.
     static std::string GetLogPath(const std::string& path);
-    /// Folds the log into the file and removes it. A file that marks where its log lies (LogMark) loses the mark first;
-    /// where it cannot, as when the fold was stopped, the file was given up or met a failure, the log stays beside it
-    /// with its mark, for the next opening to read. Afterwards every operation fails with kFileNotOpen.
+    /// Folds the log into the file and removes it, also after a stop ended an earlier fold. A file that marks where its
+    /// log lies (LogMark) loses the mark first; where it cannot, as when the file was given up or met a failure, the
+    /// log stays beside it with its mark, for the next opening to read. Afterwards every operation fails with
+    /// kFileNotOpen.
     Error Close();
 
     /// A statement, compiled on its first use and kept. The same text may be in use several times at once. A failure
@@ -107,7 +108,7 @@ public:
     /// (DeferSyncToPublish).
     Error Sync();
     /// Whether the last fold of the log into the file was stopped by a stop of its thread's task. The log then stays
-    /// beside the file, whole, and a close leaves it there without folding it in: the next opening reads it.
+    /// beside the file, whole, until the close folds it in.
     bool IsCheckpointStopped() const { return mCheckpointStopped; }
     /// For a file that is removed once it is closed: from now on nothing waits for the disk, and closing leaves the log
     /// beside the file rather than folding it in. What the file holds after a crash is then not known.

@@ -140,13 +140,14 @@ TEST(SqlTransactionTest, TheKindsOfTablesFollowEachChangeAndRollback) {
     EXPECT_EQ(database.GetTableKind("t"), Kind::kOther);
 }
 
-TEST(SqlTransactionTest, AStoppedCommitLeavesItsLogUnfoldedUntilTheThreadGoesOn) {
+TEST(SqlTransactionTest, AStoppedCommitLeavesItsLogUnfoldedUntilTheThreadGoesOnOrTheFileCloses) {
     const TempFolder folder;
     const std::string path = (folder / "db").string();
     std::ofstream(path).close();
     TaskHandler handler;
     const ScopedTaskHandler scope(&handler);
     const auto fileSize = [&] { return std::filesystem::file_size(path); };
+    std::uintmax_t before = 0;
     {
         SqlDatabase database;
         ASSERT_FALSE(database.Open(path, SqlDatabase::Access::kReadWrite));
@@ -162,7 +163,7 @@ TEST(SqlTransactionTest, AStoppedCommitLeavesItsLogUnfoldedUntilTheThreadGoesOn)
             handler.SetCancelled(stopped);
             ASSERT_FALSE(transaction.Commit());
         };
-        const auto before = fileSize();
+        before = fileSize();
         // Past the frames at which a commit folds the log.
         handler.SetCancelled(true);
         commit("INSERT INTO t VALUES (zeroblob(32 << 20))", true);
@@ -177,10 +178,13 @@ TEST(SqlTransactionTest, AStoppedCommitLeavesItsLogUnfoldedUntilTheThreadGoesOn)
         handler.SetCancelled(true);
         commit("INSERT INTO t VALUES (zeroblob(32 << 20))", true);
         EXPECT_TRUE(database.IsCheckpointStopped());
+        EXPECT_LT(fileSize(), before + std::uintmax_t{2} * (32 << 20));
         ASSERT_FALSE(database.Close());
     }
-    // The close left the log, and the next opening reads it.
-    EXPECT_TRUE(SqlDatabase::HasLog(path));
+    // The close folded the log in whole, though the thread is still stopped, and removed it.
+    EXPECT_FALSE(SqlDatabase::HasLog(path));
+    EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
+    EXPECT_GT(fileSize(), before + std::uintmax_t{2} * (32 << 20));
     handler.SetCancelled(false);
     SqlDatabase database;
     ASSERT_FALSE(database.Open(path, SqlDatabase::Access::kReadOnly));
