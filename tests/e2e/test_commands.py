@@ -1,6 +1,7 @@
 import json
 import os
 import pathlib
+import platform
 import pty
 import re
 import random
@@ -16,7 +17,7 @@ from xml.etree import ElementTree
 import pytest
 
 from conftest import BUILD, SANITIZED, WITHOUT_LEAK_CHECK, limit_memory_to, measures_memory
-from tracing import follows_system_calls, interrupt_after_summary, trace_me
+from tracing import Tracee, follows_system_calls, interrupt_after_summary, trace_me
 
 
 def test_version_and_help(tessaform):
@@ -1268,3 +1269,60 @@ def test_a_stopped_bulk_change_says_how_many_records_it_changed(tessaform, steps
     if line:
         told = re.fullmatch(line, errors[-2])
         assert told and int(told[1]) == changed, errors
+
+
+@pytest.mark.parametrize("words", [
+    ("request", "db.tfp12", '{"action": "read", "layouts": "db", "query": [{"Name": "name 9999"}]}'),
+    ("export", "db.tfp12", "found.csv", "--layout", "db", "--find", "Name=name 9999"),
+], ids=["request", "export --find"])
+def test_a_find_that_first_indexes_its_field_hears_ctrl_c(tessaform, words):
+    with open("many.csv", "w") as text:
+        text.write("Name\n" + "".join(f"name {number}\n" for number in range(400_000)))
+    tessaform("import", "db.tfp12", "many.csv", "--table", "db")
+    size = pathlib.Path("db.tfp12").stat().st_size
+    process = tessaform.start(*words)
+    # Held once it has read a third of the file, as the find indexes the field over every record.
+    read = lambda: int(next(line for line in pathlib.Path(f"/proc/{process.pid}/io").read_text().splitlines()
+                            if line.startswith("rchar:")).split()[1])
+    while process.poll() is None and read() < size // 3:
+        time.sleep(0.001)
+    process.send_signal(signal.SIGSTOP)
+    process.send_signal(signal.SIGINT)
+    process.send_signal(signal.SIGCONT)
+    out, errors = process.communicate(timeout=300)
+    assert process.returncode == 1 and errors.endswith("The action was canceled (error 1)\n"), (out, errors)
+    assert not pathlib.Path("found.csv").exists() and not pathlib.Path("db.tfp12-wal").exists()
+    # The file is as it was, and the same find then answers.
+    assert tessaform(*words).returncode == 0
+    assert tessaform("eval", "db.tfp12", "Get(FoundCount)").stdout == "400000\n"
+
+
+# The number of pwrite64, with which SQLite writes the pages of a commit to the log.
+PWRITE = {"x86_64": 18, "aarch64": 68}
+
+
+@follows_system_calls
+def test_delete_all_records_that_a_stop_ends_before_its_commit_shows_deletes_none(tessaform):
+    tessaform.load("db", [["Id"]] + [[number] for number in range(200_000)])
+    tessaform("paste", "db.tfp12", stdin=classic_script("Wipe", PRINT, DELETE_ALL))
+    process = tessaform.start("run", "db.tfp12", "Wipe", stdin=subprocess.DEVNULL, preexec_fn=trace_me)
+    # Sent as the deletion of the whole table writes its first page to the log, once Print has told its failure.
+    tracee, told, sent = Tracee(process), False, False
+    for entering, _ in tracee.stops():
+        if not entering:
+            continue
+        if not told:
+            told = tracee.writes(2, "Print: ")
+            continue
+        call, (target, _, _) = tracee.call()
+        if call == PWRITE[platform.machine()] and os.readlink(f"/proc/{process.pid}/fd/{target}").endswith("-wal"):
+            tracee.send(signal.SIGINT)
+            tracee.detach()
+            sent = True
+            break
+    errors = process.communicate(timeout=60)[1].splitlines()
+    assert sent and process.returncode == 1, errors
+    assert errors[1:] == ["db : Wipe : 2 : Delete All Records: The action was canceled (error 1)",
+                          'tessaform: Script "Wipe": The action was canceled (error 1)'], errors
+    assert tessaform("eval", "db.tfp12", "Get(FoundCount)").stdout == "200000\n"
+    assert not pathlib.Path("db.tfp12-wal").exists()

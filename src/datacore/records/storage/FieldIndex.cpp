@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "datacore/calc/DBData.h"
+#include "datacore/records/find/RecordProgress.h"
 #include "datacore/store/SqlDatabase.h"
 
 namespace Zelto {
@@ -104,7 +105,10 @@ Error FieldIndex::Build(const std::string& selectRows, const Locale& locale) con
     SqlStatement insert = mDatabase->Prepare(mInsert);
     SqlStatement rows = mDatabase->Prepare(selectRows);
     KeyBatch batch;
+    // A build over millions of records takes seconds, and a stop ends it with nothing built.
+    RecordProgress progress(Task::kUnknownEnd);
     for (rows.Bind(1, int64_t{0}); rows.Step();) {
+        if (!progress.Step()) return Error::kUserCanceled;
         const auto id = static_cast<DBRecordId>(rows.GetInteger(0));
         mSpec.ForEachKey(rows.GetBlob(1).AsStringView(), locale, [&](std::string_view key) { batch.Add(key, id); });
         if (!batch.IsFull()) continue;

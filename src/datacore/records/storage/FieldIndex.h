@@ -47,7 +47,8 @@ public:
     /// Whether a view or a virtual table stands where the index's table would be, which is damage.
     bool IsDisplaced() const;
 
-    /// Makes the table afresh, from the rows that `selectRows` gives as id and image.
+    /// Makes the table afresh, from the rows that `selectRows` gives as id and image. A stop of the thread's task ends
+    /// it with kUserCanceled, for the caller to drop what it made.
     Error Build(const std::string& selectRows, const Locale& locale) const;
     Error Drop() const;
     /// A row that does not exist is the empty image.
