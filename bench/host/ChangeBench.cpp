@@ -1,7 +1,7 @@
 // A paste of thousands of scripts into a new file, and the apply of a patch that replaces every one of them in a file
 // that has them, through the commands' own path (a copy of the file that takes its place): each should cost the same
 // for each script at 1,500, 3,000 and 6,000 scripts, so that k, the growth of the CPU time from one size to the twice
-// as large one (t grows as size^k), stays near 1. And a stop in the middle of either: once the stop is asked, the
+// as large one (t grows as size^k), stays near 1. And a stop halfway through either: once the stop is asked, the
 // command should end within a fraction of what its work took, since the copy that it changed is dropped whole.
 
 #include <benchmark/benchmark.h>
@@ -158,38 +158,17 @@ void Change(benchmark::State& state, Command command) {
     }
 }
 
-/// The bytes of the log of the copy that a command changes, in its staging folder beside the file.
-int64_t StagedLogSize(const fs::path& folder) {
-    int64_t size = 0;
-    std::error_code failure;
-    for (const auto& entry : fs::directory_iterator(folder, failure)) {
-        if (!entry.path().filename().string().starts_with(".tessaform-")) continue;
-        size += static_cast<int64_t>(fs::file_size(entry.path() / "target.tfp12-wal", failure));
-        if (failure) failure.clear();
-    }
-    return size;
-}
-
-/// Stops the command once its copy's log has grown to about half of what the whole command writes there, as Ctrl-C
-/// does: through the session and the thread's task handler.
+/// Stops the command halfway through the time that a whole run of it takes, as Ctrl-C does: through the session and
+/// the thread's task handler.
 void StopInTheMiddle(benchmark::State& state, Command command) {
     const HostEnvironment environment;
     const Inputs& inputs = InputsOf(state.range(0));
-    // How far the log grows in a whole run.
-    std::atomic<int64_t> most = 0;
+    Clock::duration whole{};
     {
         HostSession session;
-        std::atomic<bool> done = false;
-        std::thread watcher([&] {
-            while (!done) {
-                most = std::max(most.load(), StagedLogSize(inputs.folder.Path()));
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-            }
-        });
-        const Error error = RunOnce(session, inputs, command);
-        done = true;
-        watcher.join();
-        if (error) return state.SkipWithError("the command failed");
+        const Clock::time_point started = Clock::now();
+        if (RunOnce(session, inputs, command)) return state.SkipWithError("the command failed");
+        whole = Clock::now() - started;
     }
     double workSeconds = 0;
     double stopSeconds = 0;
@@ -199,23 +178,20 @@ void StopInTheMiddle(benchmark::State& state, Command command) {
         HostSession session;
         const Clock::time_point started = Clock::now();
         std::atomic<Clock::time_point> stoppedAt{};
-        std::atomic<bool> ended = false;
         std::thread stopper([&] {
-            while (!ended && StagedLogSize(inputs.folder.Path()) < most / 2) {
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-            }
+            std::this_thread::sleep_for(whole / 2);
             stoppedAt = Clock::now();
             session.RequestAbort();
             tasks.SetCancelled(true);
         });
         const Error error = RunOnce(session, inputs, command);
         const Clock::time_point end = Clock::now();
-        ended = true;
         stopper.join();
         if (error != Error::kUserCanceled) return state.SkipWithError("the command was not stopped");
         workSeconds += std::chrono::duration<double>(stoppedAt.load() - started).count();
         stopSeconds += std::chrono::duration<double>(end - stoppedAt.load()).count();
     }
+    state.counters["whole_s"] = std::chrono::duration<double>(whole).count();
     state.counters["work_s"] = workSeconds / static_cast<double>(state.iterations());
     state.counters["stop_s"] = stopSeconds / static_cast<double>(state.iterations());
 }
