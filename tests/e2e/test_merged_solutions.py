@@ -104,8 +104,13 @@ def work_on_branch(tessaform, made, origin, side):
     return file
 
 
-@pytest.mark.parametrize("seed", range(2))
-def test_a_git_merge_of_two_branches_reaches_the_live_file_through_a_patch(tessaform, seed):
+# What production changes in the live file meanwhile: a script and a layout that the first branch changes too.
+PRODUCTION = [('<Comment value="start">', '<Comment value="start, in production">'),
+              ('(<Layout [^>]*)name="AllT1"', r'\1name="AllT1 (live)"')]
+
+
+@pytest.mark.parametrize("seed, production", [(0, False), (1, True)])
+def test_a_git_merge_of_two_branches_reaches_the_live_file_through_a_patch(tessaform, seed, production):
     made = build(tessaform, seed)
     for document in made.shared():
         tessaform("paste", "db.tfp12", stdin=document)
@@ -144,14 +149,19 @@ def test_a_git_merge_of_two_branches_reaches_the_live_file_through_a_patch(tessa
     tessaform("patch", "base.xml", "joined.xml", "upgrade.xml")
     upgrade = pathlib.Path("upgrade.xml").read_text(encoding="utf-8")
     assert "<DeleteAction" not in upgrade
-    replaced = sorted(re.findall(r'<replace type="(\w+)"', upgrade))
+    replaced = sorted(re.findall(r'<replace [^>]*type="(\w+)"', upgrade))
     assert replaced == ["Layout", "Layout", "Script", "Script", "ValueList", "ValueList"], replaced
     added = re.findall(r'<Field [^>]*name="(\w+)"', upgrade.split("<ReplaceAction")[0])
     assert sorted(added) == ["One1", "One2", "Two1"], added
 
-    # The live file, with its records, becomes the joined solution and keeps every record.
+    # The live file, with its records, becomes the joined solution and keeps every record; apply names each member that
+    # it replaced whole though the file had changed it since the merge base.
+    if production:
+        edited(tessaform, "live.tfp12", PRODUCTION)
     applied = tessaform("apply", "live.tfp12", "upgrade.xml")
-    assert applied.stderr.splitlines()[1:] == [], applied.stderr
+    said = ['Replaced the steps of Script "Run", which the file had changed since the patch\'s earlier version',
+            'Replaced Layout "AllT1 (live)", which the file had changed since the patch\'s earlier version']
+    assert applied.stderr.splitlines()[1:] == (said if production else []), applied.stderr
     tessaform("save-xml", "live.tfp12", "live-after.xml")
     assert comparable(pathlib.Path("live-after.xml").read_text(encoding="utf-8")) == \
         comparable(pathlib.Path("joined.xml").read_text(encoding="utf-8"))

@@ -256,7 +256,124 @@ std::optional<Digest> DigestOf(const Node& element, bool refuseSelf) {
     return digest.Finalize().bytes;
 }
 
+/// Attributes that each file gives a member, or what it names, of its own: they are no part of what it holds.
+bool IsIdentityAttribute(const Node& element, const Node& attribute) {
+    if (Same(attribute.name, kXMLEngine_UUID_Tag) || Same(attribute.name, kXMLEngine_hash_Attribute) ||
+        Same(attribute.name, kSelfAttribute) || Same(attribute.name, kXMLEngine_relativeTo_Attribute)) {
+        return true;
+    }
+    // A layout's objects are numbered in each file in the order of the document that made them, and a base directory
+    // goes in under the next id of the file.
+    return Same(attribute.name, kXMLEngine_id_Attribute) && (Same(element.name, kXMLEngine_LayoutObject_Tag) ||
+                                                             Same(element.name, kXMLEngine_BaseDirectoryReference_Tag));
+}
+
+void AppendState(const Node& element, std::u16string& out) {
+    out.push_back(u'<');
+    AppendComparableText(element.name, true, out);
+    for (const Node* attribute = element.firstAttribute; attribute; attribute = attribute->next) {
+        if (IsIgnoredAttribute(attribute->name) || IsIdentityAttribute(element, *attribute)) continue;
+        out.push_back(u'=');
+        AppendComparableText(attribute->name, true, out);
+        AppendComparableText(attribute->value, !IsExactAttribute(attribute->name), out);
+    }
+    out.push_back(u'"');
+    AppendComparableText(element.value, false, out);
+    for (const Node* child = element.FirstChild(); child; child = child->next) {
+        if (Same(child->name, kXMLEngine_UUID_Tag) || Same(child->name, kXMLEngine_SourceUUID_Tag)) continue;
+        AppendState(*child, out);
+    }
+    out.push_back(u'>');
+}
+
 }  // namespace
+
+unistring PatchGenerationManager::StateOf(const Node& element) {
+    std::u16string state;
+    AppendState(element, state);
+    SHA256Context digest;
+    digest.Update(state.data(), state.size() * sizeof(char16_t));
+    return digest.Finalize().ConvertToHex();
+}
+
+namespace {
+
+/// The members of a whole save: by their own UUIDs, by their source UUIDs, and a script's steps by the UUID of their
+/// script; the first of each.
+struct SavedMembers {
+    UUIDIndex own;
+    UUIDIndex source;
+    UUIDIndex steps;
+
+    const Node* Find(const unistring& uuid) const {
+        if (const auto found = own.find(uuid); found != own.end()) return found->second;
+        const auto found = source.find(uuid);
+        return found == source.end() ? nullptr : found->second;
+    }
+};
+
+/// Members stand in a catalog, in its object list, or in the object list of a table's field catalog.
+constexpr int kMemberDepth = 4;
+
+void IndexSavedMembers(const TF_XML_Results& save, const Node* parent, int depth, SavedMembers& index) {
+    for (const Node* element = save.GetFirstChild(parent); element; element = element->next) {
+        if (!IsComparedMember(*element)) {
+            if (depth > 1) IndexSavedMembers(save, element, depth - 1, index);
+            continue;
+        }
+        if (Same(element->name, kXMLEngine_Script_Tag) && Same(element->parent->name, kXMLEngine_StepsForScripts_Tag)) {
+            index.steps.try_emplace(GetUUIDFromReferenceNode(save, element, kXMLEngine_ScriptReference_Tag), element);
+            continue;
+        }
+        if (const Node* uuid = save.GetNextChildByName(kXMLEngine_UUID_Tag, element); uuid && !uuid->value.empty())
+            index.own.try_emplace(uuid->value, element);
+        if (const Node* uuid = save.GetNextChildByName(kXMLEngine_SourceUUID_Tag, element);
+            uuid && !uuid->value.empty())
+            index.source.try_emplace(uuid->value, element);
+    }
+}
+
+/// The member's name as the file gives it; an account's is the name that it signs in with.
+unistring SavedName(const TF_XML_Results& save, const Node* member) {
+    unistring name = save.GetAttribute(kXMLEngine_name_Attribute, member);
+    if (!name.empty()) return name;
+    const Node* signIn = save.GetNextChildByName(kXMLEngine_AccountName_Tag,
+                                                 save.GetNextChildByName(kXMLEngine_Authentication_Tag, member));
+    return signIn ? signIn->value : unistring();
+}
+
+}  // namespace
+
+std::vector<PatchGenerationManager::ReplacedMember> PatchGenerationManager::ChangedSinceEarlier(
+    const TF_XML_Results& patch, const TF_XML_Results& current) {
+    SavedMembers saved;
+    const Node* structure = Section(current, kStructure);
+    for (const Node* add = current.GetNextChildByName(kXMLEngine_AddAction_Tag, structure); add;
+         add = current.GetNextChildByName(kXMLEngine_AddAction_Tag, structure, add)) {
+        IndexSavedMembers(current, add, kMemberDepth, saved);
+    }
+    std::vector<ReplacedMember> changed;
+    const Node* replaces = patch.GetNextChildByName(kXMLEngine_ReplaceAction_Tag, Section(patch, kStructure));
+    for (const Node* replace = patch.GetNextChildByName(kReplaceTag, replaces); replace;
+         replace = patch.GetNextChildByName(kReplaceTag, replaces, replace)) {
+        const unistring earlier = patch.GetAttribute(kXMLEngine_earlier_Attribute, replace);
+        if (earlier.empty()) continue;
+        const unistring type = patch.GetAttribute(kXMLEngine_type_Attribute, replace);
+        const Node* script =
+            Same(type, kXMLEngine_Script_Tag) ? patch.GetNextChildByName(kXMLEngine_Script_Tag, replace) : nullptr;
+        const bool steps = script && patch.GetNextChildByName(kXMLEngine_ScriptReference_Tag, script);
+        const Node* member = saved.Find(patch.GetAttribute(kXMLEngine_UUID_Tag, replace));
+        if (!member) continue;
+        const Node* state = member;
+        if (steps) {
+            const auto found = saved.steps.find(ObjectTransferUtility::GetStandardUUID(current, member));
+            if (found == saved.steps.end()) continue;
+            state = found->second;
+        }
+        if (StateOf(*state) != earlier) changed.push_back({type, SavedName(current, member), steps});
+    }
+    return changed;
+}
 
 PatchGenerationManager::PatchGenerationManager() : mPatchDocument(MakeRefCounted<TF_XML_Results>()) {
     mRootElement = mPatchDocument->AddPeer(kPatchRoot, {});
@@ -345,8 +462,10 @@ TF_XML_Results::ElementDone PatchGenerationManager::FoldOldMembers() {
         if (!IsComparedMember(*element)) return;
         const std::optional<Digest> digest = DigestOf(*element, true);
         if (!digest) return;
+        unistring state = StateOf(*element);
         FoldMember(tree, element, contents);
         mOldDigests[element] = *digest;
+        mOldStates[element] = std::move(state);
     };
 }
 
@@ -388,6 +507,21 @@ const PatchGenerationManager::FoldedNewMember* PatchGenerationManager::FoldedNew
     if (!member || member->userData != kFoldedMember || mNewMembers.empty()) return nullptr;
     const auto found = mNewMembers.find(member);
     return found == mNewMembers.end() ? nullptr : &found->second;
+}
+
+unistring PatchGenerationManager::OldState(const Node* oldMember) const {
+    if (oldMember->userData != kFoldedMember) return StateOf(*oldMember);
+    const auto found = mOldStates.find(oldMember);
+    return found == mOldStates.end() ? unistring() : found->second;
+}
+
+void PatchGenerationManager::SetEarlierState(Node* replace, const Node* oldMember) {
+    const unistring state = OldState(oldMember);
+    if (state.empty()) return;
+    // After the entry's type and UUID, which name what it replaces.
+    Node* last = replace->firstAttribute;
+    while (last && last->next) last = last->next;
+    mPatchDocument->AppendAttribute(kXMLEngine_earlier_Attribute, state, replace, last);
 }
 
 bool PatchGenerationManager::MemberDiffers(const Node* oldMember, const Node* newMember) const {
@@ -537,6 +671,7 @@ std::vector<unistring> PatchGenerationManager::CompareMembers(const TF_XML_Resul
         matched.push_back(uuid);
         if (!MemberDiffers(member, found->second)) continue;
         Node* replace = AppendReplaceRefNode(kind.replaceType, uuid);
+        SetEarlierState(replace, member);
         if (kind.tableReference) AppendCopy(replace, kind.tableReference);
         AppendCopy(kind.wrapInNotes ? AppendNew(replace, kXMLEngine_TableOccurrenceNotes_Tag) : replace, found->second);
     }
@@ -764,7 +899,9 @@ void PatchGenerationManager::CompareStepsForScripts(const TF_XML_Results& oldDoc
         const unistring uuid = GetUUIDFromReferenceNode(oldDocument, script, kXMLEngine_ScriptReference_Tag);
         const auto found = newScripts.find(uuid);
         if (found != newScripts.end() && MemberDiffers(script, found->second)) {
-            AppendCopy(AppendReplaceRefNode(kXMLEngine_Script_Tag, uuid), found->second);
+            Node* replace = AppendReplaceRefNode(kXMLEngine_Script_Tag, uuid);
+            SetEarlierState(replace, script);
+            AppendCopy(replace, found->second);
         }
     }
     // The steps of a new script reach it as a replace too, once the script itself has been added.

@@ -71,6 +71,24 @@ public:
     static bool IsDifferentNode(const Node* a, const Node* b, bool withPeers);
     /// `IsDifferentNode` of an old member, perhaps folded, and a new one.
     bool MemberDiffers(const Node* oldMember, const Node* newMember) const;
+    /// What a member holds, but for what each file gives it of its own (its UUIDs and those of what it names, who
+    /// changed it and when, a layout object's id, a digest of a step), as 64 hexadecimal digits: the same for a member
+    /// that two files hold alike, whichever of them was made from the other's save. A patch writes it for the earlier
+    /// version of each member that it replaces, in the "earlier" attribute of the replace entry.
+    static unistring StateOf(const Node& element);
+    /// A member that a patch replaces, as a file holds it.
+    struct ReplacedMember {
+        unistring type;
+        unistring name;
+        /// The replace gives a script's steps, not the script.
+        bool steps = false;
+    };
+    /// The members that the patch replaces whose state in `current`, a whole save of the file that the patch is about
+    /// to be applied to, differs from the state that the patch gives of their earlier version, in the patch's order,
+    /// each under its name in the file. A member that `current` lacks, or whose replace gives no earlier state, is
+    /// not among them.
+    static std::vector<ReplacedMember> ChangedSinceEarlier(const TF_XML_Results& patch, const TF_XML_Results& current);
+
     /// The element of a catalog's members, and the element that refers to a member of that kind; empty when none.
     static unistring GetCatalogMemberName(View catalogName);
     static unistring GetItemReferenceName(View memberName);
@@ -174,6 +192,12 @@ private:
     /// The task of the comparison under way, and whether it said stop.
     Task* mTask = nullptr;
     bool mCancelled = false;
+    /// The states (`StateOf`) of the old members that were folded as the old document was read.
+    std::unordered_map<const Node*, unistring> mOldStates;
+    /// The earlier state of the old member, folded or whole; empty when it has none.
+    unistring OldState(const Node* oldMember) const;
+    /// Gives the replace entry the earlier state of the old member that it replaces.
+    void SetEarlierState(Node* replace, const Node* oldMember);
     /// The digests of the old members that were folded as the old document was read (`FoldOldMembers`).
     std::unordered_map<const Node*, std::array<uint8_t, 32>> mOldDigests;
     /// The digest of the old steps of each script reference; none where they differ or one could not be folded.

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "basekit/core/ErrorString.h"
@@ -210,6 +211,50 @@ Error JoinSplitSave(const UniversalPath& folder, const UniversalPath& target) {
     return {};
 }
 
+/// Whether a replace of the patch says what its member held in the earlier save.
+bool GivesEarlierStates(const TF_XML_Results& patch) {
+    const TF_XML_Result* structure = patch.GetNextChildByName(kXMLEngine_Structure_Tag, patch.GetNextPeer(nullptr));
+    const TF_XML_Result* replaces = patch.GetNextChildByName(kXMLEngine_ReplaceAction_Tag, structure);
+    for (const TF_XML_Result* each = patch.GetFirstChild(replaces); each; each = each->next) {
+        if (patch.FindAttribute(kXMLEngine_earlier_Attribute, each)) return true;
+    }
+    return false;
+}
+
+/// The members that the patch replaces and that the file changed since the patch's earlier version: those whose
+/// state in a save of the file, made before the patch goes in, differs from the earlier state that the patch gives.
+Error FindChangedSinceEarlier(const TFFileUser& file, const TF_XML_Results& patch,
+                              std::vector<PatchGenerationManager::ReplacedMember>& changed) {
+    changed.clear();
+    if (!GivesEarlierStates(patch)) return {};
+    Director saver;
+    saver.SetXMLSupport(ObjectTransferServicesBase::GetXMLSupport());
+    saver.SetProcessingMode(Mode::kSaveAsXML);
+    Director::Document made = MakeRefCounted<TF_XML_Results>();
+    if (Error error =
+            saver.SerializeFileIntoXML(file, made, Component::kAllButRecords & ~Component::kMetadata, false, false)) {
+        return error;
+    }
+    // Compared as the patch's earlier save was, read from its text.
+    std::vector<std::string> pieces;
+    if (Error error = TF_XML().WriteBuffer_UTF8(made, pieces)) return error;
+    made = nullptr;
+    std::string text;
+    for (std::string& piece : pieces) text += std::exchange(piece, {});
+    Director::Document saved;
+    Task reading;
+    if (Error error = ParseTemplate(unistring::FromUTF8(text), saved, reading)) return error;
+    changed = PatchGenerationManager::ChangedSinceEarlier(patch, *saved);
+    return {};
+}
+
+void TellChangedSinceEarlier(HostSession& session, const std::vector<PatchGenerationManager::ReplacedMember>& changed) {
+    for (const PatchGenerationManager::ReplacedMember& member : changed) {
+        session.Notify(FormatLocalized(member.steps ? kHostReplacedChangedSteps : kHostReplacedChanged,
+                                       {member.type, member.name}));
+    }
+}
+
 Error ApplyDocument(HostSession& session, const UniversalPath& path, const unistring& text, const unistring& source,
                     const UniversalPath& documentPath) {
     Director::Document document;
@@ -226,6 +271,7 @@ Error ApplyDocument(HostSession& session, const UniversalPath& path, const unist
     Director director;
     director.SetXMLSupport(ObjectTransferServicesBase::GetXMLSupport());
     director.SetProcessingMode(kind->mode);
+    std::vector<PatchGenerationManager::ReplacedMember> changedSince;
     const auto modify = [&](TFFileUser& file) -> Error {
         if (!file.HasAccess(Privilege::kManageDatabase)) {
             return HostError::Refusal(file, kHostLacksManageDatabase);
@@ -233,6 +279,9 @@ Error ApplyDocument(HostSession& session, const UniversalPath& path, const unist
         std::shared_ptr<DotStringsManager> texts = kind->packaged ? PackageTexts(file, documentPath) : nullptr;
         const bool localise = texts != nullptr;
         if (texts) director.SetDotStringsManager(std::move(texts));
+        if (kind->mode == Mode::kUpgradePatch) {
+            if (Error error = FindChangedSinceEarlier(file, *document, changedSince)) return error;
+        }
         // The run shows its progress, and stops when the user cancels.
         Task task;
         director.SetTask(&task);
@@ -258,6 +307,7 @@ Error ApplyDocument(HostSession& session, const UniversalPath& path, const unist
     ListSkippedElements(director.GetSkippedElements(), skipped);
     for (const unistring& line : skipped) session.Notify(line);
     for (const unistring& line : rights) session.Notify(line);
+    TellChangedSinceEarlier(session, changedSince);
     return TellLeftOut(session, kHostDocumentSubject, source, director.GetLeftOutMembers(), commentedOut.size());
 }
 

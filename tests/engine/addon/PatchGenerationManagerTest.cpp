@@ -59,6 +59,8 @@ struct PatchTest : testing::Test {
         EXPECT_EQ(RunProgram({"xmllint", "--noout", path.string()}).status, 0);
         patch.GetPatchDocument()->SetXMLOutputFlags(0);
         std::string written = Render(patch.GetPatchDocument());
+        // What a replaced member held before is a digest of its own, which a test of its own looks at.
+        written = std::regex_replace(written, std::regex(" earlier=\"[0-9A-F]{64}\""), "");
         return std::regex_replace(written,
                                   std::regex("^<DEVodovizIravPatch version=\"2.3.0.0\">|</DEVodovizIravPatch>$"), "");
     }
@@ -232,6 +234,45 @@ TEST_F(PatchTest, AFieldCatalogThatGainsAUUIDIsKnownByItsTable) {
         "</UUID></Field></ObjectList></FieldCatalog></FieldsForTables></AddAction><ReplaceAction>"
         "<replace type=\"Field\" UUID=\"B\"><BaseTableReference UUID=\"T1\"></BaseTableReference><Field>"
         "<UUID>B</UUID><Text></Text></Field></replace></ReplaceAction></Structure>");
+}
+
+TEST_F(PatchTest, AReplaceSaysWhatItsMemberHeldSoThatAFileChangedSinceIsNamed) {
+    const auto values = [](const std::string& list) {
+        return "<ValueListCatalog><UUID>VL</UUID>" + list + "</ValueListCatalog>";
+    };
+    const std::string kinds =
+        "<ValueList id=\"1\" name=\"Kinds\"><UUID modifications=\"3\">V1</UUID>"
+        "<Text>A</Text></ValueList>";
+    PatchGenerationManager patch;
+    ASSERT_FALSE(patch.Compare(Save(values(kinds)),
+                               Save(values("<ValueList id=\"1\" name=\"Kinds\"><UUID>V1</UUID><Text>A B</Text>"
+                                           "</ValueList>")),
+                               {}));
+    const TF_XML_Results& written = *patch.GetPatchDocument();
+    const TF_XML_Result* replace = written.GetNextByName(u"replace");
+    ASSERT_NE(replace, nullptr);
+    EXPECT_EQ(written.GetAttribute(u"earlier", replace).size(), 64u);
+    const struct {
+        const char* inFile;
+        std::vector<std::string> named;
+    } cases[] = {
+        // As the earlier save had it, though another file gave it its own UUID, changes and count.
+        {"<ValueList id=\"1\" name=\"Kinds\"><UUID modifications=\"1\" timestamp=\"2026\">X1</UUID>"
+         "<SourceUUID>V1</SourceUUID><Text>A</Text></ValueList>",
+         {}},
+        {"<ValueList id=\"1\" name=\"Kinds\"><UUID>V1</UUID><Text>A C</Text></ValueList>", {"ValueList Kinds"}},
+        // Renamed in the file, and named as the file has it.
+        {"<ValueList id=\"1\" name=\"Sorts\"><UUID>V1</UUID><Text>A</Text></ValueList>", {"ValueList Sorts"}},
+        // A member that the file lacks is no concern of this.
+        {"<ValueList id=\"1\" name=\"Kinds\"><UUID>V9</UUID><Text>A C</Text></ValueList>", {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> named;
+        for (const auto& member : PatchGenerationManager::ChangedSinceEarlier(written, *Save(values(c.inFile)))) {
+            named.push_back(member.type.ToUTF8() + " " + member.name.ToUTF8());
+        }
+        EXPECT_EQ(named, c.named) << c.inFile;
+    }
 }
 
 TEST_F(PatchTest, WholeCatalogsComeAndGo) {

@@ -113,6 +113,8 @@ constexpr PassedOver kPassedOver[] = {
     // An import's field map names each of its entries for people and numbers them, as their order does.
     {On::kElement, u"name", u"Map"},
     {On::kElement, u"index", u"Map"},
+    // What a patch's replaced member held in the earlier save, which apply compares with the file's member.
+    {On::kElement, u"earlier", u"replace"},
     // A table-view column names its field object by the UUID of its field reference.
     {On::kElement, u"name", u"TableViewLayoutObject"},
 };

@@ -732,6 +732,7 @@ inline constexpr XMLEngineWord kXMLEngine_leftMargin_Attribute = u"leftMargin";
 inline constexpr XMLEngineWord kXMLEngine_textAlign_Attribute = u"textAlign";
 inline constexpr XMLEngineWord kXMLEngine_selectAll_Attribute = u"selectAll";
 inline constexpr XMLEngineWord kXMLEngine_self_Attribute = u"self";
+inline constexpr XMLEngineWord kXMLEngine_earlier_Attribute = u"earlier";
 inline constexpr XMLEngineWord kXMLEngine_uninstall_Attribute = u"uninstall";
 inline constexpr XMLEngineWord kXMLEngine_general_Attribute = u"general";
 inline constexpr XMLEngineWord kXMLEngine_vision_Attribute = u"vision";
