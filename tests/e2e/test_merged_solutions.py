@@ -67,23 +67,28 @@ REFLOWED = "\x01\n"
 
 def join(folder, name):
     """Settles a document that both branches changed, as whoever merges does: the two changes are taken member by
-    member, and where both changed what a catalog says of its own last change, ours is kept."""
+    member, both where each added members at the same place, and where both changed what a catalog says of its own
+    last change, ours is kept."""
     sides = []
     for stage in 1, 2, 3:
         text = git("show", f":{stage}:{name}", cwd=folder)
         sides.append(pathlib.Path(folder, f"{name}.{stage}"))
         sides[-1].write_text(text.replace("><", ">" + REFLOWED + "<"), encoding="utf-8")
-    merged = subprocess.run(["git", "merge-file", "-p", str(sides[1]), str(sides[0]), str(sides[2])],
+    merged = subprocess.run(["git", "merge-file", "-p", "--diff3", str(sides[1]), str(sides[0]), str(sides[2])],
                             capture_output=True, encoding="utf-8").stdout
     for side in sides:
         side.unlink()
-    hunks = re.split(r"^<<<<<<< [^\n]*\n(.*?)^=======\n(.*?)^>>>>>>> [^\n]*\n", merged, flags=re.S | re.M)
+    hunks = re.split(r"^<<<<<<< [^\n]*\n(.*?)^\|\|\|\|\|\|\| [^\n]*\n(.*?)^=======\n(.*?)^>>>>>>> [^\n]*\n", merged,
+                     flags=re.S | re.M)
     settled = hunks[0]
-    for at in range(1, len(hunks), 3):
-        ours, theirs = hunks[at], hunks[at + 1]
+    for at in range(1, len(hunks), 4):
+        ours, base, theirs = hunks[at:at + 3]
+        if not base:
+            settled += ours + theirs + hunks[at + 3]
+            continue
         for lines in ours, theirs:
             assert re.fullmatch(r"(<UUID modifications=[^>]*>[^<]*</UUID>\x01\n)*", lines), (name, ours, theirs)
-        settled += ours + hunks[at + 2]
+        settled += ours + hunks[at + 3]
     pathlib.Path(folder, name).write_text(settled.replace(REFLOWED, ""), encoding="utf-8")
     git("add", name, cwd=folder)
 
@@ -168,3 +173,34 @@ def test_a_git_merge_of_two_branches_reaches_the_live_file_through_a_patch(tessa
     # The second branch renamed the layout of T2.
     after = [("T2 list" if layout == "AllT2" else layout, fields) for layout, fields in ROWS]
     assert [tessaform.rows("live.tfp12", layout, *fields) for layout, fields in after] == records
+
+
+def test_a_merge_that_gives_one_id_to_two_fields_is_refused_and_makes_no_file(tessaform):
+    made = build(tessaform, 0)
+    git("init", "-q", "--bare", "--initial-branch=main", "origin.git")
+    clone("origin.git", "base")
+    tessaform("save-xml", "db.tfp12", "base/split", "--split")
+    git("add", "-A", cwd="base")
+    git("commit", "-qm", "base", cwd="base")
+    git("push", "-q", "origin", "HEAD:main", cwd="base")
+    # Each branch adds a field to the same table, which each file numbers the same.
+    for side, name in ("one", "Mine"), ("two", "Yours"):
+        os.makedirs(f"{side}/work")
+        clone("origin.git", f"{side}/solution")
+        file = shutil.copy("db.tfp12", f"{side}/work/db.tfp12")
+        tessaform("apply", file, stdin=fields_patch("T1", [made.normal_field(name)]))
+        shutil.rmtree(f"{side}/solution/split")
+        tessaform("save-xml", file, f"{side}/solution/split", "--split")
+        git("add", "-A", cwd=f"{side}/solution")
+        git("commit", "-qm", side, cwd=f"{side}/solution")
+        git("push", "-q", "origin", f"HEAD:{side}", cwd=f"{side}/solution")
+    git("fetch", "-q", "origin", cwd="two/solution")
+    subprocess.run(["git", "merge", "-q", "--no-edit", "origin/one"], cwd="two/solution", capture_output=True)
+    for name in git("diff", "--name-only", "--diff-filter=U", cwd="two/solution").split():
+        join("two/solution", name)
+    joined = pathlib.Path("two/solution/split/FieldCatalog.xml").read_text(encoding="utf-8")
+    assert 'name="Mine"' in joined and 'name="Yours"' in joined
+    before = documents("two/solution/split")
+    line = tessaform.fails("create", "joined.tfp12", "--from", "two/solution/split", code=10016, naming="Yours")
+    assert not os.path.exists("joined.tfp12"), line
+    assert documents("two/solution/split") == before
