@@ -1114,3 +1114,22 @@ def test_a_stored_calculation_reads_alike_to_an_account_that_may_not_read_its_in
         assert read(road) == values, road
     # The field itself stays closed to the account.
     tessaform.fails(*reader, "eval", "db.tfp12", "T::Secret", "--layout", "Shown", code=202, naming="denied")
+
+
+def test_a_copy_of_a_script_that_the_account_may_run_but_not_change_is_refused_or_left_out(tessaform):
+    tessaform.load("Donors", [["Id", "Name"], ["1", "Ada"]], "--type", "Id=number")
+    runs_scripts = DEVELOPERS.replace('<Scripts View="ReadWrite"/>', '<Scripts View="ReadOnly"/>')
+    tessaform("apply", "db.tfp12", "-", stdin=runs_scripts)
+    tessaform("paste", "db.tfp12", stdin='<tfxmlsnippet type="TFObjectList"><Script name="Hi"><Step enable="True" '
+              'id="103" name="Exit Script"><Calculation>1+1</Calculation></Step></Script></tfxmlsnippet>')
+    tessaform.environment["TESSAFORM_PASSWORD"] = ""
+    dev = ("--account", "Dev")
+    assert tessaform(*dev, "run", "db.tfp12", "Hi").stdout == "2\n"
+    assert tessaform(*dev, "scripts", "db.tfp12", "Hi").stdout == "1. Exit Script [ Result: 1+1 ]\n"
+    # A copy holds no script without its steps: the one named is refused, and one of all is left out, with a line.
+    tessaform.fails(*dev, "copy", "db.tfp12", "scripts", "Hi", code=9,
+                    naming='The privilege set "Developers" does not allow changing the script "Hi"')
+    every = tessaform(*dev, "copy", "db.tfp12", "scripts")
+    assert "<ScriptCatalog></ScriptCatalog>" in every.stdout, every.stdout
+    assert every.stderr.splitlines() == ['The script "Hi" is left out: the account may run it, but not change it']
+    assert "<Step" in tessaform("copy", "db.tfp12", "scripts", "Hi").stdout

@@ -370,6 +370,33 @@ Error CopyClassic(TFFileUser& file, const CopyCatalog& catalog, const std::vecto
     return WriteDocument(HostSchemaItems::Copy(file, chosen), document, lines);
 }
 
+/// A copy holds only the scripts that the account may change, as a document holds no script without its steps: one
+/// that is named and that the account may only run is refused, and one of them all is left out with a line. Those
+/// that the account may not see are left out without one.
+Error KeepScriptsToChange(TFFileUser& file, const std::vector<unistring>& names, std::vector<HBAbstractKey>& keys,
+                          std::vector<unistring>& leftOut) {
+    TFScriptCatalog& scripts = file.GetScriptCatalog();
+    const auto access = [&](const HBAbstractKey& key) {
+        return scripts.IsScriptFolder(key) ? DBAccessLevel::kReadWrite : TFScript(scripts, key).GetScriptAccess();
+    };
+    std::vector<HBAbstractKey> kept;
+    for (const HBAbstractKey& key : keys) {
+        const DBAccessLevel level = access(key);
+        if (level == DBAccessLevel::kReadWrite) {
+            kept.push_back(key);
+            continue;
+        }
+        const unistring name = scripts.GetMemberName(key);
+        if (!names.empty()) {
+            return HostError::Refusal(file, level == DBAccessLevel::kNone ? kHostLacksScript : kHostLacksScriptChange,
+                                      name);
+        }
+        if (level != DBAccessLevel::kNone) leftOut.push_back(FormatLocalized(kHostScriptLeftOutUnchangeable, {name}));
+    }
+    keys = std::move(kept);
+    return {};
+}
+
 /// A line for each step of the scripts whose parameters, beyond its switches, the older form of a copy document leaves
 /// out.
 void ListStepsLeftOut(TFFileUser& file, const std::vector<HBAbstractKey>& scripts, std::vector<unistring>& lines) {
@@ -835,7 +862,10 @@ Error CopyMembers(TFFileUser& file, const CopyCatalog& catalog, const std::vecto
     DBCatalog& members = GetCatalog(file, catalog.type, KUnknown);
     std::vector<HBAbstractKey> keys;
     if (Error error = PickMembers(members, catalog.type, names, keys)) return error;
-    if (catalog.type == kObjectTransferType_Scripts) ListStepsLeftOut(file, keys, leftOut);
+    if (catalog.type == kObjectTransferType_Scripts) {
+        if (Error error = KeepScriptsToChange(file, names, keys, leftOut)) return error;
+        ListStepsLeftOut(file, keys, leftOut);
+    }
     // Every file has its own standard menu set, which a copy of all sets leaves out, as a save does.
     if (catalog.type == kObjectTransferType_MenuSets && names.empty()) std::erase(keys, KStandardMenuSet);
     if (TravelsWhole(catalog.type))

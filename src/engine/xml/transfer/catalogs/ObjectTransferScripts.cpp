@@ -58,10 +58,11 @@ DBAccessLevel ObjectTransferScripts::GetScriptAccessLevelType(const unistring& t
 bool ObjectTransferScripts::CallSerializeToXML(TF_XML_Results& xml, TF_XML_Result* element, IObjectTransfer*) {
     TFScriptCatalog* catalog = AsScriptCatalog(GetCatalog());
     if (!catalog || !MayWriteMember(element)) return false;
-    TF_XML_Result* node = xml.AddChild(kXMLEngine_Script_Tag, {}, element);
     TFScript script(*catalog, KUnknown);
     script.SetKey(GetCatalogMemberKey());
+    // A script that the account may not change is left out whole, never as an empty element.
     if (script.GetScriptAccess() != DBAccessLevel::kReadWrite) return false;
+    TF_XML_Result* node = xml.AddChild(kXMLEngine_Script_Tag, {}, element);
 
     const unistring name = script.GetMemberText(KName);
     ObjectTransferUtility::EmbedTagList(this, xml, node, script.GetTagListString(), true);
