@@ -16,8 +16,17 @@ Error HostError::About(ResourceId subject, const unistring& name, const Error& e
 }
 
 Error HostError::About(ResourceId subject, const unistring& name, const Error& error, const unistring& advice) {
+    return Describing(subject, name, error, advice, true);
+}
+
+Error HostError::AboutAsSeen(ResourceId subject, const unistring& name, const Error& error) {
+    return Describing(subject, name, error, {}, false);
+}
+
+Error HostError::Describing(ResourceId subject, const unistring& name, const Error& error, const unistring& advice,
+                            bool publish) {
     if (!error || error.GetExtendedError<HostError>()) return error;
-    const DBError published = DBError(error).MapToPublishedError();
+    const DBError published = publish ? DBError(error).MapToPublishedError() : DBError(error);
     unistring reason = published.GetErrorString();
     // A file's detail is mostly its name again, which is said once, before what the detail adds.
     const ExtendedError* detail = error.GetExtendedError();

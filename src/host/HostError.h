@@ -19,6 +19,8 @@ public:
     static Error About(ResourceId subject, const unistring& name, const Error& error);
     /// As About, followed by what the user can do about it.
     static Error About(ResourceId subject, const unistring& name, const Error& error, const unistring& advice);
+    /// As About, with the code as it stands: a script's error, which is already the code that the script saw.
+    static Error AboutAsSeen(ResourceId subject, const unistring& name, const Error& error);
     /// kNoPrivilege about the file's account: which privilege set it has, and that the set does not allow `lack`, whose
     /// "^1" is `member`.
     static Error Refusal(const DBFileUser& file, ResourceId lack, const unistring& member = {});
@@ -43,6 +45,9 @@ public:
     unistring GetText() const override { return mText; }
 
 private:
+    static Error Describing(ResourceId subject, const unistring& name, const Error& error, const unistring& advice,
+                            bool publish);
+
     HostError(Error::Code code, unistring text, RefCountedObjPtr<const ExtendedError> cause = nullptr)
         : ExtendedError(code), mText(std::move(text)), mCause(std::move(cause)) {}
 

@@ -4,6 +4,7 @@
 #include "basekit/media/PDFFileAttributes.h"
 #include "basekit/media/PDFFileMerger.h"
 #include "datacore/file/DBFile.h"
+#include "engine/dataentry/ActiveObjectBase.h"
 #include "engine/foundation/xml/TF_XML.h"
 #include "engine/impexp/export/StepTarget.h"
 #include "engine/impexp/export/TFJSONLFile.h"
@@ -207,6 +208,9 @@ DBError HostScriptRuntime::ExportRecords(TFWindowModel& window) {
 }
 
 DBError HostScriptRuntime::ImportRecords(TFWindowModel& window) {
+    // The import makes the window's found set anew, which would drop a change that the script left open in its
+    // record: the record is committed first, as Commit Records commits it, and a refused commit fails the step.
+    if (DBError error = window.GetActive().Exit(false)) return error;
     HostImportManager import(window);
     const DBError error = import.PerformImport();
     mStepNotices = import.DescribeNotices();

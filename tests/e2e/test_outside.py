@@ -1,5 +1,8 @@
-"""What a script brings in from other machines: the words of a mail server."""
+"""What a script brings in from other machines, against servers on 127.0.0.1 that fail as real ones do: the words of a
+mail server, the answers of a web server to Import Records."""
 
+import http.server
+import pathlib
 import signal
 import socket
 import threading
@@ -49,3 +52,119 @@ def test_an_interrupt_stops_the_exchange_with_a_mail_server_that_talks_without_e
     process.send_signal(number)
     errors = process.communicate(timeout=20)[1]
     assert process.returncode == 1 and errors.rstrip().endswith("(error 1)"), errors
+
+
+class WebServer:
+    """An HTTP server on 127.0.0.1 that answers each path by its function in `routes`, which is given the request's
+    handler and writes what it likes to it, a cut or broken answer too."""
+
+    def __init__(self):
+        self.routes = {}
+        routes = self.routes
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.1"
+
+            def do_GET(self):
+                routes[self.path](self)
+
+            def log_message(self, *arguments):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.server.daemon_threads = True
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def url(self, path):
+        return f"http://127.0.0.1:{self.server.server_port}{path}"
+
+
+def answer(handler, status, body, headers=()):
+    handler.send_response(status)
+    for name, value in [("Content-Length", len(body)), ("Connection", "close"), *headers]:
+        handler.send_header(name, value)
+    handler.end_headers()
+    handler.wfile.write(body)
+
+
+@pytest.fixture
+def web():
+    server = WebServer()
+    yield server
+    server.server.shutdown()
+    server.server.server_close()
+
+
+def script(name, *steps):
+    return f'<tfxmlsnippet type="TFObjectList"><Script name="{name}">{"".join(steps)}</Script></tfxmlsnippet>'
+
+
+GO_TO_T = ('<Step enable="True" id="6" name="Go to Layout"><LayoutDestination value="SelectedLayout">'
+           '</LayoutDestination><Layout id="2" name="t"></Layout></Step>')
+OPEN = '<Step enable="True" id="205" name="Open Transaction"></Step>'
+COMMIT = '<Step enable="True" id="206" name="Commit Transaction"></Step>'
+CAPTURE = '<Step enable="True" id="86" name="Set Error Capture"><Set state="True"></Set></Step>'
+TOLD = ('<Step enable="True" id="103" name="Exit Script"><Calculation>Get(LastError) &amp; ": " &amp; '
+        'Get(LastErrorDetail)</Calculation></Step>')
+RECORDS = (b'<TFPXMLRESULT xmlns="urn:tessaform:tfpxmlresult"><METADATA><FIELD NAME="Name" TYPE="TEXT"/></METADATA>'
+           b'<RESULTSET><ROW><COL><DATA>served</DATA></COL></ROW></RESULTSET></TFPXMLRESULT>')
+STYLESHEET = (b'<x:stylesheet version="1.0" xmlns:x="http://www.w3.org/1999/XSL/Transform"><x:template match="/">'
+              b'<TFPXMLRESULT xmlns="urn:tessaform:tfpxmlresult"><METADATA><FIELD NAME="Name"/></METADATA><RESULTSET>'
+              b'<ROW><COL><DATA>styled</DATA></COL></ROW></RESULTSET></TFPXMLRESULT></x:template></x:stylesheet>')
+
+
+def set_name(value):
+    return (f'<Step enable="True" id="76" name="Set Field"><Calculation>"{value}"</Calculation>'
+            '<Field table="t" id="1" name="Name"></Field></Step>')
+
+
+def import_records(profile):
+    """Import Records into t of the source that the profile's XML names, without a dialog."""
+    return ('<Step enable="True" id="35" name="Import Records"><NoInteract state="True"/><Restore state="True"/>'
+            f'<DataSourceType value="File"/>{profile}<ImportOptions CharacterSet="UTF-8" KeepOriginalData="False" '
+            'PreserveContainer="False" MatchFieldNames="True" AutoEnter="False" SplitRepetitions="False" '
+            'method="Add"/><Table id="1065089" name="t"/><TargetFields><Field table="t" id="1" name="Name" '
+            'map="Import"/></TargetFields></Step>')
+
+
+def from_server(document, stylesheet=None):
+    styled = f' XSLType="XSLHttp"><XSLHttp>{stylesheet}</XSLHttp>' if stylesheet else ">"
+    return import_records(f'<Profile DataType="XML " XMLType="XMLHttp"{styled}<XMLHttp>{document}</XMLHttp></Profile>')
+
+
+def from_csv(name):
+    return import_records('<Profile FieldDelimiter="," IsPredefined="-1" FieldNameRow="0" DataType="COMS"/>'
+                          f"<UniversalPathList>file:{name}</UniversalPathList>")
+
+
+@pytest.mark.parametrize("status", [401, 404, 429, 500, 503])
+@pytest.mark.parametrize("failing", ["document", "stylesheet"])
+def test_an_import_whose_server_answers_without_success_fails_and_its_transaction_is_reverted(tessaform, web, status,
+                                                                                             failing):
+    tessaform.load("t", [["Name"], ["ann"]])
+    web.routes["/records"] = lambda handler: answer(handler, 200, RECORDS)
+    web.routes["/style"] = lambda handler: answer(handler, 200, STYLESHEET)
+    web.routes["/failing"] = lambda handler: answer(handler, status, RECORDS if failing == "document" else STYLESHEET)
+    failed = web.url("/failing")
+    step = from_server(*(failed, web.url("/style")) if failing == "document" else (web.url("/records"), failed))
+    said = f"The server answered {failed} with HTTP status {status}."
+    tessaform("paste", "db.tfp12", stdin=script("Load", GO_TO_T, OPEN, set_name("changed"), step, COMMIT))
+    lines = tessaform("run", "db.tfp12", "Load", status=1).stderr.splitlines()
+    assert lines[0] == "db : Load : 4 : Import Records: The file was not found (error 20405)", lines
+    assert lines[-1] == f'tessaform: Script "Load": The file was not found: {said} (error 20405)', lines
+    assert tessaform.rows("db.tfp12", "t") == [["Name"], ["ann"]]
+    # A script that captures its errors sees the code and the server's status.
+    tessaform("paste", "db.tfp12", stdin=script("Told", CAPTURE, step, TOLD))
+    assert tessaform("run", "db.tfp12", "Told").stdout == f"20405: {said}\n"
+    assert tessaform.rows("db.tfp12", "t") == [["Name"], ["ann"]]
+
+
+@pytest.mark.parametrize("source", ["csv", "server"])
+def test_an_import_commits_the_change_that_the_script_left_open_in_its_record_first(tessaform, web, source):
+    tessaform.load("t", [["Name"], ["ann"]])
+    pathlib.Path("more.csv").write_text("Name\nserved\n")
+    web.routes["/records"] = lambda handler: answer(handler, 200, RECORDS)
+    step = from_csv("more.csv") if source == "csv" else from_server(web.url("/records"))
+    tessaform("paste", "db.tfp12", stdin=script("Change", GO_TO_T, set_name("changed"), step, TOLD))
+    assert tessaform("run", "db.tfp12", "Change").stdout == "0: \n"
+    assert tessaform.rows("db.tfp12", "t") == [["Name"], ["changed"], ["served"]]

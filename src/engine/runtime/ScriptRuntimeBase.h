@@ -322,7 +322,8 @@ public:
     unistring GetLastTransactionError() const;
     /// The code that scripts see for an internal one. No error stays none.
     virtual DBError MapError(const DBError& error) const;
-    /// Whether scripts can see the code at all; and whether it is one of those that they raise themselves.
+    /// Whether scripts see the code at all, as every code but the runtime's own signals of a step; and whether it is
+    /// one of those that scripts raise themselves.
     static bool IsScriptVisibleError(const DBError& error);
     static bool IsCustomError(const DBError& error);
     /// A step that had to commit the open record first, and was canceled because the commit was refused and the

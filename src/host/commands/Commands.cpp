@@ -140,7 +140,7 @@ Error RunScript(HostSession& session, TFFileUser& file, const unistring& script,
             kHostStepsFailed, {FormatCount(kHostStepCount, failed.count), DBError(failed.first).GetErrorString()});
         return HostError(failed.first.GetCode(), kHostScriptSubject, script, reason);
     }
-    return HostError::About(kHostScriptSubject, script, WithFirstLineOfDetail(error));
+    return HostError::AboutAsSeen(kHostScriptSubject, script, WithFirstLineOfDetail(error));
 }
 
 Error EvaluateFormula(HostSession& session, TFFileUser& file, const unistring& formula, const unistring& layout,

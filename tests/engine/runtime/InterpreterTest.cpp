@@ -244,9 +244,9 @@ TEST_F(InterpreterTest, AnErrorIsRecordedWithItsPlaceAndTheScriptGoesOn) {
     EXPECT_FALSE(Runtime().GetErrorCapture());
 }
 
-TEST_F(InterpreterTest, OnlyPublishedCodesBecomeTheLastError) {
-    const std::pair<int, int> kCases[] = {{2024, 100},  {2052, 401},  {2057, 2057},
-                                          {5001, 5001}, {3000, 5001}, {4100, 5001}};
+TEST_F(InterpreterTest, EveryCodeButTheRuntimesSignalsBecomesTheLastError) {
+    const std::pair<int, int> kCases[] = {{2024, 100},  {2052, 401},  {2057, 2057},   {5001, 5001},   {3000, 5001},
+                                          {4100, 5001}, {3001, 5001}, {20405, 20405}, {20401, 20401}, {8003, 8003}};
     for (const auto& [raised, seen] : kCases) {
         Runtime().SetLastError(DBError(raised), false, true);
         EXPECT_EQ(Runtime().GetLastError().GetNumber(), seen) << raised;

@@ -23,7 +23,7 @@ namespace {
 
 using enum ErrorCodes::Code;
 
-/// From here on, codes are signals within the engine, apart from those that scripts raise.
+/// From here on, codes are the engine's own rather than the storage engine's, apart from those that scripts raise.
 constexpr int kFirstInternalCode = 3000;
 constexpr int kFirstCustomCode = 5000;
 constexpr int kLastCustomCode = 5499;
@@ -60,8 +60,8 @@ constexpr Translation kTranslations[] = {
     {kImportNotAllowed, kImportExportNotAllowed},
     {kExportNotAllowed, kImportExportNotAllowed},
 };
-/// A disk that failed a write has codes of the base library, which scripts do not see: a script sees the published
-/// code nearest to each, so that the step fails for it.
+/// A disk that failed a write has codes of the base library, which name no published case: a script sees the published
+/// code nearest to each.
 constexpr Translation kDiskFailureTranslations[] = {
     {kFileTooLarge, kDiskFull},
     {kWriteFailed, kCannotOpenFile},
@@ -79,6 +79,11 @@ constexpr ErrorCodes::Code kExportErrorsToShow[] = {
     kRecordAccessDenied, kCannotCreateFile,  kCannotCreateTempFile, kCannotOpenReadOnly,
     kFileDamaged,        kPrivilegesDamaged, kTempFileNotOpenable,  kFilesStillOpen,
 };
+
+/// What the runtime tells itself of a step, which never becomes the last error: a step deferred behind a trigger, one
+/// that goes on later, one that needs an active field and has none. Every other code that a step's work meets does, so
+/// that the step fails for it and an open transaction is reverted.
+constexpr ErrorCodes::Code kRuntimeSignals[] = {kDeferredByTrigger, kStepContinues, kNoActiveField};
 
 /// The detail of a refused commit that left its record open, which the next step that commits it meets again.
 class RecordStillOpen : public ExtendedError {
@@ -136,9 +141,7 @@ unistring ScriptRuntimeBase::DescribeStepErrorDetail(const DBError& error) {
     return {};
 }
 
-bool ScriptRuntimeBase::IsScriptVisibleError(const DBError& error) {
-    return error.GetNumber() < kFirstInternalCode || IsCustomError(error);
-}
+bool ScriptRuntimeBase::IsScriptVisibleError(const DBError& error) { return !IsAmong(kRuntimeSignals, error); }
 
 DBError ScriptRuntimeBase::MapError(const DBError& error) const {
     if (!error) return {};
@@ -153,7 +156,7 @@ bool ScriptRuntimeBase::SharedErrorsThatCauseConfirmAlert(const DBError& error) 
 }
 
 bool ScriptRuntimeBase::NeverSuppressError(const DBError& error) const {
-    if (!IsScriptVisibleError(error)) return true;
+    if (error.GetNumber() >= kFirstInternalCode && !IsCustomError(error)) return true;
     return IsAmong(kExportErrorsToShow, error) && mStep->Id() == StepId::kExportRecords &&
            !mStep->Has(StepFlag::kNoInteract);
 }

@@ -327,10 +327,14 @@ Error ExternalEntityBlock::Fetch(const char* url, std::string& bytes) {
     const TFURLRequest request{unistring::FromUTF8(url)};
     const auto send = [&](bool verify) {
         URLDataReceiver receiver(request.GetURL(), DocumentBound::Get());
-        if (Error error = TFURLConnection::SendSynchronousRequest(request, receiver, verify)) return error;
-        if (Error refused = TFURLConnection::CheckAnswerStatus(receiver.GetStatusCode(), request.GetURL())) {
-            return refused;
+        const Error error = TFURLConnection::SendSynchronousRequest(request, receiver, verify);
+        // A server that refuses the credentials answers without success as any other does, and is told so alike.
+        if (!error || error == Error::kURLAuthenticationFailed) {
+            if (Error refused = TFURLConnection::CheckAnswerStatus(receiver.GetStatusCode(), request.GetURL())) {
+                return refused;
+            }
         }
+        if (error) return error;
         bytes = receiver.TakeBytes();
         return Error();
     };
