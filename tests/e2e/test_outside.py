@@ -1,12 +1,14 @@
 """What a script brings in from other machines, against servers on 127.0.0.1 that fail as real ones do: the words of a
-mail server, the answers of a web server to Import Records."""
+mail server, the answers of a web server to Import Records and Insert from URL."""
 
 import http.server
 import pathlib
+import re
 import signal
 import socket
 import threading
 import time
+import zlib
 
 import pytest
 
@@ -168,3 +170,58 @@ def test_an_import_commits_the_change_that_the_script_left_open_in_its_record_fi
     tessaform("paste", "db.tfp12", stdin=script("Change", GO_TO_T, set_name("changed"), step, TOLD))
     assert tessaform("run", "db.tfp12", "Change").stdout == "0: \n"
     assert tessaform.rows("db.tfp12", "t") == [["Name"], ["changed"], ["served"]]
+
+
+TEXT = "".join(f"{number:05d} " for number in range(10000))[:50000]
+
+
+def compressed(window, cut=False):
+    """The text compressed, as gzip for a window past 15, else as deflate, bare for a negative one; `cut`, its body
+    sent whole with its length but only its first half of the stream."""
+    packer = zlib.compressobj(9, zlib.DEFLATED, window)
+    body = packer.compress(TEXT.encode()) + packer.flush()
+    body = body[:len(body) // 2] if cut else body
+    encoding = "gzip" if window > 15 else "deflate"
+    return lambda handler: answer(handler, 200, body, [("Content-Encoding", encoding)])
+
+
+def closed_midway(handler):
+    handler.send_response(200)
+    handler.send_header("Content-Length", len(TEXT))
+    handler.end_headers()
+    handler.wfile.write(TEXT[:len(TEXT) // 2].encode())
+    handler.close_connection = True
+
+
+def insert_from_url(url, options):
+    return ('<Step enable="True" id="160" name="Insert from URL"><NoInteract state="True"/><DontEncodeURL '
+            'state="False"/><SelectAll state="True"/><VerifySSLCertificates state="False"/><CURLOptions><Calculation>'
+            f'"{options}"</Calculation></CURLOptions><Calculation>"{url}"</Calculation><Field>$v</Field></Step>')
+
+
+KEPT = ('<Step enable="True" id="103" name="Exit Script"><Calculation>Get(LastError) &amp; " " &amp; Length($v) &amp; '
+        '" " &amp; Left($v; 12) &amp; " " &amp; Get(LastErrorDetail)</Calculation></Step>')
+CUT = r"The compressed answer ends before its stream does\."
+# What was kept of a part of the text, short of the whole.
+PART = r"(?!50000 )\d+ 00000 00001 "
+
+
+@pytest.mark.parametrize("route, told", [
+    (compressed(31), "0 50000 00000 00001  "),
+    (compressed(15), "0 50000 00000 00001  "),
+    (compressed(-15), "0 50000 00000 00001  "),
+    # A stream cut short within a whole body fails as a body cut short does, and what came of it stays.
+    (compressed(31, cut=True), f"1631 {PART} {CUT}"),
+    (compressed(15, cut=True), f"1631 {PART} {CUT}"),
+    (compressed(-15, cut=True), f"1631 {PART} {CUT}"),
+    (closed_midway, f"1631 {PART} .+"),
+    # A refused login fails, and the server's page stays, as the page of any other status does.
+    (lambda handler: answer(handler, 401, b"<p>who are you</p>"), "1627 18 <p>who are y HTTP 401"),
+], ids=["gzip", "deflate", "bare deflate", "gzip cut", "deflate cut", "bare deflate cut", "closed", "401"])
+def test_a_compressed_answer_cut_short_fails_its_transfer_and_what_came_stays_as_it_does_of_any_failed_one(
+        tessaform, web, route, told):
+    web.routes["/text"] = route
+    fetch = insert_from_url(web.url("/text"), "--compressed")
+    tessaform("paste", "db.tfp12", stdin=script("Fetch", CAPTURE, fetch, KEPT))
+    printed = tessaform("run", "db.tfp12", "Fetch").stdout
+    assert re.fullmatch(told + "\n", printed), printed[:300]

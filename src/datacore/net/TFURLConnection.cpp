@@ -5,8 +5,10 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <memory>
@@ -85,6 +87,82 @@ private:
     int mDescriptor;
 };
 
+/// The body of an answer that its server compressed, inflated as it comes: libcurl's own inflation takes a stream that
+/// ends before its end for a whole answer.
+class AnswerInflation {
+public:
+    AnswerInflation() = default;
+    AnswerInflation(const AnswerInflation&) = delete;
+    AnswerInflation& operator=(const AnswerInflation&) = delete;
+    ~AnswerInflation() {
+        if (mOn) inflateEnd(&mStream);
+    }
+
+    /// For the encoding that the answer names, one of those that the request offers; any other leaves the bytes as
+    /// they come.
+    Error Begin(std::string encoding) {
+        std::erase_if(encoding, [](char c) { return c == ' ' || c == '\t'; });
+        for (char& c : encoding) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        constexpr int kGzipWindow = MAX_WBITS + 16;
+        if (encoding == "gzip" || encoding == "x-gzip") return Start(kGzipWindow);
+        // HTTP's deflate is a zlib stream, but some servers send the bare one.
+        mMayBeBare = encoding == "deflate";
+        return mMayBeBare ? Start(MAX_WBITS) : Error();
+    }
+
+    bool IsOn() const { return mOn; }
+    /// Whether the stream came to its end, as bytes that are not inflated always do.
+    bool HasEnded() const { return !mOn || mEnded; }
+
+    /// Inflates the bytes, handing each piece to `deliver`, which answers whether to go on. Bytes past the end of the
+    /// stream are passed over.
+    template <class Deliver>
+    Error Inflate(const char* bytes, size_t length, const Deliver& deliver) {
+        mStream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes));
+        mStream.avail_in = static_cast<uInt>(length);
+        while (mStream.avail_in > 0 && !mEnded) {
+            mStream.next_out = mBuffer.get();
+            mStream.avail_out = kPiece;
+            const int result = inflate(&mStream, Z_NO_FLUSH);
+            if (result == Z_DATA_ERROR && std::exchange(mMayBeBare, false) && mStream.total_out == 0) {
+                if (inflateReset2(&mStream, -MAX_WBITS) != Z_OK) return Unreadable();
+                mStream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes));
+                mStream.avail_in = static_cast<uInt>(length);
+                continue;
+            }
+            mMayBeBare = false;
+            const size_t made = kPiece - mStream.avail_out;
+            if (made > 0 && !deliver(reinterpret_cast<const char*>(mBuffer.get()), made)) return {};
+            if (result == Z_STREAM_END) mEnded = true;
+            if (result == Z_BUF_ERROR) break;
+            if (result != Z_OK && result != Z_STREAM_END) return Unreadable();
+        }
+        return {};
+    }
+
+    static Error CutShort() {
+        return ErrorString(Error::kConnectionFailed, Localized(StringId::kURLCompressedAnswerCut));
+    }
+
+private:
+    static constexpr uInt kPiece = 64 * 1024;
+
+    Error Start(int window) {
+        mBuffer = std::make_unique<Bytef[]>(kPiece);
+        mOn = inflateInit2(&mStream, window) == Z_OK;
+        return mOn ? Error() : Error(Error::kOutOfMemory);
+    }
+    Error Unreadable() const {
+        return ErrorString(Error::kConnectionFailed, Localized(StringId::kURLCompressedAnswerUnreadable));
+    }
+
+    z_stream mStream{};
+    std::unique_ptr<Bytef[]> mBuffer;
+    bool mOn = false;
+    bool mEnded = false;
+    bool mMayBeBare = false;
+};
+
 CURL* NewHandle() {
     static const CURLcode sStarted = curl_global_init(CURL_GLOBAL_DEFAULT);
     return sStarted == CURLE_OK ? curl_easy_init() : nullptr;
@@ -148,6 +226,8 @@ public:
         SetCallbacks();
 
         const CURLcode result = mStopped ? CURLE_FAILED_INIT : curl_easy_perform(mHandle.get());
+        // A whole body whose compressed stream does not end is an answer cut short, as a body cut short is.
+        if (result == CURLE_OK && !mInflation.HasEnded()) mStopped.KeepFirst(AnswerInflation::CutShort());
         SSLThreadStorage::Get().certificate = PresentedCertificate();
         mStopped.KeepFirst(mOutput.Close());
         mStopped.KeepFirst(mHeaderOutput.Close());
@@ -264,7 +344,12 @@ private:
         SetText(CURLOPT_REFERER, mOptions.referer);
         SetText(CURLOPT_RANGE, mOptions.range);
         SetText(CURLOPT_COOKIE, mOptions.cookies);
-        if (mOptions.compressed) Set(CURLOPT_ACCEPT_ENCODING, "");
+        if (mOptions.compressed) {
+            // The answer is inflated here, but where its headers come with it in the same bytes.
+            mInflates = !mOptions.includeHeaders && !mOptions.headOnly;
+            Set(CURLOPT_ACCEPT_ENCODING, mInflates ? "gzip, deflate" : "");
+            if (mInflates) SetFlag(CURLOPT_HTTP_CONTENT_DECODING, false);
+        }
         SetFlag(CURLOPT_HEADER, mOptions.includeHeaders || mOptions.headOnly);
         SetFlag(CURLOPT_FAILONERROR, mOptions.failOnErrorStatus);
     }
@@ -336,18 +421,32 @@ private:
     }
 
     size_t Receive(char* bytes, size_t length) {
-        // The library hands over the bytes as they are inflated, so these are what the answer holds.
+        if (mInflates && !std::exchange(mEncodingKnown, true)) {
+            if (Error error = mInflation.Begin(GetHeader("Content-Encoding"))) Cancel(error);
+        }
+        if (mStopped) return 0;
+        if (!mInflation.IsOn()) {
+            Deliver(bytes, length);
+        } else if (Error error = mInflation.Inflate(
+                       bytes, length, [this](const char* piece, size_t size) { return Deliver(piece, size); })) {
+            Cancel(error);
+        }
+        return length;
+    }
+
+    /// The bytes as the answer holds them, once inflated; whether the exchange goes on.
+    bool Deliver(const char* bytes, size_t length) {
         mReceived += length;
         if (mReceived > mByteLimit) {
             Cancel(AnswerTooLarge(mByteLimit));
-            return 0;
+            return false;
         }
         if (mOutput.IsOpen()) {
             mStopped.KeepFirst(mOutput.BufferedWrite(bytes, length));
         } else {
             mDelegate.ConnectionDidReceiveData(this, bytes, length);
         }
-        return length;
+        return !mStopped;
     }
 
     size_t ReceiveHeader(char* bytes, size_t length) {
@@ -438,6 +537,9 @@ private:
     Error mStopped;  ///< A failure on our side, which outranks libcurl's result.
     uint64_t mByteLimit = std::numeric_limits<uint64_t>::max();
     uint64_t mReceived = 0;
+    bool mInflates = false;
+    bool mEncodingKnown = false;
+    AnswerInflation mInflation;
     std::optional<std::chrono::steady_clock::time_point> mStoppedAt;
     std::string mBody;
     File mUpload;
