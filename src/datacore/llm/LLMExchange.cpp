@@ -77,6 +77,7 @@ public:
         mDecided = false;
         mCutShort = false;
         mInvalid = false;
+        mEndMarked = false;
         mEvents = 0;
     }
 
@@ -105,6 +106,7 @@ public:
     std::string TakeBody() { return std::move(mBody); }
     bool WasStreamed() const { return mStreaming && mEvents > 0; }
     bool HadInvalidEvent() const { return mInvalid; }
+    bool SawEndMark() const { return mEndMarked; }
     /// A refusal whose message was long, of which only the start was read.
     bool WasCutShort() const { return mCutShort; }
     /// What ended the answer on this side: a limit, or a stop.
@@ -153,6 +155,7 @@ private:
     void Dispatch(TFURLConnection& connection) {
         const std::string event = std::exchange(mEvent, {});
         const std::string data = std::exchange(mData, {});
+        if (data == "[DONE]") mEndMarked = true;
         if (data.empty() || data == "[DONE]") return;
         json value;
         const Parsed parsed = ParseAnswer(data, value);
@@ -187,6 +190,7 @@ private:
     bool mDecided = false;
     bool mCutShort = false;
     bool mInvalid = false;
+    bool mEndMarked = false;
     size_t mEvents = 0;
 };
 
@@ -275,6 +279,7 @@ DBError Run(const DBFileUser& file, const Account& account, TFURLRequest& reques
     }
     outcome.status = watch.status;
     outcome.waitMilliseconds = watch.waitMilliseconds;
+    outcome.endMarked = receiver.SawEndMark();
 
     const Protocol::Provider* provider = Protocol::ForType(account.type);
     if (const DBError& failure = receiver.Failure()) {

@@ -43,6 +43,7 @@ DBError ReadParameters(const unistring& text, Parameters& parameters);
 struct ExchangeOutcome {
     long status = 0;           ///< 0 when no answer came.
     int waitMilliseconds = 0;  ///< What a refusing provider asks to wait.
+    bool endMarked = false;    ///< Whether a streamed answer ended with the event "[DONE]".
 };
 
 /// Receives each event of a streamed answer as it arrives.

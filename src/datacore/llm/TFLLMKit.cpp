@@ -140,6 +140,10 @@ DBError RunChat(const DBFileUser& file, const Account& account, const Protocol::
     }
     if (!streamError.empty()) return ErrorString(Error::kAIServiceError, unistring::FromUTF8(streamError));
     if (DBError error = state.Finish()) return error;
+    // A stream that ends, however cleanly, before anything marks the end of the answer holds only part of it.
+    if (!state.done && state.result.finishReason.empty() && !outcome.endMarked) {
+        return ErrorString(Error::kAIResponseInvalid, u"The answer ends before any event marks its end.");
+    }
     result = std::move(state.result);
     record();
     return {};

@@ -261,6 +261,15 @@ TEST_F(LLMKitTest, EmbeddingsAreAskedForFromSeveralThreadsAtOnce) {
     EXPECT_EQ(peer.Requests().size(), results.size());
 }
 
+TEST_F(LLMKitTest, AStreamThatEndsBeforeAnythingMarksItsEndIsAnAnswerCutShort) {
+    for (const LLMType type : kChatProviders) {
+        SCOPED_TRACE(static_cast<int>(type));
+        const Chat chat = Ask(Context(type), "[unfinished] one two three", {}, true);
+        EXPECT_EQ(chat.error, Error::kAIResponseInvalid);
+        EXPECT_THAT(Text(chat.error), HasSubstr("ends before any event marks its end"));
+    }
+}
+
 TEST_F(LLMKitTest, FailuresCarryTheirReason) {
     const auto chat = [&](const std::string& prompt, const std::string& parameters = {}) {
         return Ask(Context(LLMType::kOpenAI), prompt, {}, false, parameters).error;

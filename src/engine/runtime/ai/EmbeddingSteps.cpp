@@ -102,7 +102,7 @@ DBError ScriptRuntimeBase::DoLLMEmbedding(TFWindowModel& window) {
         file, static_cast<int>(window.GetWindowID()), account.type, account.key, account.endpoint, account.verify,
         target.variableName, target.field, cursor, model, chosen.inputs, parameters,
         static_cast<short>(StepId::kLLMEmbedding), &gSyncLLMCallback, chosen.isImage, true, false);
-    return error;
+    return ReplaceKitFailure(file, error);
 }
 
 DBError ScriptRuntimeBase::DoInsertImageCaption(TFWindowModel& window) {

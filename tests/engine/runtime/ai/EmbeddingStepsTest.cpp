@@ -112,6 +112,15 @@ TEST_F(EmbeddingStepsTest, AnEmbeddingIsStoredInAVariableATextFieldAndAContainer
         DBEmbeddingConverter::kEmbeddingExtension));
 }
 
+TEST_F(EmbeddingStepsTest, AnAnswerCutShortFailsTheStepAsTheProvidersFailureAndStoresNothing) {
+    AddSampleRecords();
+    ScriptWriter script = Script();
+    script.Set(u"$e", u"\"kept\"");
+    Account(script, kLLMEmbedding).Calc(u"\"a [cut]\"", StepSlot::LLMEmbedding::kInput).Variable(u"$e");
+    script.Note(u"Get(LastError) & \" \" & $e");
+    EXPECT_EQ(Run(script), "882 kept");
+}
+
 TEST_F(EmbeddingStepsTest, TheEmbeddingStepsCheckTheirAccountModelAndFields) {
     const auto run = [&](StepId id, const unistring& account, const unistring& model,
                          const std::function<void(ScriptWriter&)>& more) {

@@ -409,7 +409,8 @@ def serve_calls(handler, arguments, count=1):
         parts = [{"functionCall": {"name": "get_weather", "args": json.loads(arguments)}}] * count
         if handler.streaming:
             return handler.send_events([(None, {"candidates": [{"content": {"role": "model", "parts": [part]}}]})
-                                        for part in parts])
+                                        for part in parts] + [(None, {"candidates": [{"content": {
+                                            "role": "model", "parts": []}, "finishReason": "STOP"}]})])
         return handler.send(200, {"candidates": [{"content": {"role": "model", "parts": parts},
                                                   "finishReason": "STOP"}]})
     calls = [{"id": f"call_{i}", "type": "function", "function": {"name": "get_weather", "arguments": arguments}}
@@ -443,6 +444,12 @@ def serve_stream_error(handler, size):
     """A stream that fails in an event of its own, with a message of that many bytes that quotes the key."""
     handler.send_events([(None, {"choices": [{"index": 0, "delta": {"content": "Hello "}}]}),
                          ("error", {"error": {"message": KEY + " " + "E" * int(size)}})])
+
+
+def unfinished(events):
+    """The events of a streamed answer but those that mark its end, as a server sends them that stops early."""
+    marks = ("[DONE]", "finish_reason", "finishReason", "stop_reason", "message_stop", "message-end")
+    return [(name, data) for name, data in events if not any(mark in json.dumps(data) for mark in marks)]
 
 
 # A prompt that starts with one of these gets a hostile answer; what follows the marker, up to the last "]", is its
@@ -569,7 +576,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             text = "Echo: " + prompt
         answer = provider.answer_chat(text, call, stream)
         if stream:
-            return self.send_events(answer)
+            return self.send_events(unfinished(answer) if "[unfinished]" in prompt else answer)
         self.send(200, answer)
 
     def serve_embed(self, provider, body):
@@ -580,6 +587,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.send(429, {"error": {"message": "Rate limit reached"}}, {"Retry-After": "2"})
         if any("[fail]" in text for text in inputs):
             return self.send(500, {"error": {"message": "The server failed"}})
+        if any("[cut]" in text for text in inputs):
+            # The answer's length is told, and the connection closes halfway through it.
+            body = json.dumps(provider.answer_embed([vector(text) for text in inputs])).encode()
+            self.send_response(200)
+            for name, value in {"Content-Type": "application/json", "Content-Length": len(body)}.items():
+                self.send_header(name, value)
+            self.end_headers()
+            self.wfile.write(body[:len(body) // 2])
+            self.close_connection = True
+            return
         if any("[reduce]" in text for text in inputs):
             return self.send(400, {"error": {"message": "Please reduce your prompt; or completion length."}})
         if any("[flaky]" in text for text in inputs):
