@@ -1,5 +1,5 @@
 """What a script brings in from other machines, against servers on 127.0.0.1 that fail as real ones do: the words of a
-mail server, the answers of a web server to Import Records and Insert from URL."""
+mail server, the answers of a web server to Import Records and Insert from URL, the replies of a mail server to each mail."""
 
 import http.server
 import pathlib
@@ -225,3 +225,98 @@ def test_a_compressed_answer_cut_short_fails_its_transfer_and_what_came_stays_as
     tessaform("paste", "db.tfp12", stdin=script("Fetch", CAPTURE, fetch, KEPT))
     printed = tessaform("run", "db.tfp12", "Fetch").stdout
     assert re.fullmatch(told + "\n", printed), printed[:300]
+
+
+class MailServer:
+    """A mail server on 127.0.0.1 that takes any number of connections one after another and answers each command as
+    a real one does, but as the recipient asks: "nobody@" is refused (550), the end of the data of a mail to
+    "later@" is deferred (451), and of one to "hangup@" is met by a close, with no reply at all. Keeps each message
+    that it took."""
+
+    def __init__(self):
+        self.listener = socket.create_server(("127.0.0.1", 0))
+        self.port = self.listener.getsockname()[1]
+        self.messages = []
+        threading.Thread(target=self.serve, daemon=True).start()
+
+    def serve(self):
+        while True:
+            try:
+                connection, _ = self.listener.accept()
+            except OSError:
+                return
+            with connection, connection.makefile("rb") as lines:
+                self.talk(connection, lines)
+
+    def talk(self, connection, lines):
+        connection.sendall(b"220 peer.test\r\n")
+        recipients = []
+        for line in lines:
+            command = line.decode().strip()
+            verb = command.split(" ")[0].upper()
+            if verb == "RCPT":
+                if "nobody@" in command:
+                    connection.sendall(b"550 5.1.1 No such user\r\n")
+                    continue
+                recipients.append(command)
+            if verb == "DATA":
+                connection.sendall(b"354 Go ahead\r\n")
+                message = b""
+                for data in lines:
+                    if data == b".\r\n":
+                        break
+                    message += data
+                if any("hangup@" in recipient for recipient in recipients):
+                    return
+                if any("later@" in recipient for recipient in recipients):
+                    connection.sendall(b"451 4.3.0 Try again later\r\n")
+                    continue
+                self.messages.append(message)
+            if verb == "QUIT":
+                connection.sendall(b"221 Bye\r\n")
+                return
+            connection.sendall(b"250 OK\r\n" if verb != "DATA" else b"250 Taken\r\n")
+
+
+@pytest.fixture
+def mail_server():
+    server = MailServer()
+    yield server
+    server.listener.close()
+
+
+def send_mail(port, to, multiple=False):
+    each = '<MultipleEmails state="True"></MultipleEmails>' if multiple else ""
+    return ('<Step enable="True" id="63" name="Send Mail"><NoInteract state="True"></NoInteract>'
+            f'<To UseFoundSet="False"><Calculation>{to}</Calculation></To>{each}'
+            '<SendViaSMTP state="True"></SendViaSMTP>'
+            '<SMTPServer><Calculation>"127.0.0.1"</Calculation></SMTPServer>'
+            f'<SMTPPort><Calculation>{port}</Calculation></SMTPPort>'
+            '<SMTPEmailAddress><Calculation>"ann@example.test"</Calculation></SMTPEmailAddress></Step>')
+
+
+@pytest.mark.parametrize("to, told", [
+    ("bob", "0: "),
+    # Never: the refusal is for good, and the detail gives the server's reply.
+    ("nobody", "1506: The mail server answered the recipient <nobody@example.test> with 550 5.1.1 No such user"),
+    # Later: a temporary refusal, which a retry may get past.
+    ("later", "1510: The mail server answered the end of the message with 451 4.3.0 Try again later"),
+    # Perhaps: the whole message went out, and no answer came, so that it may have been delivered.
+    ("hangup", "1511: The connection closed after the whole message was sent and before the mail server answered it"),
+])
+def test_a_mail_that_a_server_does_not_take_says_whether_it_was_refused_deferred_or_perhaps_sent(
+        tessaform, mail_server, to, told):
+    tessaform("paste", "db.tfp12", stdin=script("Mail", CAPTURE, send_mail(mail_server.port, f'"{to}@example.test"'),
+                                                TOLD))
+    assert tessaform("run", "db.tfp12", "Mail").stdout == f"{told}\n"
+    assert len(mail_server.messages) == (1 if to == "bob" else 0)
+
+
+def test_a_multiple_send_that_fails_says_how_many_of_its_mails_went_out(tessaform, mail_server):
+    tessaform.load("t", [["Name"], ["bob"], ["cy"], ["nobody"], ["dan"]])
+    tessaform("paste", "db.tfp12", stdin=script(
+        "Mails", GO_TO_T, CAPTURE, send_mail(mail_server.port, 't::Name &amp; "@example.test"', multiple=True), TOLD))
+    assert tessaform("run", "db.tfp12", "Mails").stdout == (
+        "1506: The mail server answered the recipient <nobody@example.test> with 550 5.1.1 No such user; 2 mails of "
+        "the found set went out before this one, and none after it\n")
+    assert len(mail_server.messages) == 2

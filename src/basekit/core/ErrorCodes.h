@@ -237,6 +237,10 @@ struct ErrorCodes {
         kSMTPLoginFailed = 1507,
         kMailNoRecipients = 1508,
         kSMTPReplyTooLong = 1509,
+        /// The mail server refused the mail for now (a 4xx reply): a later try may get it through.
+        kMailDeferred = 1510,
+        /// The whole message went out and the server's answer to it never came: it may have been delivered.
+        kMailOutcomeUnknown = 1511,
         kOAuthKeyInvalid = 1541,
         kOAuthTokenFailed = 1542,
         kOAuthSendFailed = 1543,

@@ -131,7 +131,10 @@ private:
     bool UsesStartTLS() const;
     bool HasRecipients() const;
     Error RunSession();
-    Error ErrorOfStep(int code) const;
+    Error ErrorOfStep(int code, int (CMail::*step)()) const;
+    /// A refusal in the server's reply to the step, with its code and words; whether the server took a message whose
+    /// answer never came is not known.
+    Error DescribeRefusal(int code, int (CMail::*step)()) const;
 
     std::string mSenderAddress;
     std::string mSenderName;
@@ -152,6 +155,9 @@ private:
     tf_etpan::Owned<mailsmtp> m_smtp;
     bool mESMTP = false;
     int mCertificateError = 0;
+    std::string mRefusedRecipient;   ///< The address of the RCPT that the server did not take.
+    bool mMessageBegun = false;      ///< The server took DATA, and the message's text went out.
+    bool mMessageSentWhole = false;  ///< The end of the message's data went out.
 };
 
 }  // namespace Zelto

@@ -19,7 +19,12 @@ namespace {
 constexpr int kLastLibraryCode = MAILSMTP_ERROR_CLIENTID_NOT_SUPPORTED;
 constexpr int kInvalidRequest = MAILSMTP_ERROR_UNEXPECTED_CODE;
 
+constexpr int kFirstTemporaryRefusal = 400;
+constexpr int kFirstPermanentRefusal = 500;
+constexpr int kPastRefusals = 600;
 constexpr int kReplyBadSyntax = 501;
+/// Of a reply, this many characters are quoted.
+constexpr size_t kQuotedReplyLength = 200;
 constexpr int kReplyAuthenticationRequired = 530;
 constexpr int kReplyBadCredentials = 535;
 
@@ -31,6 +36,17 @@ constexpr std::pair<int, Error::Code> kErrors[] = {
     {MAILSMTP_ERROR_AUTH_AUTHENTICATION_FAILED, Error::kSMTPAuthenticationFailed},
     {MAILSMTP_ERROR_SSL, Error::kSSLFailed},
 };
+
+/// The words of a server's reply, on one line, whose control characters cannot steer a terminal.
+unistring ReplyWords(const char* reply) {
+    unistring words = unistring::FromUTF8(reply);
+    words.ReplaceAllNewLines(u' ');
+    words = words.Trimmed();
+    if (words.size() > kQuotedReplyLength) words = words.substr(0, kQuotedReplyLength) + u"…";
+    return unistring::ShowingControls(words);
+}
+
+unistring Bracketed(const std::string& address) { return u'<' + unistring::FromUTF8(address) + u'>'; }
 
 /// The mechanisms that a login may use, of those the server has announced.
 int AllowedMechanisms(CMail::AuthType authentication, int announced) {
@@ -79,16 +95,18 @@ Error CMail::RunSession() {
         {"Authenticate", &CMail::Authenticate}, {"From", &CMail::From},
         {"Recipients", &CMail::Recipients},     {"Data", &CMail::Data},
     };
+    mRefusedRecipient.clear();
+    mMessageBegun = mMessageSentWhole = false;
     for (const auto& [name, step] : kSteps) {
         if (const int code = (this->*step)()) {
             Debug::Print(Debug::kDiagnostics) << "CMail::Send " << name << " error " << code;
-            return ErrorOfStep(code);
+            return ErrorOfStep(code, step);
         }
     }
     return {};
 }
 
-Error CMail::ErrorOfStep(int code) const {
+Error CMail::ErrorOfStep(int code, int (CMail::*step)()) const {
     if (const Error& failure = mStream->GetFailure()) return failure;
     if (code > kLastLibraryCode) {
         const Certificate& certificate = SSLThreadStorage::Get().certificate;
@@ -97,7 +115,38 @@ Error CMail::ErrorOfStep(int code) const {
     // The library knows this reply for what it is only in answer to a login.
     if (m_smtp->response_code == kReplyAuthenticationRequired) code = MAILSMTP_ERROR_AUTH_REQUIRED;
     const auto* known = std::ranges::find(kErrors, code, &std::pair<int, Error::Code>::first);
-    return known == std::end(kErrors) ? Error::kMailNotSent : known->second;
+    return known == std::end(kErrors) ? DescribeRefusal(code, step) : Error(known->second);
+}
+
+Error CMail::DescribeRefusal(int code, int (CMail::*step)()) const {
+    const bool broken = code == MAILSMTP_ERROR_STREAM || code == MAILSMTP_ERROR_MEMORY || code == kInvalidRequest;
+    if (broken) {
+        if (step == &CMail::Data && mMessageSentWhole) {
+            return ErrorString(Error::kMailOutcomeUnknown, Localized(StringId::kMailAnswerMissing));
+        }
+        return Error::kMailNotSent;
+    }
+    // The code of a reply that refuses, 4xx for now and 5xx for good; the library keeps its words.
+    const int reply = m_smtp->response_code;
+    if (reply < kFirstTemporaryRefusal || reply >= kPastRefusals) return Error::kMailNotSent;
+    unistring answered;
+    if (step == &CMail::Connect) {
+        answered = Localized(StringId::kMailAnsweredConnection);
+    } else if (step == &CMail::SettingConnectionParameters) {
+        answered = Localized(StringId::kMailAnsweredHello);
+    } else if (step == &CMail::Authenticate) {
+        answered = Localized(StringId::kMailAnsweredLogin);
+    } else if (step == &CMail::From) {
+        answered = FormatLocalized(StringId::kMailAnsweredSender, {Bracketed(mSenderAddress)});
+    } else if (step == &CMail::Recipients) {
+        answered = FormatLocalized(StringId::kMailAnsweredRecipient, {Bracketed(mRefusedRecipient)});
+    } else {
+        answered = Localized(mMessageBegun ? StringId::kMailAnsweredEnd : StringId::kMailAnsweredData);
+    }
+    const unistring words = ReplyWords(m_smtp->response ? m_smtp->response : "");
+    const unistring said = unistring::NumToString(reply) + (words.empty() ? unistring() : u' ' + words);
+    return ErrorString(reply < kFirstPermanentRefusal ? Error::kMailDeferred : Error::kMailNotSent,
+                       FormatLocalized(StringId::kMailServerAnswered, {answered, said}));
 }
 
 bool CMail::UsesStartTLS() const {
@@ -182,7 +231,10 @@ int CMail::Recipients() {
             const std::string address = *TFMail::EnvelopeAddress(entry);
             const int code = mESMTP ? mailesmtp_rcpt(m_smtp.get(), address.c_str(), kNotify, nullptr)
                                     : mailsmtp_rcpt(m_smtp.get(), address.c_str());
-            if (code != MAILSMTP_NO_ERROR) return code;
+            if (code != MAILSMTP_NO_ERROR) {
+                mRefusedRecipient = address;
+                return code;
+            }
         }
     }
     return MAILSMTP_NO_ERROR;
@@ -195,7 +247,9 @@ int CMail::Data() {
     // The library puts a line break of its own before the closing period.
     if (message.ends_with("\r\n")) message.resize(message.size() - 2);
     mStream->BeginMessage();
+    mMessageBegun = true;
     const int code = mailsmtp_data_message(m_smtp.get(), message.data(), message.size());
+    mMessageSentWhole = mStream->HasSentEndOfData();
     mStream->EndMessage();
     return code;
 }

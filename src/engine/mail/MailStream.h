@@ -59,6 +59,8 @@ public:
     /// stream at once.
     void BeginMessage();
     void EndMessage();
+    /// Whether the end of the message's data has gone out, between `BeginMessage` and `EndMessage`.
+    bool HasSentEndOfData() const { return mMessageEnded; }
     /// What broke the stream on this side: `kSMTPReplyTooLong`, `kConnectionTimedOut` or `kUserCanceled`, each with
     /// a text that names its bound. None when the stream is whole or the server broke it.
     const Error& GetFailure() const { return mFailure; }

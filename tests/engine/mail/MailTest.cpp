@@ -120,7 +120,8 @@ TEST(MailTest, EachFailureHasItsCodeAndDeliversNothing) {
         {{.security = Security::kStartTLS}, Error::kMailNotSent},
         {{.security = Security::kTLS}, Error::kSSLFailed},
         {{.to = "bob@example.test; nobody@example.test"}, Error::kMailNotSent},
-        {{.to = "hangup@example.test"}, Error::kMailNotSent},
+        // The server hangs up once it has the whole message: whether it delivers it is not known.
+        {{.to = "hangup@example.test"}, Error::kMailOutcomeUnknown},
         {{.to = "<bob@example.test> and more"}, Error::kMailNotSent},
         {{.fill = [](CMail& mail) { mail.AddAttachment("/no/such/file", "x"); }}, Error::kMailNotSent},
     };

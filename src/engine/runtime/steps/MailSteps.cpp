@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include "basekit/core/ErrorString.h"
 #include "basekit/io/FindFile.h"
 #include "basekit/thread/Task.h"
 #include "datacore/hosting/DataCoreController.h"
@@ -17,6 +18,7 @@
 #include "engine/session/DataAccessFilter.h"
 #include "engine/session/TFSession.h"
 #include "engine/session/TFWindowModel.h"
+#include "strings/network.h"
 
 namespace Zelto {
 
@@ -95,6 +97,15 @@ DBError SendWithCachedToken(const DBSession* session, CMail& mail, const std::st
     return error;
 }
 
+/// The failure of one mail of a send for each record, with how many went out before it: none goes out after it.
+DBError WithMailsSent(const DBError& error, size_t sent) {
+    const ExtendedError* detail = error.GetExtendedError();
+    const unistring reason = detail ? detail->GetText() : error.GetErrorString();
+    const unistring count = sent == 1 ? Localized(StringId::kMailCountOne)
+                                      : FormatLocalized(StringId::kMailCountMany, {unistring::NumToString(sent)});
+    return ErrorString(error.GetCode(), FormatLocalized(StringId::kMailsSentBefore, {reason, count}));
+}
+
 }  // namespace
 
 /// The address lists that are gathered across the found set once, for every mail.
@@ -138,13 +149,18 @@ DBError CSendMailBase::_DoSendMail(Task* task, TFMailOptions& options, TFWindowM
     if (!result && options.collectBCC) {
         result = GetStringValueFromCalc(window, record, portalRow, true, gathered.bcc, Slot::kBCC, options);
     }
+    size_t sent = 0;
     while (!result) {
         if (options.mailPerRecord && !record.GetNext()) break;
         result = SendOne(task, options, window, record, portalRow, gathered, withDialog, verifyCertificates);
         if (!options.mailPerRecord) break;
+        if (!result) ++sent;
         if (task && !task->Continue(task->GetCurrent())) result = Error::kUserCanceled;
     }
-    if (options.mailPerRecord) record.EndIteration();
+    if (options.mailPerRecord) {
+        record.EndIteration();
+        if (result) result = WithMailsSent(result, sent);
+    }
     if (task) task->End();
     return result;
 }
