@@ -202,6 +202,7 @@ def insert_from_url(url, options):
 KEPT = ('<Step enable="True" id="103" name="Exit Script"><Calculation>Get(LastError) &amp; " " &amp; Length($v) &amp; '
         '" " &amp; Left($v; 12) &amp; " " &amp; Get(LastErrorDetail)</Calculation></Step>')
 CUT = r"The compressed answer ends before its stream does\."
+MISREAD = r"Some bytes of the answer do not read as utf-8, its character set, and are kept as U\+FFFD\."
 # What was kept of a part of the text, short of the whole.
 PART = r"(?!50000 )\d+ 00000 00001 "
 
@@ -215,9 +216,16 @@ PART = r"(?!50000 )\d+ 00000 00001 "
     (compressed(15, cut=True), f"1631 {PART} {CUT}"),
     (compressed(-15, cut=True), f"1631 {PART} {CUT}"),
     (closed_midway, f"1631 {PART} .+"),
+    # Bytes that are not of the character set that the server names are kept as U+FFFD, and fail the step as an
+    # import of them does.
+    (lambda handler: answer(handler, 200, b"caf\xe9 au lait", [("Content-Type", "text/plain; charset=utf-8")]),
+     f"17 12 caf\ufffd au lait {MISREAD}"),
+    (lambda handler: answer(handler, 200, "café au lait".encode(), [("Content-Type", "text/plain; charset=utf-8")]),
+     "0 12 café au lait "),
     # A refused login fails, and the server's page stays, as the page of any other status does.
     (lambda handler: answer(handler, 401, b"<p>who are you</p>"), "1627 18 <p>who are y HTTP 401"),
-], ids=["gzip", "deflate", "bare deflate", "gzip cut", "deflate cut", "bare deflate cut", "closed", "401"])
+], ids=["gzip", "deflate", "bare deflate", "gzip cut", "deflate cut", "bare deflate cut", "closed", "misread",
+        "read", "401"])
 def test_a_compressed_answer_cut_short_fails_its_transfer_and_what_came_stays_as_it_does_of_any_failed_one(
         tessaform, web, route, told):
     web.routes["/text"] = route

@@ -357,9 +357,10 @@ DBError ScriptRuntimeBase::DoHttpRequest(const std::shared_ptr<TFFileUser>& file
         if (error == Error::kURLAnswerTooLarge) return error;
         unistring text;
         DBError stage = receiver.GetText(text, request->DoesNotReturnData());
-        if (!stage) {
+        // A text with characters that did not read is kept with U+FFFD in their place, and the step fails for them.
+        if (!stage || stage == Error::kInvalidEncoding) {
             answer = text;
-            if (insert) stage = InsertTextData(text, receiver.GetContentType());
+            if (insert) error.KeepFirst(InsertTextData(text, receiver.GetContentType()));
         }
         error.KeepFirst(stage);
     }
