@@ -542,3 +542,39 @@ def test_a_step_comes_back_from_a_save_with_every_option_that_it_was_pasted_with
     options = re.compile(r'name="(?:Replace Field Contents|Sort Records)" enable="True">.*?<Options>(\d+)</Options>', re.S)
     saved = options.findall(pathlib.Path("saved.xml").read_text())
     assert len(saved) == 2 and options.findall(pathlib.Path("again.xml").read_text()) == saved, saved
+
+
+def test_calculations_of_many_repetitions_come_back_from_a_save_with_its_records(tessaform):
+    """Each repetition of a stored calculation is worked out from the record that the save brings, once it is whole:
+    those that read a repetition of a field read the same one, those that read a field of one repetition read it in
+    every repetition, and one whose input is empty is worked out from the empty value."""
+    tessaform.load("people", [["Name", "Value"], ["ada", "x"], ["bob", "y"]])
+    tessaform("apply", "db.tfp12", stdin=(
+        '<DEVodovizIravPatch version="2.3.0.0"><Structure><AddAction><FieldsForTables><FieldCatalog>'
+        '<BaseTableReference name="people"/><ObjectList><Field name="Calc" fieldtype="Calculated" datatype="Text">'
+        '<Calculation><Text>people::Value &amp; "!"</Text></Calculation></Field><Field name="Shout" '
+        'fieldtype="Calculated" datatype="Text"><Calculation><Text>Upper ( people::Name )</Text></Calculation>'
+        "</Field></ObjectList></FieldCatalog></FieldsForTables></AddAction></Structure></DEVodovizIravPatch>"))
+    tessaform("save-xml", "db.tfp12", "saved.xml", "--records")
+    saved = pathlib.Path("saved.xml").read_text(encoding="utf-8")
+    for name in "Value", "Calc", "Shout":
+        at = saved.index(f'name="{name}"')
+        saved = saved[:at] + saved[at:].replace('maxRepetitions="1"', 'maxRepetitions="300"', 1)
+    pathlib.Path("saved.xml").write_text(saved, encoding="utf-8")
+    # The first record fills every repetition but the 200th; the second only its first.
+    values = "".join(f'<repetition index="{k}"><StyledText><Data>v{k}</Data></StyledText></repetition>'
+                     for k in range(1, 301) if k != 200)
+
+    def filled(cell):
+        whole = cell.group(0)
+        if "::Value" not in whole or "CDATA[x]" not in whole:
+            return whole
+        return whole[:whole.index("<StyledText>")].replace(' repetition="1"', ' repetition="300"') + values + "</Cell>"
+
+    records = pathlib.Path("records_en.xml")
+    records.write_text(re.sub(r"<Cell>.*?</Cell>", filled, records.read_text(encoding="utf-8"), flags=re.S),
+                       encoding="utf-8")
+    tessaform("create", "made.tfp12", "--from", "saved.xml")
+    formula = ('List ( people::Calc[1] ; people::Calc[150] ; people::Calc[200] ; people::Calc[300] ; '
+               'people::Shout[1] ; people::Shout[300] )')
+    assert tessaform("eval", "made.tfp12", formula, "--layout", "people").stdout == "v1!\nv150!\n!\nv300!\nADA\nADA\n"

@@ -298,6 +298,12 @@ DBRecordCursor* DataTransferRecords::CreateRecord(Reading& reading) {
         std::shared_ptr<DBRecordSet> set = DBRecordSet::Create(file, reading.table, &error);
         if (error) return nullptr;
         reading.cursor = std::make_unique<DBRecordCursor>(std::move(set), KBegin);
+        // What follows from the values of a record (its calculations, entered formulas and lookups) is worked out
+        // once, when the record is stored, rather than anew for each value: a calculation of many repetitions would be
+        // solved whole for each value of the fields that it reads. The document's values are kept as it gives them:
+        // no lookup writes over one.
+        reading.cursor->DeferDependencies(reading.transaction, reading.fields->GetMemberKeys(),
+                                          reading.cursor->GetAutoEntry().enabled);
     }
     file.GetTableProxy(reading.table).ProcessNotifications();
     // The record is made and filled in one transaction, so that it is validated whole, as an import validates it: made

@@ -302,20 +302,30 @@ Error RecordReader::ReadComputed(DBData& value, const FieldPlan& field, int16_t 
     return purpose == Purpose::kFormula ? error : Error();
 }
 
-Error RecordReader::Solve(DBData& value, const FieldPlan& field, int16_t repetition, uint16_t summaryLevel) {
+Error RecordReader::Solve(DBData& value, const FieldPlan& field, int16_t repetition, uint16_t summaryLevel,
+                          Repetitions* repetitions) {
     // A stored calculation is the table's own, and reads alike before and after a writer stores its values; the
     // account's right to read the calculation itself has been checked.
     if (field.solvedAsStored && !mCursor.mInternal)
-        return Of(GetStandIn()).Solve(value, field, repetition, summaryLevel);
+        return Of(GetStandIn()).Solve(value, field, repetition, summaryLevel, repetitions);
     DBTableProxy& table = mCursor.GetTableProxy();
     if (&table.GetFileUser() != &mCursor.GetFileUser()) {
         // The keys in a formula are those of its own file.
         const DBRecordCursor home =
             MakeCursor(table.GetFileUser(), table.GetTableKey(), table, GetSight(), mCursor.GetRecordId());
-        return Of(home).Solve(value, field, repetition, summaryLevel);
+        return Of(home).Solve(value, field, repetition, summaryLevel, repetitions);
     }
+    // Whether every repetition of every field that the formula reads is empty does not depend on the repetition being
+    // solved; a field that reads itself changes it as its repetitions are written.
+    const auto referencesEmpty = [&] {
+        const bool readsItself = std::ranges::any_of(
+            field.references, [&](const DBFieldSpec& spec) { return spec.GetFieldKey() == field.GetKey(); });
+        if (!repetitions || readsItself) return AreReferencesEmpty(field);
+        if (!repetitions->referencesEmpty) repetitions->referencesEmpty = AreReferencesEmpty(field);
+        return *repetitions->referencesEmpty;
+    };
     Error error;
-    if (!field.formula || (!field.Has(DBField::kAlwaysEvaluate) && AreReferencesEmpty(field))) {
+    if (!field.formula || (!field.Has(DBField::kAlwaysEvaluate) && referencesEmpty())) {
         value.Clear();
     } else {
         const DBFieldSpec self(table.GetTableKey(), field.GetKey(), repetition);

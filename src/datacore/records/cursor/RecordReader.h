@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 
 #include "datacore/records/cursor/DBRecordCursor.h"
 #include "datacore/records/storage/RecordEpoch.h"
@@ -99,9 +100,16 @@ public:
     /// Every repetition, of each related record if the field is theirs.
     Error ForEachValue(const HBAbstractKey& from, const DBFieldSpec& spec,
                        const std::function<void(const DBData&)>& visit);
-    /// The result of a field's formula, as a value of the field.
+    /// What solving each repetition of one field in turn learns once for them all: whether the field's references are
+    /// all empty, which stays as it was while only the field itself is written. One for each walk of a field's
+    /// repetitions of one record.
+    struct Repetitions {
+        std::optional<bool> referencesEmpty;
+    };
+    /// The result of a field's formula, as a value of the field. A walk of its repetitions gives `repetitions`, so
+    /// that each costs as much as the first, however many the field has.
     Error Solve(DBData& value, const FieldPlan& field, int16_t repetition,
-                uint16_t summaryLevel = DBCursor::kNoSummaryLevel);
+                uint16_t summaryLevel = DBCursor::kNoSummaryLevel, Repetitions* repetitions = nullptr);
 
     /// A cursor on the first related record, or on none.
     Error GetFirstRelated(const HBAbstractKey& from, const HBAbstractKey& table,

@@ -67,7 +67,13 @@ private:
     bool SetCell(const FieldPlan& field, int16_t repetition, const DBData& value);
     /// Converts first, and notes the change.
     void Enter(const FieldPlan& field, int16_t repetition, DBData& value, Changes& changes);
-    bool IsEmpty(const FieldPlan& field, int16_t repetition) const;
+    /// Where a walk of a field's repetitions in their order found the last cell, so that each costs one step: it
+    /// stays true while the image only grows at its end.
+    struct CellWalk {
+        RowImage::Hint hint;
+        uint64_t version = 0;
+    };
+    bool IsEmpty(const FieldPlan& field, int16_t repetition, CellWalk& walk) const;
     bool AutoEnters(const FieldPlan& field) const;
     const DBRecordCursor& Internal();
     /// A cursor on the record that reads what the account may read, whatever the writer's own cursor reads: what is

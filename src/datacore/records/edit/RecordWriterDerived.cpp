@@ -57,8 +57,10 @@ const DBRecordCursor& RecordWriter::AccountsView() {
     return *mAccounts;
 }
 
-bool RecordWriter::IsEmpty(const FieldPlan& field, int16_t repetition) const {
-    return RowImage::Find(mRow.image, field.id, repetition).empty();
+bool RecordWriter::IsEmpty(const FieldPlan& field, int16_t repetition, CellWalk& walk) const {
+    if (TableView::IsSurelyAbsent(mRow, field.id, static_cast<uint16_t>(repetition))) return true;
+    if (walk.version != mRow.prefixVersion) walk = {{}, mRow.prefixVersion};
+    return RowImage::Find(mRow.image, field.id, static_cast<uint16_t>(repetition), walk.hint).empty();
 }
 
 bool RecordWriter::AutoEnters(const FieldPlan& field) const {
@@ -95,7 +97,9 @@ Error RecordWriter::MakeValue(const FieldPlan& field, Moment moment, DBData& val
         value.Clear();
         // A copy must not keep the original's number, and a commit that is tried again must not take another.
         if (onCommit && moment != Moment::kCommit) return {};
-        if (moment == Moment::kCommit && !(onCommit && mRow.isNew && IsEmpty(field, 1))) return Error::kDataMissing;
+        CellWalk walk;
+        if (moment == Moment::kCommit && !(onCommit && mRow.isNew && IsEmpty(field, 1, walk)))
+            return Error::kDataMissing;
         DBField member = field.member;
         unistring serial;
         const auto guard = mReader.View().Lock();
@@ -141,9 +145,11 @@ void RecordWriter::Calculate(const FieldPlan& field, Changes& changes) {
     // same whoever changed its inputs. A formula that reads what the account may not fails, and enters nothing.
     RecordReader& reader = RecordReader::Of(field.IsStoredCalculation() ? Internal() : AccountsView());
     const DBData::Temp value = DBData::GetTempDBData();
+    RecordReader::Repetitions repetitions;
+    CellWalk walk;
     for (int16_t repetition = 1; field.HasRepetition(repetition); ++repetition) {
-        if (!overwrites && !IsEmpty(field, repetition)) continue;
-        const Error error = reader.Solve(*value, field, repetition);
+        if (!overwrites && !IsEmpty(field, repetition, walk)) continue;
+        const Error error = reader.Solve(*value, field, repetition, DBCursor::kNoSummaryLevel, &repetitions);
         // What somebody has entered is worth more than a formula's failure.
         if (!error || field.IsStoredCalculation()) Enter(field, repetition, *value, changes);
     }

@@ -186,9 +186,11 @@ public:
     HBAbstractKey GetVisited() const;
     HBAbstractKey GetLastVisited() const;
 
-private:
-    /// Whether the row surely has no cell of the field's repetition, so that one is added with no search.
+    /// Whether the row surely has no cell of the field's repetition, so that one is added, or found missing, with no
+    /// search. The row is the caller's, as PendingRow says.
     static bool IsSurelyAbsent(const PendingRow& row, FieldId field, uint16_t repetition);
+
+private:
     /// PutCell, with the lock held.
     bool PutCellLocked(PendingRow& row, const RowImage::Cell& cell);
     /// A copy, in the cache, of a pending row's image.
