@@ -335,7 +335,7 @@ bool DynamicTemplateXML_Director::ProcessReplaceItem_INTERNAL(const ReplaceKindE
             if (!apply) return found(find(*catalog, mOwnerContext));
             const bool wasOpen = catalog->IsOpen();
             if (catalog->Open(false)) return false;
-            const HBAbstractKey key = find(*catalog, mOwnerContext);
+            const HBAbstractKey key = find(*catalog, mOwnerContext, PassIndexOf(*catalog));
             if (!found(key)) {
                 // A catalog opened only to look for the member is given back, or it would stay locked.
                 if (!wasOpen) catalog->Abort();
@@ -370,7 +370,7 @@ bool DynamicTemplateXML_Director::ProcessReplaceItem_INTERNAL(const ReplaceKindE
         case Handling::kMenus: {
             DBCatalog* catalog = transfer.GetCatalog();
             if (!catalog) return false;
-            const HBAbstractKey key = find(*catalog, mOwnerContext);
+            const HBAbstractKey key = find(*catalog, mOwnerContext, PassIndexOf(*catalog));
             if (!found(key) || !apply) return found(key);
             mReplaceMember = key;
             transfer.SetCatalogMemberKey(&mReplaceMember);
@@ -398,7 +398,7 @@ bool DynamicTemplateXML_Director::ProcessReplaceItem_INTERNAL(const ReplaceKindE
             if (!layouts || !requested.SetFromHex(uuid) || requested.IsNull()) return false;
             id = xml.GetAttribute(kXMLEngine_id_Attribute, member);
             name = xml.GetAttribute(kXMLEngine_name_Attribute, member);
-            const HBAbstractKey key = find(*layouts, {});
+            const HBAbstractKey key = find(*layouts, {}, mOwnerContext.empty() ? PassIndexOf(*layouts) : nullptr);
             if (!found(key)) return false;
             // A match by id and name alone is not the layout; a file made from a saved document knows the layout by
             // its source UUID, the one that the document gave it, as it knows its objects.
