@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <time.h>
 
 #include <atomic>
@@ -161,6 +162,8 @@ void Change(benchmark::State& state, Command command) {
 /// Stops the command halfway through the time that a whole run of it takes, as Ctrl-C does: through the session and
 /// the thread's task handler.
 void StopInTheMiddle(benchmark::State& state, Command command) {
+    // As the program does, so that the trees of a document that a stop drops are freed as they go.
+    mallopt(M_MXFAST, 0);
     const HostEnvironment environment;
     const Inputs& inputs = InputsOf(state.range(0));
     Clock::duration whole{};
