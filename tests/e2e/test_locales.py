@@ -50,6 +50,11 @@ def write_sources():
     return ["t.csv", "t.tsv", "t.xlsx", "t.xml", "german.xml"]
 
 
+CALCULATION = """<DEVodovizIravPatch version="2.3.0.0"><Structure><AddAction><FieldsForTables><FieldCatalog>
+<BaseTableReference name="t"/><ObjectList><Field name="More" fieldtype="Calculated" datatype="Number"><Calculation>
+<Text>t::N * 1.5 + Round ( 2.25 ; 1 )</Text></Calculation></Field></ObjectList></FieldCatalog></FieldsForTables>
+</AddAction></Structure></DEVodovizIravPatch>"""
+
 
 @pytest.mark.parametrize("machine", LOCALES)
 def test_every_import_reads_a_value_as_the_file_or_the_source_says(tessaform, machine):
@@ -80,10 +85,13 @@ def test_a_file_made_under_a_locale_keeps_its_conventions_on_every_machine(tessa
 def test_every_export_writes_what_it_writes_under_the_classic_locale(tessaform, machine):
     write_sources()
     tessaform("import", "db.tfp12", "t.csv", "--table", "t", *TYPES)
-    targets = ["o.csv", "o.tsv", "o.html", "o.xml", "o.dbf"]
+    pathlib.Path("more.xml").write_text(CALCULATION)
+    tessaform("apply", "db.tfp12", "more.xml")
+    targets = ["o.csv", "o.tsv", "o.html", "o.xml", "o.dbf", "save.xml"]
 
     def write(target):
-        tessaform("export", "db.tfp12", target, "--layout", "t")
+        tessaform(*(["save-xml", "db.tfp12", target] if target == "save.xml" else
+                    ["export", "db.tfp12", target, "--layout", "t"]))
 
     classic = {}
     for target in targets:
@@ -96,6 +104,7 @@ def test_every_export_writes_what_it_writes_under_the_classic_locale(tessaform, 
             write(target)
             assert pathlib.Path(target).read_bytes() == classic[target], target
         tessaform("export", "db.tfp12", "o.xlsx", "--layout", "t")
+    assert b"t::N * 1.5 + Round ( 2.25 ; 1 )" in classic["save.xml"]
     assert b'DATEFORMAT="M/d/yyyy"' in classic["o.xml"] and b"<DATA>3/10/2024 2:30:00 PM</DATA>" in classic["o.xml"]
     cells = [[(cell.value, cell.number_format) for cell in row] for row in openpyxl.load_workbook("o.xlsx").active]
     assert cells == [[(cell.value, cell.number_format) for cell in row]
@@ -104,3 +113,4 @@ def test_every_export_writes_what_it_writes_under_the_classic_locale(tessaform, 
     # What the program wrote under one locale, it reads under another as it was meant.
     tessaform("import", "db.tfp12", "o.xml", "--table", "again", *TYPES)
     assert tessaform("eval", "db.tfp12", VALUES.replace("t::", "again::"), "--layout", "again").stdout.strip() == READ
+

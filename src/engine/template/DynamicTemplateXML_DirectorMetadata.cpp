@@ -19,6 +19,7 @@
 #include "datacore/security/DBUserAccountCatalog.h"
 #include "datacore/store/HBCharIStream.h"
 #include "datacore/store/HBCharOStream.h"
+#include "engine/foundation/xml/FixedDocumentLocale.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/layout/TFLayout.h"
 #include "engine/layout/TFLayoutCatalog.h"
@@ -131,7 +132,7 @@ HBAbstractKey OriginalImageKey(QuadChar type) { return HBAbstractKey(type.AsUInt
 /// A page measure in hundredths of an inch, or a scaling in percent, as the document writes it.
 unistring FormatMeasure(float value) {
     unistring text;
-    FixPt(value).GetFormattedText(FixPt::kFormatAtMostPlaces, 2, Locale(LocaleType::kSystem), text);
+    FixPt(value).GetFormattedText(FixPt::kFormatAtMostPlaces, 2, FixedDocumentLocale(), text);
     return text;
 }
 

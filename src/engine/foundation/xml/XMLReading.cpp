@@ -10,6 +10,8 @@
 #include "basekit/text/Text.h"
 #include "basekit/text/Unicode.h"
 #include "datacore/calc/DBCalcParse.h"
+#include "datacore/file/DBFileUser.h"
+#include "datacore/schema/DBTableAliasCatalog.h"
 #include "engine/foundation/xml/XMLDataEncoder.h"
 
 namespace Zelto {
@@ -236,7 +238,7 @@ Error XMLGetCalcData(unistring& calculation, const DBTableAliasCatalog& tableOcc
     XMLInternalizeLineEndings(calculation);
     XMLStripCDATASectionTags(calculation);
 
-    DBCalcParse parser(Locale(LocaleType::kSystem), tableOccurrences);
+    DBCalcParse parser(tableOccurrences.GetFileUser().GetLocale(), tableOccurrences);
     // The remap goes to a copy of the scanner: the names that are parsed have been renamed already.
     if (remap) RemapNames(calculation, parser, tableOccurrenceKey, *remap);
     const Error error = parser.DoParse(calculation, tableOccurrenceKey);

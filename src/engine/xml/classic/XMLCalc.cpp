@@ -66,7 +66,7 @@ TF_XML_Result* XMLCalc::GetChunkNodes(const Text& calc, const HBSerialKey<5>& ta
     TF_XML_Result* display = TF_XML_Translation::AppendChild(mResults, parent, sDisplayElem, {});
     if (!display || calc.size() == 0) return display;
     TF_XML_Calc_Functor functor(mFile, mResults, display);
-    const DBCalcScan scanner(Locale(LocaleType::kSystem), mFile.GetTableAliasCatalog());
+    const DBCalcScan scanner(mFile.GetLocale(), mFile.GetTableAliasCatalog());
     SwapOStream written;
     if (!scanner.Tokenize(written, calc.view(), tableOccurrence)) {
         SwapIStream tokens(written.TakeBytes());

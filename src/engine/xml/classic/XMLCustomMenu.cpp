@@ -3,6 +3,7 @@
 #include "basekit/locale/Locale.h"
 #include "basekit/text/Text.h"
 #include "datacore/catalog/DBMemberIterator.h"
+#include "datacore/file/DBFileUser.h"
 #include "engine/script/menus/CustomMenuItem.h"
 #include "engine/script/menus/CustomMenuItemList.h"
 #include "engine/script/menus/CustomMenuItemListIter.h"
@@ -127,7 +128,7 @@ TF_XML_Result* XMLCustomMenu::GetMenuOptionsNode(TF_XML_Result* parent) const {
 TF_XML_Result* XMLCustomMenu::GetTitleCalcNode(TF_XML_Result* parent) const {
     if (!mExists) return nullptr;
     Text text;
-    if (mMember.GetTitleCalculation(text, Locale(LocaleType::kSystem))) return nullptr;
+    if (mMember.GetTitleCalculation(text, mMember.GetFileUser().GetLocale())) return nullptr;
     RefCountedObjPtr<TF_XML_Results> results(&mResults);
     return WriteCalculation(results, mMember.GetFileUser(), parent, sTitleElem, text);
 }
@@ -135,7 +136,7 @@ TF_XML_Result* XMLCustomMenu::GetTitleCalcNode(TF_XML_Result* parent) const {
 TF_XML_Result* XMLCustomMenu::GetInstallCalcNode(TF_XML_Result* parent) const {
     TF_XML_Result* node = mResults.AppendChild(kTFXML_Conditions, {}, parent);
     Text text;
-    if (!mExists || mMember.GetInstallCalculation(text, Locale(LocaleType::kSystem), false)) return node;
+    if (!mExists || mMember.GetInstallCalculation(text, mMember.GetFileUser().GetLocale(), false)) return node;
     RefCountedObjPtr<TF_XML_Results> results(&mResults);
     WriteCalculation(results, mMember.GetFileUser(), node, kTFXML_Install, text);
     return node;

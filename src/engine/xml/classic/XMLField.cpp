@@ -122,7 +122,7 @@ TF_XML_Result* XMLField::GetCalcNode(TF_XML_Result* parent, RefCountedObjPtr<TF_
                                      const DBField& field, Selector selector, bool display) {
     HBAbstractKey occurrenceKey = KUnknown;
     Text text;
-    const Locale locale(LocaleType::kSystem);
+    const Locale& locale = field.GetFileUser().GetLocale();
     if (field.GetCalculationText(selector, occurrenceKey, text, &locale) || text.size() == 0) return nullptr;
     if (display && !mShowDisplayCalc) return nullptr;
     const XMLCalc calc(field.GetFileUser(), results);

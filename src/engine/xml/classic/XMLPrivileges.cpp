@@ -178,7 +178,7 @@ TF_XML_Result* XMLPrivileges::GetRowAccessCalculationNode(TF_XML_Result* parent,
                                                           Selector selector) const {
     HBAbstractKey context = KUnknown;
     Text text;
-    if (mMember.GetCalculationText(table.GetKey(), selector, context, text, Locale(LocaleType::kSystem)))
+    if (mMember.GetCalculationText(table.GetKey(), selector, context, text, mMember.GetFileUser().GetLocale()))
         return nullptr;
     RefCountedObjPtr<TF_XML_Results> results(&mResults);
     TF_XML_Result* node = XMLCalc(mMember.GetFileUser(), results).GetNode(text, parent, false);
@@ -193,7 +193,7 @@ TF_XML_Result* XMLPrivileges::GetRowAccessDisplayCalculationNode(TF_XML_Result* 
                                                                  const DBAccess&, Selector selector) const {
     HBAbstractKey context = KUnknown;
     Text text;
-    if (mMember.GetCalculationText(table.GetKey(), selector, context, text, Locale(LocaleType::kSystem)))
+    if (mMember.GetCalculationText(table.GetKey(), selector, context, text, mMember.GetFileUser().GetLocale()))
         return nullptr;
     RefCountedObjPtr<TF_XML_Results> results(&mResults);
     return XMLCalc(mMember.GetFileUser(), results).GetChunkNodes(text, context, parent);

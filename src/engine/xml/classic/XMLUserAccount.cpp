@@ -10,6 +10,7 @@
 #include "datacore/security/DBPrivilegesCatalog.h"
 #include "datacore/security/DBUserAccount.h"
 #include "datacore/security/DBUserAccountCatalog.h"
+#include "engine/foundation/xml/FixedDocumentLocale.h"
 #include "engine/xml/classic/TF_XML_Translation.h"
 #include "engine/xml/classic/XMLPrivileges.h"
 
@@ -165,7 +166,7 @@ TF_XML_Result* XMLAuthFile::GetNode(TF_XML_Result* parent, bool withId) const {
         mResults.AppendChild(inbound ? sAuthFileInboundElem : sAuthFileOutboundElem, {}, parent, nullptr, true);
     mResults.SetAttribute(sAuthFileFilenamesAttr, mMember.GetFilenames(), node);
     mResults.SetAttribute(sAuthFileUsernameAttr, mMember.GetAuthUser(), node);
-    mResults.SetAttribute(sAuthFileDateAttr, mMember.GetAuthDate().GetText(Locale(LocaleType::kSystem)), node);
+    mResults.SetAttribute(sAuthFileDateAttr, mMember.GetAuthDate().GetText(FixedDocumentLocale()), node);
     if (withId) SetIdAttribute(node);
     return node;
 }

@@ -31,14 +31,15 @@ namespace {
 constexpr std::u16string_view kCommentOpening = u"/* ";
 constexpr std::u16string_view kCommentClosing = u" */";
 
-/// Formulas in documents are read and written in the conventions of the user's locale.
-Locale TransferFormulaLocale() { return Locale(LocaleType::kSystem); }
+/// Formulas in documents are written in the conventions of the file that they come from, as the file gives their
+/// texts, and read in those of the file that they go into: its own, fixed when it was made, whatever the machine's.
+const Locale& TransferFormulaLocale(const DBFileUser& file) { return file.GetLocale(); }
 
 /// The text of the calculation as the document spells it: names, and with a strings manager their ids, from the file;
 /// empty when the calculation cannot be taken apart.
 bool RebuildText(IObjectTransfer* transfer, const Text& calculation, const HBAbstractKey& context,
                  const DBFileUser& file, Text& rebuilt) {
-    const DBCalcScan scanner(TransferFormulaLocale(), file.GetTableAliasCatalog());
+    const DBCalcScan scanner(TransferFormulaLocale(file), file.GetTableAliasCatalog());
     SwapOStream written;
     if (scanner.Tokenize(written, calculation.GetString(), context)) return false;
     try {
@@ -77,7 +78,7 @@ Error ObjectTransfer_Calculation::DeserializeFromXML(unistring& text, const DBTa
                                                      bool /*secondParse*/, const DBTableFieldNameRemap* remap,
                                                      IObjectTransfer* transfer) {
     ObjectTransfer_ConvertLineEndings(text);
-    DBCalcParse parser(TransferFormulaLocale(), occurrences);
+    DBCalcParse parser(TransferFormulaLocale(occurrences.GetFileUser()), occurrences);
     ObjectTransfer_StripCDATATag(text);
 
     if (remap) {

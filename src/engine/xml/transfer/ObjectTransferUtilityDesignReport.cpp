@@ -96,7 +96,7 @@ Text RebuildText(IObjectTransfer* transfer, const Text& calculation, const HBAbs
                  const DBFileUser& file) {
     Text rebuilt;
     try {
-        DBCalcScan scanner(Locale(LocaleType::kSystem), file.GetTableAliasCatalog());
+        DBCalcScan scanner(file.GetLocale(), file.GetTableAliasCatalog());
         StringSwapStream tokens;
         if (scanner.Tokenize(tokens, calculation.view(), context)) return {};
         DBAppendStringsFunctor append(rebuilt);
@@ -171,7 +171,7 @@ unistring ObjectTransfer_Calculation::SerializeChunkListIntoXML(const Text& calc
     Node* list = mXML.AppendChild(kXMLEngine_ChunkList_Tag, {}, parent);
     ObjectTransfer_Calc_Functor functor(mFile, mXML, list);
     CRCContext crc;
-    const DBCalcScan scanner(Locale(LocaleType::kSystem), mFile.GetTableAliasCatalog());
+    const DBCalcScan scanner(mFile.GetLocale(), mFile.GetTableAliasCatalog());
     StringSwapStream tokens;
     if (!scanner.Tokenize(tokens, calculation.view(), context)) {
         (void)scanner.UnTokenizeToFunctor(tokens, functor);

@@ -88,7 +88,7 @@ std::shared_ptr<DBRequestSet> ObjectTransferUtility::ExtractFindRequest(IObjectT
         return requests;
     }
     DBRequestCursor cursor(requests, KBegin);
-    const Locale criteriaLocale(LocaleType::kSystem);
+    const Locale& criteriaLocale = file.GetLocale();
     // Every element after the first request is a request, whatever its name; and likewise its criteria.
     for (Node* request = xml.GetNextChildByName(kXMLEngine_FindRequest_Tag, element); request;
          request = request->next) {

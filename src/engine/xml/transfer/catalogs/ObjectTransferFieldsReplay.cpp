@@ -221,7 +221,7 @@ void ObjectTransferFields::Replay_ProcessList() {
         if (const Error error = field.SetCalculation(target->selector, context, Text(entry.text))) {
             if (opened) field.Abort();
             // The formula stays as the read kept it, a comment, named with what it lacks still.
-            DBCalcParse parser(Locale(LocaleType::kSystem), occurrences);
+            DBCalcParse parser(occurrences.GetFileUser().GetLocale(), occurrences);
             const Error parsed = parser.DoParse(entry.text, context);
             const Error reason =
                 parsed == error ? ObjectTransferUtility::NameUnresolved(error, parser.GetUnresolvedName(entry.text))

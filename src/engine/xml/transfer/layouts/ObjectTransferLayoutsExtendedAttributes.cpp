@@ -4,6 +4,7 @@
 #include "basekit/locale/Locale.h"
 #include "basekit/text/CharacterStyle.h"
 #include "datacore/resource/DBResource.h"
+#include "engine/foundation/xml/FixedDocumentLocale.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/layout/attributes/TLayoutObjectAttrs.h"
 #include "engine/layout/objects/LayoutObject.h"
@@ -33,10 +34,7 @@ constexpr LocaleType kLocalesWithoutFixedCurrencyDigits[] = {LocaleType::kJapane
 
 bool ShowsFormats(LayoutObjectType type) { return type == kField || type == kText || type == kButton; }
 
-const International& SystemConventions() {
-    static const Locale system(LocaleType::kSystem);
-    return system.GetInternational();
-}
+const International& SystemConventions() { return FixedDocumentLocale().GetInternational(); }
 
 unistring Number(int64_t value) { return unistring::NumToString(value); }
 
@@ -218,7 +216,7 @@ void ObjectTransferLayouts::XMLDeserialize_Object_ExtendedAttributes(TF_XML_Resu
         if (const Node* options = Child(xml, numeric, kXMLEngine_Options_Tag)) {
             number.flags = static_cast<uint16_t>(NumberOf(xml, options));
         }
-        const LocaleType systemType = Locale(LocaleType::kSystem).GetType();
+        const LocaleType systemType = FixedDocumentLocale().GetType();
         for (const LocaleType type : kLocalesWithoutFixedCurrencyDigits) {
             if (systemType == type && (number.flags & TNumericStyle::kSystemCurrencySeparators)) {
                 number.flags &= static_cast<uint16_t>(~TNumericStyle::kFixedDigits);

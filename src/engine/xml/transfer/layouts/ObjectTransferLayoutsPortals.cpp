@@ -27,7 +27,8 @@ TF_XML_Result* ObjectTransferLayouts::XMLSerialize_Object_Portal(TF_XML_Results&
             WriteObjectList(xml, portalElement, portal->GetCanonicalList(), layout);
             HBAbstractKey context;
             Text filter;
-            Locale locale(LocaleType::kSystem);
+            // The filter gives its text in the layout's conventions, which are the file's.
+            Locale locale = file.GetLocale();
             if (!portal->GetFilterCalcText(context, filter, locale) && !filter.empty()) {
                 ObjectTransferUtility::EmbedCalculation(this, xml, portalElement, filter, context, file,
                                                         kXMLEngine_Calculation_Tag,
@@ -79,7 +80,7 @@ LayoutObject* ObjectTransferLayouts::XMLDeserialize_Object_Portal(TF_XML_Results
         HBAbstractKey context = KUnknown;
         if (ObjectTransferUtility::ExtractCalculation(this, xml, portalElement, filter, context,
                                                       file.GetTableAliasCatalog(), file, kXMLEngine_Calculation_Tag)) {
-            (void)portal->SetFilterCalcText(context, filter, Locale(LocaleType::kSystem), false);
+            (void)portal->SetFilterCalcText(context, filter, file.GetLocale(), false);
         }
         ReadObjectList(xml, portalElement, part, *portal, layout);
     }
