@@ -1,11 +1,14 @@
 """What a script brings in from other machines, against servers on 127.0.0.1 that fail as real ones do: the words of a
-mail server, the answers of a web server to Import Records and Insert from URL, the replies of a mail server to each mail."""
+mail server, the answers of a web server to Import Records and Insert from URL, the replies of a mail server to each mail, the answers
+of a language model's server."""
 
 import http.server
 import pathlib
 import re
 import signal
 import socket
+import subprocess
+import sys
 import threading
 import time
 import zlib
@@ -172,6 +175,26 @@ def test_an_import_commits_the_change_that_the_script_left_open_in_its_record_fi
     assert tessaform.rows("db.tfp12", "t") == [["Name"], ["changed"], ["served"]]
 
 
+
+def test_an_import_whose_commit_of_the_open_record_is_refused_fails_and_imports_nothing(tessaform):
+    tessaform.load("t", [["Name"], ["ann"]])
+    tessaform("save-xml", "db.tfp12", "db.xml")
+    schema = pathlib.Path("db.xml").read_text()
+    # Name must never be empty.
+    strict = schema.replace('<Validation type="OnlyDuringDataEntry" allowOverride="True" notEmpty="False"',
+                            '<Validation type="Always" allowOverride="False" notEmpty="True"', 1)
+    assert strict != schema
+    pathlib.Path("db.xml").write_text(strict)
+    tessaform("create", "strict.tfp12", "--from", "db.xml")
+    tessaform("import", "strict.tfp12", "t.csv", "--table", "t")
+    pathlib.Path("more.csv").write_text("Name\nserved\n")
+    tessaform("paste", "strict.tfp12", stdin=script("Empty", GO_TO_T, CAPTURE, set_name(""), from_csv("more.csv"),
+                                                    TOLD))
+    ran = tessaform("run", "strict.tfp12", "Empty")
+    assert ran.stdout.startswith("509: "), ran.stdout
+    assert tessaform.rows("strict.tfp12", "t") == [["Name"], ["ann"]]
+
+
 TEXT = "".join(f"{number:05d} " for number in range(10000))[:50000]
 
 
@@ -328,3 +351,57 @@ def test_a_multiple_send_that_fails_says_how_many_of_its_mails_went_out(tessafor
         "1506: The mail server answered the recipient <nobody@example.test> with 550 5.1.1 No such user; 2 mails of "
         "the found set went out before this one, and none after it\n")
     assert len(mail_server.messages) == 2
+
+
+PEERS = pathlib.Path(__file__).resolve().parents[1] / "support/datacore/peers"
+
+
+@pytest.fixture
+def model_server(tmp_path):
+    """The stand-in for the model providers that the kit's own tests use (LLMPeer.h), on 127.0.0.1; gives its port."""
+    folder = tmp_path / "model-server"
+    folder.mkdir()
+    peer = subprocess.Popen([sys.executable, PEERS / "llm_peer.py", folder, "sk-test"], stdin=subprocess.PIPE,
+                            stdout=subprocess.PIPE, encoding="utf-8")
+    yield int(peer.stdout.readline())
+    peer.stdin.close()
+    peer.wait(30)
+
+
+def ai_account(port):
+    return ('<Step enable="True" id="212" name="Set AI Account"><LLMType value="Other"/><SetLLMAccount><AccountName>'
+            '<Calculation>"AI"</Calculation></AccountName><Endpoint><Calculation>'
+            f'"http://127.0.0.1:{port}/v1/"</Calculation></Endpoint><AccessAPIKey><Calculation>"sk-test"</Calculation>'
+            '</AccessAPIKey></SetLLMAccount></Step>')
+
+
+def model_response(prompt):
+    return ('<Step enable="True" id="220" name="Get Model Response"><Stream state="True"/><LLMRequestWithTools>'
+            '<AccountName><Calculation>"AI"</Calculation></AccountName><Model><Calculation>"m"</Calculation></Model>'
+            f'<UserPrompt><Calculation>"{prompt}"</Calculation></UserPrompt></LLMRequestWithTools><Field>$r</Field>'
+            '</Step>')
+
+
+def embedding(text):
+    return ('<Step enable="True" id="215" name="Insert Embedding"><LLMEmbedding><AccountName><Calculation>"AI"'
+            '</Calculation></AccountName><Model><Calculation>"embed-1"</Calculation></Model><InputText><Calculation>'
+            f'"{text}"</Calculation></InputText></LLMEmbedding><Field>$r</Field></Step>')
+
+
+ANSWERED = ('<Step enable="True" id="103" name="Exit Script"><Calculation>Get(LastError) &amp; ": " &amp; $r &amp; '
+            '" / " &amp; Get(LastErrorDetail)</Calculation></Step>')
+
+
+@pytest.mark.parametrize("step, told", [
+    (model_response("one two"), "0: Echo: one two / "),
+    # A stream that ends cleanly before any event marks its end is an answer cut short; what came of it stays.
+    (model_response("[unfinished] one two"),
+     "882: Echo: [unfinished] one two / The answer ends before any event marks its end."),
+    (embedding("ab"), "0: [2.0,1.0,1.0,0.5] / "),
+    # An answer cut in mid-body is the provider's failure, as the steps report every failure of the kit.
+    (embedding("a [cut]"), "882:  / transfer closed with .+ bytes remaining to read"),
+], ids=["streamed", "streamed and unfinished", "embedding", "embedding cut"])
+def test_a_model_answer_cut_short_fails_its_step_as_the_providers_failure(tessaform, model_server, step, told):
+    tessaform("paste", "db.tfp12", stdin=script("Ask", CAPTURE, ai_account(model_server), step, ANSWERED))
+    printed = tessaform("run", "db.tfp12", "Ask").stdout
+    assert re.fullmatch(re.escape(told).replace(re.escape(".+"), ".+") + "\n", printed), printed
