@@ -66,6 +66,16 @@ TEST_F(DataFileStepsTest, WritesReadsAndMovesThroughAFile) {
     EXPECT_EQ(ReadFile(path), std::string("a\0b\0\n\0ab\n", 9));
 }
 
+TEST_F(DataFileStepsTest, AReadPastTheEndStoresWhatThereIsAndFailsForTheEndOfTheFile) {
+    WriteFile(folder / "short.txt", "abc");
+    ScriptWriter script = Script();
+    script.Add(kOpenDataFile).Paths({PathOf("short.txt")}).Variable(u"$id");
+    OnFile(script, kReadFromDataFile).Calc(u"10", 1).Flag(DataFile::kAmount).Choice(kUTF8).Variable(u"$read");
+    script.NoteError().Note(u"$read");
+    OnFile(script, kCloseDataFile);
+    EXPECT_EQ(Run(script), "20401 abc");
+}
+
 TEST_F(DataFileStepsTest, RenamesAndDeletesFiles) {
     WriteFile(folder / "old.txt", "x");
     WriteFile(folder / "taken.txt", "y");
