@@ -272,9 +272,8 @@ TEST_F(ScriptTransferTest, ARestrictedAccountWritesOnlyScriptsItMayChangeAndPast
                        TFScriptCatalog::SetPrivileges(privileges, runnable, DBAccessLevel::kReadOnly);
                    })));
     const std::string document = WriteScripts(restricted, {denied, runnable, editable});
-    EXPECT_NE(document.find("<ScriptCatalog><Script></Script><Script></Script><Script id=\"" + Id(editable) +
-                            "\" name=\"Editable\">"),
-              std::string::npos)
+    // The others are left out whole, never as empty elements.
+    EXPECT_NE(document.find("<ScriptCatalog><Script id=\"" + Id(editable) + "\" name=\"Editable\">"), std::string::npos)
         << document;
 
     // The set grants no new scripts, so a paste into its file makes none.
