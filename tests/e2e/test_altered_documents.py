@@ -90,12 +90,59 @@ def test_an_account_under_the_guests_id_is_an_account_of_its_own(tessaform, shop
 
 
 @ROADS
-def test_an_account_whose_set_is_nowhere_is_refused_by_the_sets_name(tessaform, shop, road):
-    before = digest(shop)
+def test_an_account_whose_set_is_nowhere_comes_in_without_a_set_and_is_named(tessaform, shop, road):
     file, command = road(tessaform, shop, *NOWHERE)
-    line = tessaform.fails(*command, code=109, naming='The account "Bob" names the privilege set "Nowhere" (id 12)')
-    assert "neither in the document nor in the file" in line
-    assert digest(shop) == before and (file == shop or not pathlib.Path(file).exists())
+    line = tessaform(*command, status=3).stderr.splitlines()[-1]
+    assert line.endswith('The account "Bob" came in without a privilege set, and signs in to nothing: it names the '
+                         'privilege set "Nowhere" (id 12), which is neither in the document nor in the file. '
+                         '(error 813)'), line
+    assert accounts_of(tessaform, file)["Bob"][:2] == ("0", "<unknown>")
+    tessaform.environment["TESSAFORM_PASSWORD"] = ""
+    tessaform.fails("eval", file, "1", "--account", "Bob", code=9, naming="privileges")
+
+
+@ROADS
+def test_an_account_that_names_a_built_in_set_by_its_id_in_other_words_gets_it_and_is_named(tessaform, shop, road):
+    file, command = road(tessaform, shop, "", account("Bob", "2", "[Nur Dateneingabe]"))
+    said = tessaform(*command).stderr
+    assert ('The account "Bob" names the privilege set "[Nur Dateneingabe]" by the id 2 of the built-in set '
+            '"[Data Entry Only]", which it gets') in said, said
+    assert accounts_of(tessaform, file)["Bob"][:2] == ("2", "[Data Entry Only]")
+
+
+@ROADS
+def test_an_account_that_names_a_built_in_sets_id_beside_a_set_of_that_id_in_the_document_gets_neither(
+        tessaform, shop, road):
+    file, command = road(tessaform, shop, '<PrivilegeSet id="2" name="Clerks"><access><Records View="ReadOnly"/>'
+                         '</access></PrivilegeSet>', account("Cy", "2", "[Nur Dateneingabe]"))
+    assert 'The account "Cy" came in without a privilege set' in tessaform(*command, status=3).stderr
+    assert accounts_of(tessaform, file)["Cy"][:2] == ("0", "<unknown>")
+
+
+def test_a_patch_of_a_renamed_set_with_a_new_account_of_it_applies(tessaform):
+    """The patch that `patch` writes adds the account before it replaces the set that the later version renamed: the
+    account gets the set under its new name."""
+    sets = ('<DEVodovizIravPatch version="2.3.0.0"><Structure><AddAction><PrivilegeSetsCatalog><ObjectList>'
+            '<PrivilegeSet id="10" name="Readers"><access><Layouts View="ReadOnly"/></access></PrivilegeSet>'
+            '</ObjectList></PrivilegeSetsCatalog><AccountsCatalog><ObjectList>' + account("Ann", "10", "Readers")
+            + "</ObjectList></AccountsCatalog></AddAction></Structure></DEVodovizIravPatch>")
+    tessaform("apply", "db.tfp12", "-", stdin=sets)
+    tessaform("save-xml", "db.tfp12", "old.xml")
+    renamed = ('<DEVodovizIravPatch version="2.3.0.0"><Structure><ReplaceAction><replace type="PrivilegeSet" '
+               'name="Readers"><PrivilegeSet id="10" name="Viewers"><access><Layouts View="ReadOnly"/></access>'
+               '</PrivilegeSet></replace></ReplaceAction><AddAction><AccountsCatalog><ObjectList>'
+               + account("Bob", "10", "Viewers", account_id="41") + "</ObjectList></AccountsCatalog></AddAction></Structure>"
+               "</DEVodovizIravPatch>")
+    pathlib.Path("old.tfp12").write_bytes(pathlib.Path("db.tfp12").read_bytes())
+    tessaform("apply", "db.tfp12", "-", stdin=renamed)
+    tessaform("save-xml", "db.tfp12", "new.xml")
+    tessaform("patch", "old.xml", "new.xml", "up.xml")
+    text = pathlib.Path("up.xml").read_text(encoding="utf-8")
+    assert text.index("<AccountName>Bob<") < text.index('<PrivilegeSet name="Viewers"'), text
+    said = tessaform("apply", "old.tfp12", "up.xml").stderr
+    assert 'Added the account "Bob"' in said and "error" not in said, said
+    accounts = accounts_of(tessaform, "old.tfp12")
+    assert accounts["Bob"][1] == accounts["Ann"][1] == "Viewers"
 
 
 # An extended privilege held by a set that is nowhere and by one that every file has.

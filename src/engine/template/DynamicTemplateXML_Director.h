@@ -17,6 +17,7 @@
 #include "datacore/store/HBAbstractKey.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/template/DynamicTemplateXML_DirectorInterface.h"
+#include "engine/xml/transfer/catalogs/ObjectTransferAccounts.h"
 
 namespace Zelto {
 
@@ -733,6 +734,8 @@ private:
     /// Sets again the custom function bodies that named what came later in the add action, through the readers that
     /// read them, and lets the readers go.
     void FinishFunctionBodies(DBFileUser& file);
+    /// Once every action of the document is in, gives the accounts that named a set that was not in yet theirs.
+    void ResolvePendingAccountSets(DBFileUser& file);
     /// Sets again the formulas, value lists and lookups of the fields of the add action that did not read when their
     /// table or list of fields was read, through the readers that read them, and lets the readers go.
     void FinishFieldFormulas(DBSchema& schema);
@@ -849,6 +852,8 @@ protected:
     /// The readers of the custom functions of the add action in hand, whose bodies that did not parse when read are
     /// set again once the action's other catalogs are in (FinishFunctionBodies).
     std::vector<std::unique_ptr<ObjectTransferBase>> mFunctionReaders;
+    /// The accounts of the document whose set was not in yet when they were read.
+    std::vector<ObjectTransferAccounts::PendingSet> mPendingAccountSets;
     /// The readers of the tables of the add action in hand, whose fields' formulas that did not read when read are
     /// set again once the action's other catalogs are in (FinishFieldFormulas).
     std::vector<std::unique_ptr<ObjectTransferBase>> mTableReaders;

@@ -14,6 +14,7 @@
 #include "datacore/resource/ErrorMessages.h"
 #include "datacore/schema/DBRelationCatalog.h"
 #include "datacore/schema/valuelists/DBValueListCatalog.h"
+#include "datacore/security/DBUserAccountCatalog.h"
 #include "datacore/store/Keys.h"
 #include "engine/addon/IXMLPackageCreator.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
@@ -23,6 +24,7 @@
 #include "engine/xml/transfer/ObjectTransferTypes.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
+#include "engine/xml/transfer/catalogs/ObjectTransferAccounts.h"
 #include "strings/logs.h"
 
 namespace Zelto {
@@ -56,6 +58,17 @@ void DynamicTemplateXML_Director::SetUpTransfer(ObjectTransferBase& transfer, bo
     transfer.CreatingTFITemplates(mCreatingTFITemplates);
     transfer.SetOwnerID(mOwnerContext);
     if (withProcessingInfo) transfer.SetProcessingInfo(&mProcessingInfo);
+    if (auto* accounts = dynamic_cast<ObjectTransferAccounts*>(&transfer))
+        accounts->SetPendingSets(&mPendingAccountSets);
+}
+
+void DynamicTemplateXML_Director::ResolvePendingAccountSets(DBFileUser& file) {
+    const std::vector<ObjectTransferAccounts::PendingSet> pending = std::exchange(mPendingAccountSets, {});
+    if (pending.empty()) return;
+    DBUserAccountCatalog& catalog = file.GetUserAccountCatalog();
+    if (catalog.Open(false)) return;
+    ObjectTransferAccounts::ResolvePendingSets(catalog, pending, &mProcessingInfo, mDeserializeLogger);
+    (void)catalog.Commit(false);
 }
 
 std::unique_ptr<ObjectTransferBase> DynamicTemplateXML_Director::MakeWritingTransfer(uint16_t type, DBCatalog* catalog,

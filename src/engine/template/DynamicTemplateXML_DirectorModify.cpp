@@ -401,6 +401,7 @@ Error DynamicTemplateXML_Director::ModifyFileWithXML_INTERNAL(DBFileUser& file, 
     mToldLostWrite = false;
     mTalliedCommentedOut = 0;
     mFunctionReaders.clear();
+    mPendingAccountSets.clear();
     mTableReaders.clear();
     mFieldReaders.clear();
     mRecordsFailure = Error();
@@ -466,6 +467,7 @@ Error DynamicTemplateXML_Director::ModifyFileWithXML_INTERNAL(DBFileUser& file, 
         if (!ContinueTask()) break;
     }
 
+    ResolvePendingAccountSets(file);
     const bool stopped = TaskStopped();
     const Error committed = schema.Commit();
     PostProcess(schema);

@@ -48,6 +48,7 @@
 #include "engine/xml/transfer/ObjectTransferTypes.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
+#include "engine/xml/transfer/catalogs/ObjectTransferAccounts.h"
 #include "engine/xml/transfer/catalogs/ObjectTransferMemberBase.h"
 #include "engine/xml/transfer/catalogs/ObjectTransferScripts.h"
 #include "engine/xml/transfer/steps/ScriptStepXML.h"
@@ -271,6 +272,9 @@ bool DynamicTemplateXML_Director::ReplaceReferencedItem_INTERNAL(DBFileUser& fil
         transfer->SetCatalogs(&engineFile->GetMenuSetCatalog(), &engineFile->GetMenuCatalog());
     }
     transfer->SetOwnerID(mOwnerContext);
+    if (auto* accounts = dynamic_cast<ObjectTransferAccounts*>(transfer.get())) {
+        accounts->SetPendingSets(&mPendingAccountSets);
+    }
     if (!apply) return ProcessReplaceItem_INTERNAL(*kind, file, schema, document, element, *transfer, false);
 
     // The member's formulas that no file could keep as written go in as comments, each named with the run's own once.

@@ -441,18 +441,14 @@ public:
         // A member that no file could keep whole goes in nowhere, and the paste goes on without it.
         if (message == StringId::kTransferScriptTooLong)
             return mLeftOut.push_back(FormatLocalized(message, parameters));
-        // A privilege goes in without a set that is nowhere, which is named as what was left out.
-        if (message == StringId::kTransferExtendedPrivilegeSetMissing)
+        // A privilege or an account goes in without a set that is nowhere, which is named as what was left out.
+        if (message == StringId::kTransferExtendedPrivilegeSetMissing ||
+            message == StringId::kTransferAccountSetMissing)
             return mLeftOut.push_back(FormatLocalized(message, parameters));
         // So is one that no file could keep as written. The entry of a copy document says where it stands; that of
         // the older grammar quotes the formula, which the line replaces with the item that holds it.
         if (message == StringId::kTransferFormulaCommentedOut) {
             return NoteCommentedOut(FormatLocalized(message, parameters));
-        }
-        // A member that would stand on what is nowhere, such as an account on a privilege set, is refused: it names
-        // what is missing, but is not kept without it.
-        if (message == StringId::kTransferAccountSetMissing) {
-            return Refuse(code, FormatLocalized(message, parameters));
         }
         const Error error(static_cast<Error::Code>(code));
         if (DBCalcParse::ExceedsLimits(error)) {

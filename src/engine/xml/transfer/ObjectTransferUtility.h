@@ -575,6 +575,14 @@ HBAbstractKey BuiltInPrivilegeSet(int64_t id, const unistring& name);
 /// Whether a "PrivilegeSetReference" names a set, so that finding none is a fault of the document: false for a
 /// reference to no set (id 0) and for the writer's name of a set that its own file lacked.
 bool NamesMissingPrivilegeSet(const TF_XML_Results& xml, const TF_XML_Result* reference);
+/// The key of the built-in set of the id, whatever name a reference gives it, with that set's own name; KNull for
+/// another id.
+HBAbstractKey BuiltInPrivilegeSetOfId(int64_t id, unistring* name = nullptr);
+/// Whether the document that holds `element` brings a privilege set of its own under the id or the name.
+bool DocumentHasPrivilegeSet(const TF_XML_Results& xml, const TF_XML_Result* element, int64_t id,
+                             const unistring& name);
+/// The set that a reference of the id and the name stands for, as ExtractPrivilegeSetReference finds it.
+HBAbstractKey FindPrivilegeSet(const DBFileUser& file, int64_t id, const unistring& name);
 
 // Digests, tokens, account names and passwords. A password travels as its salt and hash only, never in the clear.
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "basekit/locale/Locale.h"
 #include "basekit/text/DotStringsManager.h"
@@ -131,7 +132,10 @@ HBAbstractKey ObjectTransferUtility::ExtractPrivilegeSetReference(IObjectTransfe
     if (!reference) return KNull;
     const int64_t id = xml.GetAttribute(kXMLEngine_id_Attribute, reference).StringToNum();
     if (id == kNoPrivilegeSetID) return KUnknown;
-    const unistring name = xml.GetAttribute(kXMLEngine_name_Attribute, reference);
+    return FindPrivilegeSet(file, id, xml.GetAttribute(kXMLEngine_name_Attribute, reference));
+}
+
+HBAbstractKey ObjectTransferUtility::FindPrivilegeSet(const DBFileUser& file, int64_t id, const unistring& name) {
     if (const HBAbstractKey builtIn = BuiltInPrivilegeSet(id, name); builtIn != KNull) return builtIn;
     // Ids of other sets differ from file to file: they are found by name, through the catalog's list of names. So is
     // a set that gives a built-in set's id under a name of its own, which never stands for the built-in set.
@@ -145,6 +149,37 @@ HBAbstractKey ObjectTransferUtility::BuiltInPrivilegeSet(int64_t id, const unist
         if (set.id == id) return name.empty() || name.CaseInsensitiveEqual(Localized(set.name)) ? set.key : KNull;
     }
     return KNull;
+}
+
+HBAbstractKey ObjectTransferUtility::BuiltInPrivilegeSetOfId(int64_t id, unistring* name) {
+    for (const BuiltInSet& set : BuiltInSets()) {
+        if (set.id != id) continue;
+        if (name) *name = Localized(set.name);
+        return set.key;
+    }
+    return KNull;
+}
+
+bool ObjectTransferUtility::DocumentHasPrivilegeSet(const TF_XML_Results& xml, const Node* element, int64_t id,
+                                                    const unistring& name) {
+    const Node* top = element;
+    while (top && top->parent) top = top->parent;
+    // Walked with a list of its own, as a document may nest as deep as it likes.
+    std::vector<const Node*> walk;
+    for (const Node* node = top; node; node = node->next) walk.push_back(node);
+    while (!walk.empty()) {
+        const Node* node = walk.back();
+        walk.pop_back();
+        if (node->name == kXMLEngine_PrivilegeSet_Tag) {
+            const int64_t given = xml.GetAttribute(kXMLEngine_id_Attribute, node).StringToNum();
+            const unistring named = xml.GetAttribute(kXMLEngine_name_Attribute, node);
+            // A save holds the built-in sets too, under their own ids and names.
+            const bool own = BuiltInPrivilegeSet(given, named) == KNull;
+            if (own && (given == id || named.CaseInsensitiveEqual(name))) return true;
+        }
+        for (const Node* child = xml.GetFirstChild(node); child; child = child->next) walk.push_back(child);
+    }
+    return false;
 }
 
 bool ObjectTransferUtility::NamesMissingPrivilegeSet(const TF_XML_Results& xml, const Node* reference) {

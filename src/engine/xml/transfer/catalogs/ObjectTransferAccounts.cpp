@@ -1,5 +1,7 @@
 #include "engine/xml/transfer/catalogs/ObjectTransferAccounts.h"
 
+#include <optional>
+
 #include "basekit/core/ErrorString.h"
 #include "basekit/text/DotStringsManager.h"
 #include "basekit/text/Unicode.h"
@@ -9,6 +11,7 @@
 #include "datacore/security/DBUserAccount.h"
 #include "datacore/security/DBUserAccountCatalog.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
+#include "engine/template/DynTempXML_ProcessingInfo.h"
 #include "engine/xml/classic/XMLUserAccount.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
 #include "engine/xml/transfer/ObjectTransferXMLVersion.h"
@@ -139,15 +142,29 @@ bool ObjectTransferAccounts::ReadAccount(TF_XML_Results& xml, TF_XML_Result* ele
     }
 
     TF_XML_Result* reference = xml.GetNextChildByName(kXMLEngine_PrivilegeSetReference_Tag, element);
-    const HBAbstractKey privilegeSet = OTU::ExtractPrivilegeSetReference(this, xml, element, file, reference);
-    // An account whose set is nowhere would sign in to nothing: the document lacks what it names.
+    HBAbstractKey privilegeSet = OTU::ExtractPrivilegeSetReference(this, xml, element, file, reference);
+    std::optional<PendingSet> pending;
     if (privilegeSet == KUnknown && OTU::NamesMissingPrivilegeSet(xml, reference)) {
-        unistring name;
-        OTU::ExtractAccountName(this, xml, xml.GetNextChildByName(kXMLEngine_Authentication_Tag, element), name);
-        RefuseMissingReference(account, StringId::kTransferAccountSetMissing, Error::kPrivilegeSetMissing,
-                               {name, xml.GetAttribute(kXMLEngine_name_Attribute, reference),
-                                xml.GetAttribute(kXMLEngine_id_Attribute, reference)});
-        return false;
+        pending = PendingSet{KUnknown,
+                             {},
+                             xml.GetAttribute(kXMLEngine_name_Attribute, reference),
+                             xml.GetAttribute(kXMLEngine_id_Attribute, reference)};
+        OTU::ExtractAccountName(this, xml, xml.GetNextChildByName(kXMLEngine_Authentication_Tag, element),
+                                pending->accountName);
+        // A document of another language names a built-in set in its own words, by the set's id, where it brings
+        // no set of its own under that id or name.
+        unistring builtInName;
+        const int64_t id = pending->setID.StringToNum();
+        const HBAbstractKey builtIn = OTU::BuiltInPrivilegeSetOfId(id, &builtInName);
+        if (builtIn != KNull && !OTU::DocumentHasPrivilegeSet(xml, reference, id, pending->setName)) {
+            privilegeSet = builtIn;
+            xml.NoteTakenAs(reference,
+                            FormatLocalized(StringId::kTransferAccountBuiltInSetById,
+                                            {pending->accountName, pending->setName, pending->setID, builtInName}));
+            pending.reset();
+        }
+        // Else the set may come later in the document, or under the name that a later replace gives it: the
+        // account comes in without one until then.
     }
     if (IsReplacing() && account.GetPrivilegesKey() == DBPrivileges::kFullAccess &&
         privilegeSet != DBPrivileges::kFullAccess && catalog.ValidateExclude(account.GetKey())) {
@@ -191,7 +208,39 @@ bool ObjectTransferAccounts::ReadAccount(TF_XML_Results& xml, TF_XML_Result* ele
         return true;
     }
     ListMemberKey(account.GetKey());
+    if (pending) {
+        pending->account = account.GetKey();
+        if (mPendingSets) {
+            mPendingSets->push_back(std::move(*pending));
+        } else {
+            ResolvePendingSets(catalog, {*pending}, GetProcessingInfo(), GetXMLDeserializeLogger());
+        }
+    }
     return true;
+}
+
+void ObjectTransferAccounts::ResolvePendingSets(DBUserAccountCatalog& catalog, const std::vector<PendingSet>& pending,
+                                                DynTempXML_ProcessingInfo* info,
+                                                const std::shared_ptr<DBLogger>& logger) {
+    const DBFileUser& file = catalog.GetFileUser();
+    for (const PendingSet& each : pending) {
+        const HBAbstractKey set = OTU::FindPrivilegeSet(file, each.setID.StringToNum(), each.setName);
+        if (set != KUnknown && set != KNull) {
+            DBUserAccount account(catalog, each.account);
+            if (account.Open()) continue;
+            account.SetPrivilegesKey(set);
+            account.UpdateCRC();
+            (void)account.Commit(false, nullptr);
+            continue;
+        }
+        const std::vector<unistring> parameters = {each.accountName, each.setName, each.setID};
+        if (info) info->leftOut.push_back(FormatLocalized(StringId::kTransferAccountSetMissing, parameters));
+        if (logger) {
+            logger->LogMessageEntry(StringId::kTransferAccountSetMissing, Error(Error::kTakenInPart).GetNumber(),
+                                    parameters);
+            logger->GetOStream().flush();
+        }
+    }
 }
 
 bool ObjectTransferAccounts::NamesOtherThanGuest(TF_XML_Results& xml, TF_XML_Result* element) {

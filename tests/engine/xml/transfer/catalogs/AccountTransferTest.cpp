@@ -163,16 +163,21 @@ TEST_F(AccountTransferTest, AnAccountUnderTheGuestsIdIsAnAccountOfItsOwn) {
 }
 
 TEST_F(AccountTransferTest, AnAccountGetsNoSetThatItsDocumentDidNotName) {
-    // A set of its own name under a built-in set's id is found by its name; one that is nowhere refuses the account.
+    // A set of its own name under a built-in set's id is found by its name; a built-in set's id under a name that is
+    // nowhere is that built-in set; any other set that is nowhere leaves the account without one, named.
     const HBAbstractKey sellers = AddPrivilegeSet(destination.File(), u"Sellers", [](DBPrivileges&) {});
     Paste(
         "<R><C><Account id=\"40\" kind=\"0\" type=\"Tessaform\" enable=\"True\"><Authentication><AccountName>Bob"
         "</AccountName></Authentication><PrivilegeSetReference id=\"1\" name=\"sellers\"/></Account>"
         "<Account id=\"41\" kind=\"0\" type=\"Tessaform\" enable=\"True\"><Authentication><AccountName>Eve"
-        "</AccountName></Authentication><PrivilegeSetReference id=\"2\" name=\"Nowhere\"/></Account></C></R>");
-    ASSERT_EQ(pasted.size(), 1u);
+        "</AccountName></Authentication><PrivilegeSetReference id=\"12\" name=\"Nowhere\"/></Account>"
+        "<Account id=\"42\" kind=\"0\" type=\"Tessaform\" enable=\"True\"><Authentication><AccountName>Cy"
+        "</AccountName></Authentication><PrivilegeSetReference id=\"2\" name=\"[Nur Dateneingabe]\"/></Account>"
+        "</C></R>");
+    ASSERT_EQ(pasted.size(), 3u);
     EXPECT_EQ(DBUserAccount(Pasted(), pasted[0]).GetPrivilegesKey(), sellers);
-    EXPECT_FALSE(DBUserAccount::Named(destination.File(), u"Eve").Exists());
+    EXPECT_EQ(DBUserAccount(Pasted(), pasted[1]).GetPrivilegesKey(), KUnknown);
+    EXPECT_EQ(DBUserAccount(Pasted(), pasted[2]).GetPrivilegesKey(), DBPrivileges::kDataEntryOnly);
     ASSERT_FALSE(logger->entries.empty());
     EXPECT_EQ(logger->entries.back().message, StringId::kTransferAccountSetMissing);
 }
