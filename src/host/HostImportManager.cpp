@@ -46,7 +46,7 @@ unistring MakeName(const unistring& wanted, const std::function<bool(const unist
     }
 }
 
-enum class Content { kASCII, kUTF8, kOther, kStopped };
+enum class Content { kASCII, kUTF8, kOther, kStopped, kUnreadable };
 
 /// What the bytes of a file are, from `offset` on; for kOther, `invalidAt` takes the offset of the first byte that is
 /// no UTF-8.
@@ -79,12 +79,20 @@ Content ScanContent(File& file, int64_t offset, int64_t* invalidAt = nullptr) {
     return content;
 }
 
-/// Opens the source as its reader does, even while another process holds it exclusively; false where it cannot.
-bool OpenSource(File& file) { return !file.Open(File::Permission::kRead) || !file.Open(File::Permission::kSharedRead); }
+/// Opens the source as its reader does, even while another process holds it exclusively; the error where it cannot.
+Error OpenSource(File& file) {
+    if (!file.Open(File::Permission::kRead)) return {};
+    return file.Open(File::Permission::kSharedRead);
+}
 
-Content ScanText(const UniversalPath& path, int64_t& invalidAt) {
+/// kUnreadable, with the error in `unreadable`, where the file cannot be opened, as for want of descriptors.
+Content ScanText(const UniversalPath& path, int64_t& invalidAt, Error* unreadable = nullptr) {
     File file(path);
-    return OpenSource(file) ? ScanContent(file, 0, &invalidAt) : Content::kOther;
+    if (Error error = OpenSource(file)) {
+        if (unreadable) *unreadable = error;
+        return Content::kUnreadable;
+    }
+    return ScanContent(file, 0, &invalidAt);
 }
 
 /// The row, as a reader counts them, and the column of the text file in which the byte at `offset` stands. Quotes
@@ -100,7 +108,7 @@ TextPlace FindTextPlace(const UniversalPath& path, int64_t offset, char separato
     constexpr size_t kBlockSize = 1 << 20;
     TextPlace place;
     File file(path);
-    if (!OpenSource(file)) return place;
+    if (OpenSource(file)) return place;
     std::string block(kBlockSize, 0);
     bool inQuotes = false, atValueStart = true, afterReturn = false;
     for (int64_t position = 0; position < offset;) {
@@ -141,7 +149,7 @@ enum class UTF16Reading { kAsNamed, kOtherOrder, kUTF8 };
 UTF16Reading ScanUTF16(const UniversalPath& path, bool bigEndian) {
     constexpr size_t kSampleSize = 64 << 10;
     File file(path);
-    if (!OpenSource(file)) return UTF16Reading::kAsNamed;
+    if (OpenSource(file)) return UTF16Reading::kAsNamed;
     int64_t markSize = 0;
     if (TFTranslationManager::CheckForUnicodeHeader(&file, markSize) != UnicodeEncodingBOMType::kNone) {
         return UTF16Reading::kAsNamed;
@@ -170,7 +178,7 @@ Content ScanDBaseRecords(const UniversalPath& path) {
     File file(path);
     uint8_t bytes[2];
     size_t length = sizeof bytes;
-    if (!OpenSource(file) || file.Read(bytes, length, kHeaderLengthOffset)) return Content::kOther;
+    if (OpenSource(file) || file.Read(bytes, length, kHeaderLengthOffset)) return Content::kOther;
     return ScanContent(file, bytes[0] | bytes[1] << 8);
 }
 
@@ -265,8 +273,10 @@ Error HostImportManager::SetupImport(UniversalPath& path, bool noDialog, bool re
     if (isText && reader.GetCharacterSet() == TCharacterSet::kUTF8) {
         // The reader has seen only the start, and would fail with half of the records imported.
         int64_t invalidAt = -1;
-        const Content content = ScanText(path, invalidAt);
+        Error unreadable;
+        const Content content = ScanText(path, invalidAt, &unreadable);
         if (content == Content::kStopped) return Error::kUserCanceled;
+        if (content == Content::kUnreadable) return unreadable;
         if (content == Content::kOther && invalidAt >= 0) return NameInvalidBytes(path, invalidAt);
         if (content == Content::kOther) return Error::kInvalidEncoding;
     } else if (isText && (wanted == TCharacterSet::kUnicode || wanted == TCharacterSet::kUnicodeBE)) {

@@ -1,3 +1,4 @@
+import hashlib
 import json
 import os
 import pathlib
@@ -1003,6 +1004,42 @@ def test_an_interrupt_once_the_summary_is_told_changes_nothing(tessaform, number
         assert process.returncode == 0 and errors == made, (calls, process.returncode, errors)
         calls += 1
     assert calls > 2 and tessaform("eval", "new.tfp12", "Get(FoundCount)").stdout == "0\n"
+
+
+def folder_digests():
+    """Every name in the folder, with the bytes of each file, but for the logs that tell of the work, which a failure
+    adds to."""
+    return {entry.name: entry.is_file() and hashlib.sha256(entry.read_bytes()).hexdigest()
+            for entry in pathlib.Path().iterdir() if entry.name not in ("Transfer.log", "Recovery.log")}
+
+
+@pytest.mark.skipif(SANITIZED, reason="a sanitizer's runtime opens files of its own, which the limit takes away")
+@pytest.mark.parametrize("words", [
+    ["paste", "db.tfp12", "script.xml"],
+    ["import", "db.tfp12", "people.csv", "--table", "more"],
+    ["import", "db.tfp12", "people.xlsx", "--table", "more"],
+    ["export", "db.tfp12", "out.xlsx", "--layout", "people"],
+    ["save-xml", "db.tfp12", "out.xml", "--records"],
+    ["create", "made.tfp12", "--from", "saved.xml"],
+    ["recover", "db.tfp12", "made.tfp12"],
+], ids=lambda words: "-".join(words[:1] + [pathlib.Path(word).suffix[1:] for word in words[2:3]]))
+def test_a_command_that_runs_out_of_descriptors_says_so_and_leaves_every_file_as_it_was(tessaform, words):
+    tessaform.load("people", [["Name"], ["Ada"], ["Linus"]])
+    tessaform("export", "db.tfp12", "people.xlsx", "--layout", "people")
+    tessaform("save-xml", "db.tfp12", "saved.xml", "--records")
+    pathlib.Path("script.xml").write_text(classic_script("Booked", BOOK, EXIT))
+    before = folder_digests()
+    # From a limit at which the program barely starts up to one at which the command succeeds.
+    for count in range(4, 64):
+        process = tessaform.start(*words, stdin=subprocess.DEVNULL,
+                                  preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (count, count)))
+        errors = process.communicate(timeout=120)[1]
+        if process.returncode == 0:
+            break
+        line = errors.rstrip().splitlines()[-1]
+        assert "Too many files are open" in line and line.endswith("(error 23)"), (count, errors)
+        assert folder_digests() == before, count
+    assert process.returncode == 0 and count > 4
 
 
 def test_a_thread_that_cannot_be_started_is_named_with_its_code(tessaform):

@@ -32,6 +32,7 @@ struct ErrorCodes {
         kCanceledByTrigger = 20,
         kNotSupported = 21,
         kCannotStartThread = 22,
+        kTooManyOpenFiles = 23,
 
         // Something that is referred to is missing
         kFileMissing = 100,

@@ -736,6 +736,8 @@ Error File::ErrorFromErrno(int number) {
         case EBADF: return Error::kFileNotOpen;
         case ENAMETOOLONG: return Error::kInvalidName;
         case ENOMEM: return Error::kOutOfMemory;
+        case EMFILE:
+        case ENFILE: return Error::kTooManyOpenFiles;
         default: return Error::kIOFailed;
     }
 }

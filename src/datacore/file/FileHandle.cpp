@@ -21,19 +21,7 @@
 namespace Zelto {
 namespace {
 
-Error::Code TranslateErrno() {
-    switch (errno) {
-        case ENOENT:
-        case ENOTDIR: return Error::kFileNotFound;
-        case EEXIST: return Error::kFileExists;
-        case EACCES:
-        case EPERM:
-        case EROFS: return Error::kPermissionDenied;
-        case ENOSPC:
-        case EDQUOT: return Error::kDiskFull;
-        default: return Error::kIOFailed;
-    }
-}
+Error::Code TranslateErrno() { return File::ErrorFromErrno(errno).GetCode(); }
 
 /// The mount that the entry at the path, not followed, is seen through; 0 where that is not known. Where it is the root
 /// of a mount, as a file mounted over another name is, `mountRoot` says so.
@@ -150,6 +138,8 @@ Error FileHandle::Open(const UniversalPath& path) {
     const Error::Code cause = TranslateErrno();
     // A missing file needs no cause beside it.
     if (cause == Error::kFileNotFound) return DBFileError(Error::kFileMissing, path);
+    // A limit of the process is told as itself.
+    if (DBFileError::IsLimit(cause)) return DBFileError(cause, path);
     return DBFileError(Error::kCannotOpenFile, cause, path);
 }
 

@@ -67,9 +67,14 @@ Error DBFileError::CannotCreate(const Error& cause, const UniversalPath& path) {
     if (cause == Error::kFileNotFound) {
         return MissingFolder(UniversalPath::FromPosixPath(std::filesystem::path(path.GetPosixPath()).parent_path()));
     }
-    // A disk that could not take the file is told as such.
-    const bool told = cause == Error::kDiskFull || cause == Error::kFileTooLarge || cause == Error::kWriteFailed;
+    // A disk that could not take the file is told as such, and so is a limit of the process.
+    const bool told =
+        cause == Error::kDiskFull || cause == Error::kFileTooLarge || cause == Error::kWriteFailed || IsLimit(cause);
     return DBFileError(told ? cause.GetCode() : Error::kCannotCreateFile, cause, path);
+}
+
+bool DBFileError::IsLimit(const Error& error) {
+    return error == Error::kTooManyOpenFiles || error == Error::kOutOfMemory || error == Error::kCannotStartThread;
 }
 
 Error DBFileError::MissingFolder(const UniversalPath& folder) {

@@ -15,9 +15,12 @@ public:
         : ExtendedError(code), mPath(path), mMessage(message), mFileError(cause.GetCode()) {}
 
     /// kCannotCreateFile about the file, for the cause; the cause itself where the disk could not take the file
-    /// (kDiskFull, kFileTooLarge, kWriteFailed). Where nothing is
+    /// (kDiskFull, kFileTooLarge, kWriteFailed), and a limit (IsLimit). Where nothing is
     /// found (kFileNotFound), it is the file's folder that is missing, and the error says so.
     static Error CannotCreate(const Error& cause, const UniversalPath& path);
+    /// Whether the error is a limit of the process that the work reached (too many open files, not enough memory, no
+    /// further thread), which is told as itself rather than as what it kept from being done.
+    static bool IsLimit(const Error& error);
     /// kCannotCreateFile, for want of the folder in which a file was to be made.
     static Error MissingFolder(const UniversalPath& folder);
 

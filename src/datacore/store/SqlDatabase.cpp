@@ -3,6 +3,7 @@
 #include "basekit/io/File.h"
 #include "basekit/thread/Task.h"
 #include "basekit/thread/TaskHandler.h"
+#include "datacore/store/DBFileError.h"
 #include "datacore/store/FileFormat.h"
 #include "datacore/store/LogMark.h"
 #include "datacore/store/SqlBlob.h"
@@ -465,7 +466,11 @@ Error SqlDatabase::Translate(int result) {
         case SQLITE_LOCKED: return Error::kFileInUse;
         case SQLITE_READONLY:
         case SQLITE_PERM: return Error::kFileReadOnly;
-        case SQLITE_CANTOPEN: return Error::kCannotOpenFile;
+        case SQLITE_CANTOPEN: {
+            // A limit of the process, such as its descriptors, is told as itself.
+            const Error cause = File::ErrorFromErrno(mHandle ? sqlite3_system_errno(mHandle) : 0);
+            return DBFileError::IsLimit(cause) ? cause.GetCode() : Error::kCannotOpenFile;
+        }
         case SQLITE_TOOBIG: return Error::kValueTooLarge;
         // Only a stop of the thread's task interrupts a statement.
         case SQLITE_INTERRUPT: return Error::kUserCanceled;

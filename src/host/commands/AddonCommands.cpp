@@ -11,6 +11,7 @@
 #include "datacore/file/FileHandle.h"
 #include "datacore/security/Privilege.h"
 #include "datacore/store/DBError.h"
+#include "datacore/store/DBFileError.h"
 #include "engine/addon/AddonManager.h"
 #include "engine/addon/AddonTemplateMetadata.h"
 #include "engine/addon/IXMLPackageCreator.h"
@@ -480,7 +481,8 @@ Error PackCopy(HostSession& session, const AddonCommand& command, const Universa
         const Error locked = lock.OpenLocked(path, FileHandle::Access::kReading, command.readerWait);
         if (locked) return HostError::About(kHostFileSubject, name, locked);
         if (Error error = staged.CopySource(path, copying, copy)) {
-            const bool told = File::IsDiskFailure(error) || error == Error::kUserCanceled;
+            const bool told =
+                File::IsDiskFailure(error) || error == Error::kUserCanceled || DBFileError::IsLimit(error);
             return HostError::About(kHostFileSubject, folder, told ? error : Error::kCannotCreateFile);
         }
     }

@@ -165,7 +165,12 @@ StagingFolder::~StagingFolder() {
     }
     if (mLock < 0 || !(mLeftToRemover || TakesLongToRemove(mFolder))) {
         RemoveWith(mFolder, mEmptied);
-        if (mLock >= 0) close(mLock);
+        if (mLock < 0) return;
+        close(mLock);
+        // A walk of the folder that found no descriptor free, where the process has used all that it may, has its
+        // lock's now.
+        std::error_code failure;
+        if (fs::exists(fs::symlink_status(mFolder, failure))) RemoveWith(mFolder, mEmptied);
         return;
     }
     // The lock stays held until the folder is gone, so that no other staging beside it takes it for a killed one's.
@@ -207,6 +212,13 @@ Error StagingFolder::Make(const fs::path& parent) {
             return CannotCreate(cause, parent);
         }
         const int lock = LockFolder(folder, true);
+        // A folder that this process has no descriptor left to hold could not be walked to be removed either, later;
+        // empty as it is, it goes now.
+        if (lock < 0 && (errno == EMFILE || errno == ENFILE)) {
+            const int cause = errno;
+            rmdir(folder.c_str());
+            return CannotCreate(cause, parent);
+        }
         if (IsStillNamed(folder, lock)) {
             mFolder = folder;
             mLock = lock;

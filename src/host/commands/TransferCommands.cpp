@@ -31,6 +31,7 @@
 #include "datacore/security/DBPrivilegesCatalog.h"
 #include "datacore/security/DBUserAccountCatalog.h"
 #include "datacore/security/Privilege.h"
+#include "datacore/store/DBFileError.h"
 #include "engine/foundation/xml/TF_XML.h"
 #include "engine/foundation/xml/TF_XML_Losses.h"
 #include "engine/foundation/xml/XMLReading.h"
@@ -966,7 +967,7 @@ Error ChangeThroughCopy(HostSession& session, const UniversalPath& given, const 
     Task copying(0, Task::kCancellable, 0, size);
     copying.Begin();
     if (Error error = File::Copy(path, staged.GetPath(), &copying)) {
-        const bool told = File::IsDiskFailure(error) || error == Error::kUserCanceled;
+        const bool told = File::IsDiskFailure(error) || error == Error::kUserCanceled || DBFileError::IsLimit(error);
         return HostError::About(kHostFileSubject, name, told ? error : Error::kCannotCreateFile);
     }
     copying.End();

@@ -41,8 +41,9 @@ uint32_t BarredLike(const TFFileUser& source) {
 
 DBError AboutTarget(const Error& error, const UniversalPath& path) {
     if (!error || DBFileError::Retrieve(error)) return error;
-    // A disk that failed the target's writes is told as such.
-    return DBFileError(File::IsDiskFailure(error) ? error.GetCode() : Error::kCannotCreateFile, error, path);
+    // A disk that failed the target's writes is told as such, and so is a limit of the process.
+    const bool told = File::IsDiskFailure(error) || DBFileError::IsLimit(error);
+    return DBFileError(told ? error.GetCode() : Error::kCannotCreateFile, error, path);
 }
 
 }  // namespace

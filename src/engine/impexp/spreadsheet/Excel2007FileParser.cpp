@@ -9,8 +9,10 @@
 #include <new>
 
 #include "basekit/core/ErrorString.h"
+#include "basekit/io/File.h"
 #include "basekit/text/Unicode.h"
 #include "datacore/calc/DBData.h"
+#include "datacore/store/DBFileError.h"
 #include "engine/impexp/spec/TFTranslationProfile.h"
 #include "engine/impexp/spreadsheet/package/PackageFileSystem.h"
 #include "engine/impexp/spreadsheet/xlsxread/ExcelParser.h"
@@ -75,8 +77,9 @@ Error Excel2007FileParser::OpenExcelFile(const UniversalPath& path, OOXMLParseAc
         return {};
     } catch (const fs::FileSystemException& error) {
         mPackage.reset();
-        if (error.code() == ENOMEM) return Error::kOutOfMemory;
-        if (error.code() == EACCES) return Error::kPermissionDenied;
+        // A limit of the process, or a file that may not be read, is told as itself.
+        const Error cause = File::ErrorFromErrno(error.code());
+        if (DBFileError::IsLimit(cause) || cause == Error::kPermissionDenied) return cause;
         return Error::kWorkbookUnreadable;
     } catch (const fs::CutShortException&) {
         mPackage.reset();
@@ -105,6 +108,7 @@ Error Excel2007FileParser::Unreadable(Error::Code code) {
     if (!reason.empty()) return ErrorString(Error::kWorkbookUnreadable, unistring::FromUTF8(reason));
     const std::optional<ooxml::parser::UnreadablePart>& part = ooxml::parser::LastUnreadablePart();
     if (!part) return code;
+    if (const Error cause = File::ErrorFromErrno(part->cause); DBFileError::IsLimit(cause)) return cause;
     const unistring name = Unicode::QuotedInPart(unistring::FromUTF8(part->name));
     switch (part->cause) {
         case ENOENT:

@@ -42,6 +42,8 @@ DBError Guarded(Phase phase, Work&& work) {
             case ENOSPC: return Error::kDiskFull;
             case EACCES: return Error::kPermissionDenied;
             case ENOMEM: return Error::kOutOfMemory;
+            case EMFILE:
+            case ENFILE: return Error::kTooManyOpenFiles;
             default: return Error::kCannotCreateFile;
         }
     } catch (const std::bad_alloc&) {

@@ -16,6 +16,8 @@
 #include <utility>
 
 #include "basekit/core/ErrorString.h"
+#include "basekit/io/File.h"
+#include "datacore/store/DBError.h"
 
 namespace Zelto {
 namespace {
@@ -222,26 +224,45 @@ LibxmlFile::Watch::Watch() : mOuter(std::exchange(sInnermostWatch, this)) {}
 
 LibxmlFile::Watch::~Watch() { sInnermostWatch = mOuter; }
 
-Error LibxmlFile::Watch::ParseError(const std::string& failure) {
+Error LibxmlFile::Watch::ParseError(const std::string& failure, Error::Code code) {
+    if (code != Error::kXMLParseFailed) return code;
     if (failure.empty()) return Error::kXMLParseFailed;
     return ErrorString(Error::kXMLParseFailed, unistring::FromUTF8(failure));
 }
 
-void LibxmlFile::Watch::Note(const std::string& failure) {
+void LibxmlFile::Watch::Note(const std::string& failure, Error::Code code) {
     for (Watch* watch = sInnermostWatch; watch; watch = watch->mOuter) {
-        if (watch->mFailure.empty()) watch->mFailure = failure;
+        if (!watch->mFailure.empty()) continue;
+        watch->mFailure = failure;
+        watch->mCode = code;
     }
 }
+
+namespace {
+
+/// A file that could not be opened for a limit of the process is told as that limit, not as a document that does not
+/// read.
+void NoteLimit(int number) {
+    const Error error = File::ErrorFromErrno(number);
+    if (error != Error::kTooManyOpenFiles && error != Error::kOutOfMemory) return;
+    LibxmlFile::Watch::Note(DBError(error).GetErrorDescriptionString().ToUTF8(), error.GetCode());
+}
+
+}  // namespace
 
 void* LibxmlFile::Open(const std::string& path, Stopped stopped) {
     // Opening a named pipe for reading would wait for its writer, deaf to a stop.
     const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (descriptor < 0) return nullptr;
+    if (descriptor < 0) {
+        NoteLimit(errno);
+        return nullptr;
+    }
     struct stat status {};
     const bool pipe = fstat(descriptor, &status) == 0 && !S_ISREG(status.st_mode);
     auto* file = new (std::nothrow) Source(descriptor, pipe, std::move(stopped));
     if (!file) {
         close(descriptor);
+        NoteLimit(ENOMEM);
         errno = ENOMEM;
     }
     return file;

@@ -32,16 +32,18 @@ public:
         bool Failed() const { return !mFailure.empty(); }
         /// What failed, as a sentence for a parse error; empty where nothing did.
         const std::string& GetFailure() const { return mFailure; }
-        /// `kXMLParseFailed`, with what failed where something did.
-        Error ParseError() const { return ParseError(mFailure); }
-        static Error ParseError(const std::string& failure);
+        /// `kXMLParseFailed`, with what failed where something did; a limit of the process that the opening of a file
+        /// reached (too many open files, not enough memory) as itself.
+        Error ParseError() const { return ParseError(mFailure, mCode); }
+        static Error ParseError(const std::string& failure, Error::Code code = Error::kXMLParseFailed);
 
-        /// Tells every watch of this thread of a failure.
-        static void Note(const std::string& failure);
+        /// Tells every watch of this thread of a failure, and of the limit that it reached, if any.
+        static void Note(const std::string& failure, Error::Code code = Error::kXMLParseFailed);
 
     private:
         Watch* mOuter;
         std::string mFailure;
+        Error::Code mCode = Error::kXMLParseFailed;
     };
 
     /// The file as the context of the callbacks, which Close takes; null, with errno set, where the file cannot be

@@ -136,11 +136,11 @@ Error TF_XML_Libxml_DOM_Parser::GetResults(const Input& input, const RefCountedO
         return ErrorString(Error::kXMLParseFailed, problem.Describe());
     }
     if (files.Failed()) reason = files.GetFailure();
+    const Error failed = files.Failed() ? files.ParseError() : LibxmlFile::Watch::ParseError(reason);
     if (errors) {
-        errors->AddError(
-            {.nativeCode = nativeCode, .text = unistring::FromUTF8(reason), .error = Error::kXMLParseFailed});
+        errors->AddError({.nativeCode = nativeCode, .text = unistring::FromUTF8(reason), .error = failed.GetCode()});
     }
-    return LibxmlFile::Watch::ParseError(reason);
+    return failed;
 }
 
 Error TF_XML_Libxml_DOM_Parser::Build(const Source& source, const RefCountedObjPtr<TF_XML_Results>& results,

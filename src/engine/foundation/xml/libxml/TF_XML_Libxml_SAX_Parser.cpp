@@ -282,7 +282,7 @@ Error TF_XML_Libxml_SAX_Parser::ParseElementsByNode(const Source& source, const 
                                                     ElementStream& stream) const {
     const LibxmlFile::Watch files;
     const LibxmlReader reader = source.OpenReader(mLibxmlOptions);
-    if (!reader) return Error::kXMLParseFailed;
+    if (!reader) return files.Failed() ? files.ParseError() : Error::kXMLParseFailed;
     bool failed = false;
     std::string entity;
     xmlTextReaderSetStructuredErrorHandler(reader.get(), OnStreamMessage, &failed);

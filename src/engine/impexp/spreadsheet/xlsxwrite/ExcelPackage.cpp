@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "basekit/io/File.h"
+#include "datacore/store/DBFileError.h"
 #include "engine/impexp/spreadsheet/xlsxwrite/PackageParts.h"
 #include "engine/impexp/spreadsheet/xlsxwrite/StyleRegistry.h"
 
@@ -41,6 +43,8 @@ struct ExcelPackage::Impl {
         const int32_t code = tffs_get_last_error(packageStream.get());
         if (IsOutOfSpace(code)) {
             failure = Error::kDiskFull;
+        } else if (const Error cause = File::ErrorFromErrno(code); DBFileError::IsLimit(cause)) {
+            failure = cause;
         } else if (code != 0 || !partWritten) {
             failure = Error::kCannotCreateFile;
         }
