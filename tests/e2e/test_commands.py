@@ -1022,12 +1022,18 @@ def folder_digests():
     ["save-xml", "db.tfp12", "out.xml", "--records"],
     ["create", "made.tfp12", "--from", "saved.xml"],
     ["recover", "db.tfp12", "made.tfp12"],
-], ids=lambda words: "-".join(words[:1] + [pathlib.Path(word).suffix[1:] for word in words[2:3]]))
+    ["request", "db.tfp12", '{"action": "read", "layouts": "people"}'],
+    ["addon", "install", "other.tfp12", "packages/Kit"],
+    ["addon", "install", "other.tfp12", "packages/Kit.tfaddon"],
+], ids=["paste", "import-csv", "import-xlsx", "export-xlsx", "save-xml", "create-from", "recover", "request",
+        "addon-folder", "addon-archive"])
 def test_a_command_that_runs_out_of_descriptors_says_so_and_leaves_every_file_as_it_was(tessaform, words):
     tessaform.load("people", [["Name"], ["Ada"], ["Linus"]])
     tessaform("export", "db.tfp12", "people.xlsx", "--layout", "people")
     tessaform("save-xml", "db.tfp12", "saved.xml", "--records")
     pathlib.Path("script.xml").write_text(classic_script("Booked", BOOK, EXIT))
+    tessaform("addon", "pack", "db.tfp12", "packages", "--title", "Kit")
+    tessaform("create", "other.tfp12")
     before = folder_digests()
     # From a limit at which the program barely starts up to one at which the command succeeds.
     for count in range(4, 64):
@@ -1040,6 +1046,23 @@ def test_a_command_that_runs_out_of_descriptors_says_so_and_leaves_every_file_as
         assert "Too many files are open" in line and line.endswith("(error 23)"), (count, errors)
         assert folder_digests() == before, count
     assert process.returncode == 0 and count > 4
+
+
+@pytest.mark.skipif(SANITIZED, reason="a sanitizer's runtime takes address space of its own, which the limit bars")
+def test_a_request_that_runs_out_of_memory_says_so_and_changes_nothing(tessaform):
+    tessaform.load("people", [["Name"], ["Ada"]])
+    create = json.dumps({"action": "create", "layouts": "people", "fieldData": {"Name": "y" * 60_000_000}})
+    # From a limit at which the program barely starts up to one at which the request succeeds.
+    for megabytes in range(150, 1000, 50):
+        process = tessaform.start("request", "db.tfp12", "-", preexec_fn=limit_memory_to(megabytes << 20))
+        errors = process.communicate(create, timeout=120)[1]
+        if process.returncode == 0:
+            break
+        assert process.returncode == 1 and errors.endswith("There is not enough memory (error 2)\n"), (megabytes,
+                                                                                                        errors)
+        assert tessaform("eval", "db.tfp12", "Get(FoundCount)", "--layout", "people").stdout == "1\n"
+    assert process.returncode == 0 and megabytes > 150
+    assert tessaform("eval", "db.tfp12", "Get(FoundCount)", "--layout", "people").stdout == "2\n"
 
 
 def test_a_thread_that_cannot_be_started_is_named_with_its_code(tessaform):

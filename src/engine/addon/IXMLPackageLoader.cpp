@@ -10,6 +10,7 @@
 #include "basekit/io/Directory.h"
 #include "basekit/io/File.h"
 #include "basekit/media/Image2D.h"
+#include "datacore/store/DBFileError.h"
 #include "engine/addon/IXMLPackageCreator.h"
 #include "engine/addon/PluginHelper.h"
 #include "strings/addon.h"
@@ -122,12 +123,12 @@ unistring IXMLPackageLoader::GetUnicodeFileAsString(const UniversalPath& path) {
     return unistring(bytes, encoding);
 }
 
-bool IXMLPackageLoader::LoadJsonFile(const UniversalPath& path, Json::Value& value) const {
-    if (!IsExistingFile(path)) return false;
-    const P::TextEncoding encoding = P::GetEncodingBasedOnBOM(path);
-    if (encoding >= P::kEncodingUTF32LE) return false;
+Error IXMLPackageLoader::LoadJsonFile(const UniversalPath& path, Json::Value& value) const {
+    if (!IsExistingFile(path)) return Error::kFileMissing;
     std::string bytes;
-    if (File::ReadAll(path, bytes)) return false;
+    if (Error error = File::ReadAll(path, bytes)) return error;
+    const P::TextEncoding encoding = P::GetEncodingBasedOnBOM(path);
+    if (encoding >= P::kEncodingUTF32LE) return Error::kXMLParseFailed;
     size_t skip = 0;
     if (encoding == P::kEncodingUTF8) skip = 3;
     if (encoding == P::kEncodingUTF16LE || encoding == P::kEncodingUTF16BE) skip = 2;
@@ -137,7 +138,7 @@ bool IXMLPackageLoader::LoadJsonFile(const UniversalPath& path, Json::Value& val
     builder["collectComments"] = false;
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string problems;
-    return reader->parse(text.data(), text.data() + text.size(), &value, &problems);
+    return reader->parse(text.data(), text.data() + text.size(), &value, &problems) ? Error() : Error::kXMLParseFailed;
 }
 
 unistring IXMLPackageLoader::GetJSONValueAsUnistring(std::string_view key, const Json::Value& root) {
@@ -157,7 +158,7 @@ unistring IXMLPackageLoader::GetJSONValueAsUnistring(std::string_view key, const
 
 bool IXMLPackageLoader::LoadInfoJson_Common(const UniversalPath& path, XMLPL_Info_JSON_COMMON_t& info) const {
     Json::Value root;
-    if (!LoadJsonFile(path, root)) return false;
+    if (LoadJsonFile(path, root)) return false;
     info.guid = GetJSONValueAsUnistring("GUID", root);
     info.clients = GetJSONValueAsUnistring("Clients", root);
     info.attribution = GetJSONValueAsUnistring("Attribution", root);
@@ -170,7 +171,7 @@ bool IXMLPackageLoader::LoadInfoJson_Common(const UniversalPath& path, XMLPL_Inf
 bool IXMLPackageLoader::LoadInfoXXJson_Common(const UniversalPath& path,
                                               IAddonManager::LocalizedAddonMetadata_t& metadata) const {
     Json::Value root;
-    if (!LoadJsonFile(path, root)) return false;
+    if (LoadJsonFile(path, root)) return false;
     metadata.title = GetJSONValueAsUnistring("Title", root);
     metadata.description = GetJSONValueAsUnistring("Description", root);
     metadata.category = GetJSONValueAsUnistring("Category", root);
@@ -235,8 +236,12 @@ void AddonXMLPackageLoader::Load_info_xx_json_files(const UniversalPath& folder,
 
 Error AddonXMLPackageLoader::CheckInformationFiles(const UniversalPath& folder) const {
     for (const UniversalPath& path : {InfoJson(folder), LocalizedInfoJson(folder)}) {
+        if (!IsExistingFile(path)) continue;
         Json::Value root;
-        if (IsExistingFile(path) && (!LoadJsonFile(path, root) || !root.isObject())) return UnreadablePackageFile(path);
+        const Error error = LoadJsonFile(path, root);
+        // A limit of the process that the reading reached is told as itself: the file may be whole.
+        if (DBFileError::IsLimit(error)) return error;
+        if (error || !root.isObject()) return UnreadablePackageFile(path);
     }
     return {};
 }

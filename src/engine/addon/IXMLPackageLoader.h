@@ -45,9 +45,10 @@ public:
     /// The text of a file of 1 to 10,241,023 bytes, after its byte-order mark; empty for any other and for UTF-32.
     static unistring GetUnicodeFileAsString(const UniversalPath& path);
 
-    /// Parses a UTF-8 or UTF-16 file (after its mark) as JSON. False for a missing file, a UTF-32 or database file
-    /// and what does not parse.
-    bool LoadJsonFile(const UniversalPath& path, Json::Value& value) const;
+    /// Parses a UTF-8 or UTF-16 file (after its mark) as JSON. kFileMissing for a missing file, the error of a read
+    /// that failed, as for too many open files, and kXMLParseFailed for a UTF-32 or database file and what does not
+    /// parse.
+    Error LoadJsonFile(const UniversalPath& path, Json::Value& value) const;
     /// These leave their output alone when the file cannot be read.
     bool LoadInfoJson_Common(const UniversalPath& path, XMLPL_Info_JSON_COMMON_t& info) const;
     bool LoadInfoXXJson_Common(const UniversalPath& path, IAddonManager::LocalizedAddonMetadata_t& metadata) const;

@@ -312,11 +312,19 @@ Error PluginHelper::CreateXarFile(const Directory& folder, UniversalPath& archiv
     return error;
 }
 
+namespace {
+
+/// A limit of the process that the opening of an archive reached is told as itself; anything else, as damage.
+Error UnopenedArchive(const Error& error) { return DBFileError::IsLimit(error) ? error : Error::kArchiveDamaged; }
+
+}  // namespace
+
 Error PluginHelper::GetXarUnpackedSize(const UniversalPath& archive, uint64_t& size) {
     size = 0;
     ArchiveReader reader;
-    reader.archive = xar_open(archive, false);
-    if (!reader.archive) return Error::kArchiveDamaged;
+    Error opening;
+    reader.archive = xar_open(archive, false, &opening);
+    if (!reader.archive) return UnopenedArchive(opening);
     reader.iterator = xar_iter_new();
     for (tf_xar_file* file = xar_file_first(reader.archive, reader.iterator); file;
          file = xar_file_next(reader.iterator)) {
@@ -329,8 +337,9 @@ Error PluginHelper::GetXarUnpackedSize(const UniversalPath& archive, uint64_t& s
 
 Error PluginHelper::ExtractXarFile(const UniversalPath& archive, UniversalPath& destination, uint64_t largest) {
     ArchiveReader reader;
-    reader.archive = xar_open(archive, false);
-    if (!reader.archive) return Error::kArchiveDamaged;
+    Error opening;
+    reader.archive = xar_open(archive, false, &opening);
+    if (!reader.archive) return UnopenedArchive(opening);
     reader.iterator = xar_iter_new();
     if (!reader.iterator) return Error::kArchiveDamaged;
 
@@ -346,15 +355,15 @@ Error PluginHelper::ExtractXarFile(const UniversalPath& archive, UniversalPath& 
         if (size > largest - declared) return Error::kArchiveDamaged;
         declared += size;
     }
-    // A failed unpacking leaves nothing of the top folder that it made. A full disk is told as such; any other failure
-    // is the archive's.
+    // A failed unpacking leaves nothing of the top folder that it made. A full disk, and a limit of the process, are
+    // told as such; any other failure is the archive's.
     const auto fail = [&](const Error& cause = {}) -> Error {
         if (madeTop && std::filesystem::is_directory(std::filesystem::symlink_status(top))) {
             (void)Directory::FromPosixPath(top.string()).DeleteAll();
         } else if (madeTop) {
             (void)File(UniversalPath::FromPosixPath(top.string())).Delete();
         }
-        return File::IsDiskFailure(cause) ? cause : Error(Error::kArchiveDamaged);
+        return File::IsDiskFailure(cause) || DBFileError::IsLimit(cause) ? cause : Error(Error::kArchiveDamaged);
     };
     for (tf_xar_file* file = xar_file_first(reader.archive, reader.iterator); file;
          file = xar_file_next(reader.iterator)) {

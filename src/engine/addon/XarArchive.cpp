@@ -995,10 +995,11 @@ Error tf_xar::Close() {
 
 // The exported operations
 
-xar_t xar_open(const UniversalPath& path, bool write) {
+xar_t xar_open(const UniversalPath& path, bool write, Error* failure) {
     auto archive = std::make_unique<tf_xar>(path, write);
-    if (write ? archive->OpenForWriting() : archive->OpenForReading()) return nullptr;
-    return archive.release();
+    const Error error = write ? archive->OpenForWriting() : archive->OpenForReading();
+    if (failure) *failure = error;
+    return error ? nullptr : archive.release();
 }
 
 void xar_set_task(xar_t archive, Task* task) {

@@ -53,8 +53,8 @@ inline constexpr std::string_view kXarHeapSuffix = ".heap";
 inline constexpr uint64_t kXarMaxTableOfContentsSize = 64ULL << 20;
 
 /// Opens an archive. For reading, the header, the table of contents and its digest must be sound; for writing, the
-/// file is made or emptied, and holds only file data until `xar_close`. Null on any failure.
-xar_t xar_open(const UniversalPath& path, bool write);
+/// file is made or emptied, and holds only file data until `xar_close`. Null on any failure, which `failure` takes.
+xar_t xar_open(const UniversalPath& path, bool write, Error* failure = nullptr);
 /// The task of an archive being written: it hears of each stretch of a file's bytes as they are compressed, their
 /// length added to its progress, and once it is stopped, adding a file and closing the archive fail. None at first;
 /// the archive does not own it.

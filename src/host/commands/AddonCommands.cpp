@@ -126,7 +126,9 @@ public:
         const UniversalPath source = UniversalPath::FromPosixPath(fs::absolute(archive.ToUTF8(), failure));
         // What the archive's files declare bounds what they unpack to, which must fit the disk.
         uint64_t size = 0;
-        if (PluginHelper::GetXarUnpackedSize(source, size)) return Error::kPackageExtractionFailed;
+        if (Error error = PluginHelper::GetXarUnpackedSize(source, size)) {
+            return DBFileError::IsLimit(error) ? error : Error::kPackageExtractionFailed;
+        }
         const fs::space_info space = fs::space(addons, failure);
         if (failure) return Error::kPackageExtractionFailed;
         if (size > space.available) {
@@ -138,7 +140,7 @@ public:
             // The check above goes by the files' bytes, which leave out what the disk needs to hold each of them.
             if (File::IsDiskFailure(error))
                 return HostError::About(kHostFolderSubject, unistring(addons.string()), error);
-            return Error::kPackageExtractionFailed;
+            return DBFileError::IsLimit(error) ? error : Error::kPackageExtractionFailed;
         }
         const AddonXMLPackageLoader loader;
         if (Error error = loader.CheckInformationFiles(unpacked)) return error;

@@ -42,8 +42,8 @@ namespace Zelto {
 
 namespace {
 
-using rapidjson::Document;
-using rapidjson::Value;
+using Document = TFXWB::XWBJSON::Document;
+using Value = TFXWB::XWBJSON::Value;
 using TFXWB::XWBJSON;
 
 struct RequestErrorEntry {
@@ -314,6 +314,8 @@ DBError ReadRequest(std::string text, HLResultSetSpec& spec, NamedTargets& targe
         }
     } catch (const DBError& error) {
         return error;
+    } catch (const std::bad_alloc&) {
+        return Error::kOutOfMemory;
     } catch (const std::exception&) {
         return Error::kAPIInvalidValue;
     }
@@ -548,6 +550,8 @@ DBError RunGuarded(TFFileUser& file, HLResultSetSpec& spec, const NamedTargets& 
         return RunRequest(file, spec, targets, document);
     } catch (const DBError& error) {
         return error ? error : DBError(Error::kUnknown);
+    } catch (const std::bad_alloc&) {
+        return Error::kOutOfMemory;
     } catch (const std::exception&) {
         return Error::kUnknown;
     }

@@ -31,14 +31,14 @@ FieldValue Number(double number) {
     return value;
 }
 
-std::string Render(const rapidjson::Document& document) {
+std::string Render(const XWBJSON::Document& document) {
     std::string text = "left over";
     XWBJSON::outputJSONString(text, document);
     return text;
 }
 
 TEST(AnswerWriterTest, WritesRecordsWithTheirPortalsAndIds) {
-    rapidjson::Document document;
+    XWBJSON::Document document;
     XWBJSON::InitAnswerDocument(document);
     RecordData record;
     record.fieldData = {
@@ -85,7 +85,7 @@ TEST(AnswerWriterTest, TellsAnErrorByItsOwnTextOrTheStandardOne) {
         {static_cast<Zelto::Error::Code>(31999), "", R"~({"code":"31999","message":""})~"},
     };
     for (const Case& c : cases) {
-        rapidjson::Document document;
+        XWBJSON::Document document;
         XWBJSON::InitAnswerDocument(document);
         XWBJSON::setResultErrorString(c.code, document, c.message);
         EXPECT_EQ(Render(document), R"~({"response":{},"messages":[)~" + c.expected + "]}");
@@ -93,7 +93,7 @@ TEST(AnswerWriterTest, TellsAnErrorByItsOwnTextOrTheStandardOne) {
 }
 
 TEST(AnswerWriterTest, WritesLayoutAndScriptFolders) {
-    rapidjson::Document document;
+    XWBJSON::Document document;
     XWBJSON::InitAnswerDocument(document);
     HLLayoutInfo folder{"F", "", true, {{"B", "Invoices", false, {}}}};
     XWBJSON::addLayoutList({{"A", "Customers", false, {}}, folder, {"E", "", true, {}}}, document);
@@ -108,7 +108,7 @@ TEST(AnswerWriterTest, WritesLayoutAndScriptFolders) {
 }
 
 TEST(AnswerWriterTest, WritesFieldMetadata) {
-    rapidjson::Document document;
+    XWBJSON::Document document;
     XWBJSON::InitAnswerDocument(document);
     HLFieldMetaData name;
     name.name = "Name";

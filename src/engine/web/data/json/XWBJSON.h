@@ -11,8 +11,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <list>
 #include <map>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +27,28 @@ class TFFileUser;
 
 namespace TFXWB {
 
+/// The C library's allocator, for the JSON of the data service, where a block that cannot be had throws
+/// std::bad_alloc: RapidJSON's own hands on the null pointer, and its documents write through it.
+class JSONAllocator {
+public:
+    static const bool kNeedFree = true;
+    void* Malloc(size_t size) { return size ? Checked(std::malloc(size)) : nullptr; }
+    void* Realloc(void* block, size_t, size_t size) {
+        if (size == 0) {
+            std::free(block);
+            return nullptr;
+        }
+        return Checked(std::realloc(block, size));
+    }
+    static void Free(void* block) { std::free(block); }
+
+private:
+    static void* Checked(void* block) {
+        if (!block) throw std::bad_alloc();
+        return block;
+    }
+};
+
 /// The JSON of the data service: writers that put the parts of an answer into a document, the one renderer of an
 /// answer, and the parsers of request bodies. All static and stateless; a document belongs to one thread at a time.
 ///
@@ -34,8 +58,10 @@ namespace TFXWB {
 class XWBJSON {
 public:
     using DBError = Zelto::DBError;
-    using Document = rapidjson::Document;
-    using Value = rapidjson::Value;
+    using Memory = rapidjson::MemoryPoolAllocator<JSONAllocator>;
+    using Document = rapidjson::GenericDocument<rapidjson::UTF8<char>, Memory, JSONAllocator>;
+    using Value = rapidjson::GenericValue<rapidjson::UTF8<char>, Memory>;
+    using StringBuffer = rapidjson::GenericStringBuffer<rapidjson::UTF8<char>, JSONAllocator>;
     using FieldValues = std::vector<std::pair<std::string, FieldValue>>;
     using DeleteSpecs = std::vector<std::pair<std::string, std::string>>;
 

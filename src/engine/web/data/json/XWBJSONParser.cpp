@@ -20,8 +20,8 @@ namespace TFXWB {
 
 namespace {
 
-using rapidjson::Document;
-using rapidjson::Value;
+using Document = TFXWB::XWBJSON::Document;
+using Value = TFXWB::XWBJSON::Value;
 using Zelto::Error;
 
 // Bytes that are not UTF-8 are refused rather than carried on, to become U+FFFD where the text is read.
@@ -90,9 +90,9 @@ bool Parse(const std::string& text, Document& document) { return XWBJSON::ParseR
 
 std::string TextOf(const Value& value) { return std::string(value.GetString(), value.GetStringLength()); }
 
-std::string NameOf(const rapidjson::Value::ConstMemberIterator& member) { return TextOf(member->name); }
+std::string NameOf(const Value::ConstMemberIterator& member) { return TextOf(member->name); }
 
-bool Is(const rapidjson::Value::ConstMemberIterator& member, const char* name) {
+bool Is(const Value::ConstMemberIterator& member, const char* name) {
     return member->name.GetStringLength() == std::strlen(name) &&
            std::memcmp(member->name.GetString(), name, member->name.GetStringLength()) == 0;
 }
@@ -202,7 +202,7 @@ bool ParseStream(Stream& stream, Document& document, int* errorCode, size_t* err
     rapidjson::ParseResult result;
     auto generate = [&](Document& target) {
         DepthLimitedHandler handler(target);
-        rapidjson::Reader reader;
+        rapidjson::GenericReader<rapidjson::UTF8<char>, rapidjson::UTF8<char>, JSONAllocator> reader;
         result = reader.Parse<kFlags>(stream, handler);
         // Refused as an unpaired lead surrogate is.
         if (handler.MetLoneSurrogate())
@@ -211,6 +211,10 @@ bool ParseStream(Stream& stream, Document& document, int* errorCode, size_t* err
     };
     try {
         document.Populate(generate);
+    } catch (const std::bad_alloc&) {
+        // Not enough memory is no fault of the text, and is told as itself.
+        document.SetNull();
+        throw;
     } catch (const std::exception&) {
         result.Set(rapidjson::kParseErrorUnspecificSyntaxError, 0);
     }

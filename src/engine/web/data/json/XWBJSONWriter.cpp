@@ -15,8 +15,8 @@ namespace TFXWB {
 
 namespace {
 
-using rapidjson::Document;
-using rapidjson::Value;
+using Document = TFXWB::XWBJSON::Document;
+using Value = TFXWB::XWBJSON::Value;
 
 // A value text is always copied into the document. A string that is not copied is numeric text: its characters live
 // in the document's allocator, and the answer writer writes them as a bare number token.
@@ -59,14 +59,14 @@ Value Scalar(const FieldValue& value, Document& document) {
 
 /// The stock writer, except that a string that is not a copy is numeric text: its characters, escaped as in a
 /// string, without quotation marks.
-class AnswerWriter : public rapidjson::Writer<rapidjson::StringBuffer> {
+class AnswerWriter : public rapidjson::Writer<XWBJSON::StringBuffer> {
 public:
-    using Base = rapidjson::Writer<rapidjson::StringBuffer>;
+    using Base = rapidjson::Writer<XWBJSON::StringBuffer>;
     using Base::Base;
 
     bool String(const Ch* text, rapidjson::SizeType length, bool copy = false) {
         if (copy) return Base::String(text, length, copy);
-        rapidjson::StringBuffer escaped;
+        XWBJSON::StringBuffer escaped;
         Base quoted(escaped);
         quoted.String(text, length);
         return RawValue(escaped.GetString() + 1, escaped.GetSize() - 2, rapidjson::kNumberType);
@@ -221,7 +221,7 @@ const char* XWBJSON::GetRecordMetaDataPropertyName(RecordMetaDataType type) {
 }
 
 void XWBJSON::outputJSONString(std::string& text, const Document& document) {
-    rapidjson::StringBuffer buffer(nullptr, 256);
+    StringBuffer buffer(nullptr, 256);
     AnswerWriter writer(buffer);
     document.Accept(writer);
     text.assign(buffer.GetString(), buffer.GetSize());

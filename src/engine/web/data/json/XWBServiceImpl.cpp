@@ -9,8 +9,8 @@ using namespace TFXWB;
 
 namespace {
 
-using rapidjson::Document;
-using rapidjson::Value;
+using Document = TFXWB::XWBJSON::Document;
+using Value = TFXWB::XWBJSON::Value;
 
 Value Text(const std::string& text, Document& document) {
     return Value(text.data(), static_cast<rapidjson::SizeType>(text.size()), document.GetAllocator());

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "engine/web/data/HLFieldMetaData.h"
-
-#include <rapidjson/fwd.h>
+#include "engine/web/data/json/XWBJSON.h"
 
 #include <map>
 #include <string>
@@ -15,8 +14,8 @@ public:
     /// "valueLists" under response.
     static void addCompleteLayoutMetaData(std::vector<HLFieldMetaData>& fields,
                                           std::map<std::string, std::vector<HLFieldMetaData>> portals,
-                                          std::vector<HLValueListInfo>& valueLists, rapidjson::Document& document);
+                                          std::vector<HLValueListInfo>& valueLists, TFXWB::XWBJSON::Document& document);
     /// Appends one object per field to `array`.
-    static void buildLayoutFieldMetaDataArray(std::vector<HLFieldMetaData>& fields, rapidjson::Value& array,
-                                              rapidjson::Document& document);
+    static void buildLayoutFieldMetaDataArray(std::vector<HLFieldMetaData>& fields, TFXWB::XWBJSON::Value& array,
+                                              TFXWB::XWBJSON::Document& document);
 };
