@@ -129,10 +129,11 @@ DBError ScriptRuntimeBase::DoInsertImageCaption(TFWindowModel& window) {
     if (target.unresolved) return {};
     DBRecordCursor cursor;
     unistring parameters;
-    return TFLLMKit::PerformLLMEmbedding(
+    const DBError error = TFLLMKit::PerformLLMEmbedding(
         file, static_cast<int>(window.GetWindowID()), account.type, account.key, account.endpoint, account.verify,
         target.variableName, target.field, cursor, model, chosen.inputs, parameters,
         static_cast<short>(StepId::kInsertImageCaption), &gSyncLLMCallback, chosen.isImage, false, true);
+    return ReplaceKitFailure(file, error);
 }
 
 DBError ScriptRuntimeBase::DoLLMFoundSetStep(TFWindowModel& window, bool captionMode) {

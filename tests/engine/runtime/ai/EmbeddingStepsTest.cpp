@@ -171,6 +171,14 @@ TEST_F(EmbeddingStepsTest, APictureIsCaptionedFromItsContainer) {
     Account(script, kInsertImageCaption).Calc(u"$$picture", StepSlot::LLMEmbedding::kInput).Variable(u"$c");
     script.NoteError().Note(u"$c");
     EXPECT_EQ(Run(script), "0 A picture of image/png in " + std::to_string(png.size()) + " bytes");
+
+    // A server that cannot be reached is the provider's failure, as the steps report every failure of the kit.
+    File().InsertLLMEndpoint(
+        u"Nowhere", LLMEndpointInfo(LLMType::kOpenAI, u"http://127.0.0.1:1/v1/", unistring(LLMPeer::kKey), true));
+    ScriptWriter unreached = Script();
+    Account(unreached, kInsertImageCaption, u"\"Nowhere\"").Calc(u"$$picture", StepSlot::LLMEmbedding::kInput);
+    unreached.Variable(u"$c").NoteError();
+    EXPECT_EQ(Run(unreached), "882");
 }
 
 TEST_F(EmbeddingStepsTest, APictureIsEmbeddedAsAnImageWhereTheProviderTakesOne) {
