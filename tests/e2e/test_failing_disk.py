@@ -145,6 +145,44 @@ def test_an_import_whose_sync_the_disk_fails_says_so_and_not_that_it_imported(te
     assert "Imported" not in result.stderr, result.stderr
 
 
+WALK = ('<tfxmlsnippet type="TFObjectList"><Script name="Walk">'
+        '<Step enable="True" id="16" name="Go to Record/Request/Page"><NoInteract state="True"></NoInteract>'
+        '<RowPageLocation value="First"></RowPageLocation></Step><Step enable="True" id="71" name="Loop"></Step>'
+        '<Step enable="True" id="76" name="Set Field"><Calculation>db::N + 1</Calculation>'
+        '<Field table="db" id="2" name="N"></Field></Step>'
+        '<Step enable="True" id="16" name="Go to Record/Request/Page"><NoInteract state="True"></NoInteract>'
+        '<Exit state="True"></Exit><RowPageLocation value="Next"></RowPageLocation></Step>'
+        '<Step enable="True" id="73" name="End Loop"></Step></Script></tfxmlsnippet>')
+
+
+@fails_system_calls
+def test_a_scripts_walk_that_commits_each_record_syncs_them_together_and_a_failed_sync_fails_the_run(tessaform):
+    tessaform.load("db", [["Name", "N"]] + [[f"item {n}", n] for n in range(300)], "--type", "N=number")
+    tessaform("paste", "db.tfp12", stdin=WALK)
+    # Each record is committed as the walk leaves it; the log is synced for them as the run ends, and for the folds
+    # of the log into the file and for the opening and the close, but not once for each.
+    def traced(*options):
+        """The syncs of the log in a run of the walk, each with what strace told of it."""
+        log = os.path.abspath("db.tfp12-wal")
+        run = subprocess.run(["strace", "-f", "-qq", *options, "-o", "syncs.txt", "-P", log, "-e", "trace=fdatasync",
+                              BUILD / "bin/tessaform", "run", "db.tfp12", "Walk"],
+                             env={**tessaform.environment, **WITHOUT_LEAK_CHECK}, capture_output=True)
+        return pathlib.Path("syncs.txt").read_text().split(" fdatasync(")[1:] if run.returncode == 0 else None
+
+    syncs = traced()
+    assert syncs is not None and 0 < len(syncs) < 30, syncs
+    assert [int(row[1]) for row in tessaform.rows("db.tfp12", "db")[1:]] == list(range(1, 301))
+    # Where the disk fails any of them up to the one that the walk's commits were left to, the run fails as the disk
+    # failed it; those of the close come after every commit is on the disk.
+    stacks = traced("-k")
+    grouped = [number for number, call in enumerate(stacks or [], 1) if "SyncGroup::Flush" in call]
+    if not grouped:
+        pytest.skip("strace tells no function of a call's stack here")
+    for when in range(1, grouped[0] + 1):
+        result = failing(tessaform, ["run", "db.tfp12", "Walk"], "fdatasync", "db.tfp12-wal", when=when)
+        assert told(result, "EIO") and "The disk failed to write the file" in result.stderr, (when, result.stderr)
+
+
 @contextlib.contextmanager
 def unwritable(kind):
     """A full device, or a pipe whose reader has gone."""

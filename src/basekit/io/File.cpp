@@ -21,6 +21,7 @@
 #include "basekit/crypto/UUniqueID.h"
 #include "basekit/io/Directory.h"
 #include "basekit/io/DiskWork.h"
+#include "basekit/io/SyncGroup.h"
 #include "basekit/thread/Task.h"
 
 namespace Zelto {
@@ -279,6 +280,8 @@ void File::StartForDisk(int64_t position, size_t length) {
 
 Error File::Sync() {
     if (Error error = Flush()) return error;
+    // What the thread's commits left to their group goes first, so that this file never outlives them in a crash.
+    if (Error error = SyncGroup::FlushThread()) return error;
     return fsync(mDescriptor) == 0 ? Error() : ErrorFromFailedWrite(errno);
 }
 
@@ -705,7 +708,8 @@ Error FileReplacement::Commit() {
     if (mStaged.empty()) return ErrorOf(close(descriptor));
     // A copy of the descriptor keeps the lock until the file has its place.
     const int lock = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
-    Error error = fsync(descriptor) == 0 ? Error() : File::ErrorFromFailedWrite(errno);
+    Error error = SyncGroup::FlushThread();
+    if (!error && fsync(descriptor) != 0) error = File::ErrorFromFailedWrite(errno);
     error.KeepFirst(ErrorOf(close(descriptor)));
     if (!error) error = ErrorOf(std::rename(mStaged.c_str(), mTarget.c_str()));
     if (lock >= 0) close(lock);

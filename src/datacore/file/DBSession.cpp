@@ -1,5 +1,6 @@
 #include "datacore/file/DBSession.h"
 
+#include "basekit/io/SyncGroup.h"
 #include "basekit/process/ApplicationInfo.h"
 #include "basekit/stream/SwapIStream.h"
 #include "basekit/stream/SwapOStream.h"
@@ -40,6 +41,9 @@ std::unique_lock<LongWaitMutex> DBSession::HoldTurn(LongWaitMutex& turn, Error* 
 }
 
 DBSession::OutsideWork::OutsideWork(const DBSession& session) : mSession(session) {
+    // The wait may tell another process of what the work committed, and lets other work read it: that is on the disk
+    // first. A sync that fails stays owed, and fails the file's next sync and its close.
+    (void)SyncGroup::FlushThread();
     if (!session.mWork.IsOwnedByMe()) return;
     // A change in hand is the work's alone until it is committed or reverted: other threads would see it half made,
     // or commit or revert it with their own. The work keeps the session through its wait, which is bounded.

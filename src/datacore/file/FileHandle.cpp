@@ -1,6 +1,7 @@
 #include "datacore/file/FileHandle.h"
 
 #include "basekit/io/File.h"
+#include "basekit/io/SyncGroup.h"
 #include "basekit/thread/Task.h"
 #include "basekit/thread/TaskHandler.h"
 #include "datacore/resource/DBResource.h"
@@ -350,6 +351,7 @@ Error FileHandle::CheckNameRoom(const UniversalPath& path, size_t room) {
 }
 
 Error FileHandle::Sync(const UniversalPath& path) const {
+    if (Error error = SyncGroup::FlushThread()) return error;
     if (fsync(mDescriptor) != 0) return File::ErrorFromFailedWrite(errno);
     return File::SyncFolderOf(path);
 }

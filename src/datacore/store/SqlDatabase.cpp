@@ -110,7 +110,7 @@ Error SqlDatabase::Configure(Access access) {
     return {};
 }
 
-int SqlDatabase::OnCommit(void* database, sqlite3* handle, const char* name, int frames) {
+int SqlDatabase::OnCommit(void* database, sqlite3* /*handle*/, const char* name, int frames) {
     auto& self = *static_cast<SqlDatabase*>(database);
     if (frames < kCheckpointFrames) return SQLITE_OK;
     if (self.mCheckpointDeferred) {
@@ -122,11 +122,20 @@ int SqlDatabase::OnCommit(void* database, sqlite3* handle, const char* name, int
     // A fold that fails leaves the log as it is, for the next commit to fold.
     int left = -1;
     int folded = -1;
-    if (sqlite3_wal_checkpoint_v2(handle, name, SQLITE_CHECKPOINT_PASSIVE, &left, &folded) == SQLITE_OK) {
+    if (self.FoldPassively(name, left, folded) == SQLITE_OK) {
         self.mCheckpointStopped = false;
         self.NoteFold(left, folded);
     }
     return SQLITE_OK;
+}
+
+int SqlDatabase::FoldPassively(const char* name, int& frames, int& folded) {
+    const uint64_t failedSyncs = StoppableLog::GetFailedSyncCount();
+    const int result = sqlite3_wal_checkpoint_v2(mHandle, name, SQLITE_CHECKPOINT_PASSIVE, &frames, &folded);
+    // SQLite leaves a fold whose sync failed for a later one, but the disk may have dropped the pages that it was to
+    // write, which no later sync brings back: it fails as a failed sync of a commit does.
+    if (StoppableLog::GetFailedSyncCount() != failedSyncs) (void)Translate(SQLITE_IOERR_FSYNC);
+    return result;
 }
 
 void SqlDatabase::NoteFold(int frames, int folded) {
@@ -154,7 +163,7 @@ void SqlDatabase::RunOwedCheckpoint() {
     int frames = -1;
     int folded = -1;
     if (!handler) {
-        if (sqlite3_wal_checkpoint_v2(mHandle, "main", SQLITE_CHECKPOINT_PASSIVE, &frames, &folded) == SQLITE_OK) {
+        if (FoldPassively("main", frames, folded) == SQLITE_OK) {
             mCheckpointStopped = false;
             NoteFold(frames, folded);
         }
@@ -177,7 +186,7 @@ void SqlDatabase::RunOwedCheckpoint() {
     } catch (const std::exception&) {
         // Without a thread of its own the fold cannot be stopped, and runs whole.
     }
-    const int result = sqlite3_wal_checkpoint_v2(mHandle, "main", SQLITE_CHECKPOINT_PASSIVE, &frames, &folded);
+    const int result = FoldPassively("main", frames, folded);
     {
         const std::lock_guard lock(mutex);
         done = true;
@@ -329,7 +338,10 @@ int64_t SqlDatabase::GetLastInsertedRow() const {
 
 Error SqlDatabase::Sync() {
     const auto guard = Lock();
-    if (!mHandle || !mSyncOwed || mGivenUp || mSyncDeferred) return {};
+    if (!mHandle || mGivenUp || mSyncDeferred) return {};
+    // After a sync that failed, no later one vouches for what the disk was to hold.
+    if (mSyncFailed) return Error::kWriteFailed;
+    if (!mSyncOwed) return {};
     sqlite3_file* log = GetLog();
     const int result = log ? log->pMethods->xSync(log, SQLITE_SYNC_NORMAL) : SQLITE_OK;
     mSyncOwed = result != SQLITE_OK;
@@ -485,6 +497,7 @@ Error SqlDatabase::Translate(int result) {
             // A failed write is rolled back. After a failed read or sync, what the file holds is not known; a sync
             // that failed is told as the failed write that it is.
             if (result == SQLITE_IOERR_FSYNC || result == SQLITE_IOERR_DIR_FSYNC) {
+                mSyncFailed = true;
                 return fatal(failedWrite(Error::kWriteFailed));
             }
             if (result != SQLITE_IOERR_WRITE) return fatal(Error::kIOFailed);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "basekit/core/Error.h"
+#include "basekit/io/SyncGroup.h"
 #include "datacore/store/SqlStatement.h"
 
 #include <atomic>
@@ -25,7 +26,7 @@ class Task;
 /// Any thread may use it. Statements and transactions hold the connection's recursive mutex, which is also that of the
 /// file's key tree, for as long as they live: keep them short, and call nothing under them that waits for another
 /// thread. SQL text is never made from names or values; a table may be told apart by a number.
-class SqlDatabase {
+class SqlDatabase : public OwedSync, public std::enable_shared_from_this<SqlDatabase> {
 public:
     enum class Access {
         kReadWrite,
@@ -105,8 +106,9 @@ public:
     sqlite3* GetHandle() const { return mHandle; }
 
     /// Puts all that was committed without waiting on the disk; nothing once the sync is left to the file's publishing
-    /// (DeferSyncToPublish).
-    Error Sync();
+    /// (DeferSyncToPublish). A commit that would wait for the disk leaves that to the thread's SyncGroup, where it has
+    /// one and the database is held by a shared pointer.
+    Error Sync() override;
     /// Whether the last fold of the log into the file was stopped by a stop of its thread's task. The log then stays
     /// beside the file, whole, until the close folds it in.
     bool IsCheckpointStopped() const { return mCheckpointStopped; }
@@ -199,6 +201,8 @@ private:
     /// After a fold that left the log with `frames`, of which `folded` are in the file: where that is all of them, the
     /// log begins again with the next write, which the mark comes before.
     void NoteFold(int frames, int folded);
+    /// A passive fold of the log into the file; SQLite's result. A sync that fails in it fails the file's next Sync.
+    int FoldPassively(const char* name, int& frames, int& folded);
     /// Writes the mark that such a fold asked for at once, at the end of the commit that folded, where no statement
     /// reads: a write that comes while one reads could not fold the mark in first, and would fail.
     void WriteMarkAfterFold();
@@ -228,6 +232,8 @@ private:
     /// The outermost transaction that the next commit directly inside it commits too, if one is to be.
     SqlTransaction* mCommittedWithNextInner = nullptr;
     bool mSyncOwed = false;
+    /// Whether a sync of the file or its log has failed since it was opened.
+    bool mSyncFailed = false;
     bool mTransactionNeedsSync = false;
     bool mGivenUp = false;
     bool mSyncDeferred = false;

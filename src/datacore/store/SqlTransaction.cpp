@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "basekit/io/SyncGroup.h"
 #include "datacore/store/StoppableCommits.h"
 
 namespace Zelto {
@@ -94,10 +95,10 @@ Error SqlTransaction::Commit() {
     if (mDatabase.mCommittedWithNextInner == this) mDatabase.mCommittedWithNextInner = nullptr;
     mDatabase.mSyncOwed = true;
     mDatabase.RunOwedCheckpoint();
-    if (mDatabase.mTransactionNeedsSync) {
-        mError = mDatabase.Sync();
-    } else {
+    if (!mDatabase.mTransactionNeedsSync) {
         mDatabase.StartLogForDisk();
+    } else if (!SyncGroup::Defer(mDatabase.weak_from_this())) {
+        mError = mDatabase.Sync();
     }
     if (!mError) mDatabase.WriteMarkAfterFold();
     return mError;

@@ -17,7 +17,7 @@ class SqlTransaction {
 public:
     enum class Durability {
         /// On the disk when the outermost Commit returns, or, in a file whose sync is left to its publishing, once that
-        /// has synced it (SqlDatabase::DeferSyncToPublish).
+        /// has synced it (SqlDatabase::DeferSyncToPublish), or, on a thread with a SyncGroup, once that is flushed.
         kSynced,
         kDeferred,  ///< Survives a killed process at once, and a power cut after the next synced commit, Sync or Close.
     };

@@ -684,10 +684,13 @@ public:
     virtual DBError DoInsertEmbeddingInFoundSetSummaryUI(int32_t& embedded, int32_t& skipped, int32_t& errors);
     /// The step's window's file as template XML, through the template director that the host gives.
     DBError DoSaveAsXML();
+    void RunSlice();
 
 protected:
     /// Is offered every step but the simplest, and answers kCommandUnknown for those that it leaves to the library.
     virtual DBError DispatchStep(bool& /*errorReported*/) { return Error::kCommandUnknown; }
+    /// Runs steps for up to a slice of time, grouping the syncs of their commits (SyncGroup); a sync that fails becomes
+    /// the last error.
     virtual void DoRunLoop();
     void DoPauseIdle();
     /// Has the session's files served after the step, which has closed a window or a file.

@@ -1,5 +1,6 @@
 #include "engine/runtime/ScriptRuntimeBase.h"
 
+#include "basekit/io/SyncGroup.h"
 #include "engine/dataentry/ActiveObjectBase.h"
 #include "engine/session/TFSession.h"
 #include "engine/session/TFWindowModel.h"
@@ -57,8 +58,17 @@ void ScriptRuntimeBase::StartQueuedScripts() {
 }
 
 void ScriptRuntimeBase::DoRunLoop() {
-    const int64_t deadline = CoarseUptimeNanos() + kSliceNanos;
     if (mWaitingForStep || IsEditing()) return;
+    // The steps of a slice hold the session's files, and tell nobody outside of what they commit until the slice
+    // ends and the application gets its turn, or a step reaches outside (SyncGroup): their commits sync once then,
+    // rather than each on its own.
+    SyncGroup syncs;
+    RunSlice();
+    if (Error error = syncs.Flush()) SetLastError(error, true, true);
+}
+
+void ScriptRuntimeBase::RunSlice() {
+    const int64_t deadline = CoarseUptimeNanos() + kSliceNanos;
     mKeepLooping = true;
     // Asking a file for its host takes a lock, so that is done only when the file changes, and once in each slice.
     const TFFileUser* checkedFile = nullptr;

@@ -1,3 +1,4 @@
+#include "basekit/io/SyncGroup.h"
 #include "basekit/thread/TaskHandler.h"
 #include "basekit/thread/Thread.h"
 #include "datacore/store/SqlTransaction.h"
@@ -54,6 +55,53 @@ TEST(SqlTransactionTest, ARolledBackTransactionsFramesAreCutBeforeTheNextWrite) 
     SqlStatement rows = database.Prepare("SELECT group_concat(hex(v), ' ') FROM t");
     ASSERT_TRUE(rows.Step());
     EXPECT_EQ(rows.GetBlob(0).AsStringView(), "01 02");
+}
+
+// The commits of a thread with a SyncGroup wait for no disk: the group syncs the log once for them, when it is flushed
+// or ends, and another thread's commit syncs for itself. A sync that fails fails the flush, and every sync after it,
+// since the disk may have dropped what it was to write, which no later sync brings back.
+TEST(SqlTransactionTest, ASyncGroupSyncsTheCommitsOfItsThreadOnceAndAFailedSyncStaysFailed) {
+    const TempFolder folder;
+    const std::filesystem::path path = folder / "db";
+    std::ofstream(path).close();
+    const auto database = std::make_shared<SqlDatabase>();
+    ASSERT_FALSE(database->Open(path.string(), SqlDatabase::Access::kReadWrite));
+    ASSERT_FALSE(database->Execute("CREATE TABLE t (v INTEGER)"));
+    const auto commit = [&](int value) {
+        SqlTransaction transaction(*database);
+        if (transaction.GetError()) return transaction.GetError();
+        EXPECT_FALSE(database->Prepare("INSERT INTO t VALUES (?)").Bind(1, value).Run());
+        return transaction.Commit();
+    };
+    const auto syncsSince = [start = LogWriteWatch::GetLogSyncCount()] {
+        return LogWriteWatch::GetLogSyncCount() - start;
+    };
+    ASSERT_FALSE(commit(1));
+    EXPECT_EQ(syncsSince(), 1);
+    {
+        SyncGroup group;
+        for (int value = 2; value <= 10; ++value) ASSERT_FALSE(commit(value));
+        EXPECT_EQ(syncsSince(), 1);
+        std::thread([&] { EXPECT_FALSE(commit(100)); }).join();
+        EXPECT_EQ(syncsSince(), 2);
+        {
+            // One inside it leaves its syncs to it.
+            const SyncGroup inner;
+            ASSERT_FALSE(commit(11));
+        }
+        EXPECT_EQ(syncsSince(), 2);
+        EXPECT_FALSE(group.Flush());
+        EXPECT_EQ(syncsSince(), 3);
+        EXPECT_FALSE(group.Flush());
+        EXPECT_EQ(syncsSince(), 3);
+
+        ASSERT_FALSE(commit(12));
+        LogWriteWatch::FailNextLogSync();
+        EXPECT_EQ(group.Flush(), Error::kWriteFailed);
+    }
+    EXPECT_EQ(database->Sync(), Error::kWriteFailed);
+    EXPECT_FALSE(database->IsHealthy());
+    EXPECT_EQ(commit(13), database->GetFailure());
 }
 
 // A fold that empties the log has the writer mark the file with a new state before the log begins again. A write while

@@ -35,6 +35,8 @@ struct Requests {
     std::function<void()> atLogWrite;
     int64_t failFrom = -1;
     std::function<void()> atNextCut;
+    int64_t logSyncs = 0;
+    bool failNextLogSync = false;
 };
 
 Requests& GetRequests() {
@@ -98,7 +100,18 @@ int Close(sqlite3_file* file) { return RealMethods(file).xClose(Real(file)); }
 int Read(sqlite3_file* file, void* bytes, int count, sqlite3_int64 offset) {
     return RealMethods(file).xRead(Real(file), bytes, count, offset);
 }
-int Sync(sqlite3_file* file, int flags) { return RealMethods(file).xSync(Real(file), flags); }
+int Sync(sqlite3_file* file, int flags) {
+    if (IsLog(file)) {
+        Requests& requests = GetRequests();
+        const std::lock_guard lock(requests.mutex);
+        ++requests.logSyncs;
+        if (std::exchange(requests.failNextLogSync, false)) {
+            errno = EIO;
+            return SQLITE_IOERR_FSYNC;
+        }
+    }
+    return RealMethods(file).xSync(Real(file), flags);
+}
 int FileSize(sqlite3_file* file, sqlite3_int64* size) { return RealMethods(file).xFileSize(Real(file), size); }
 int Lock(sqlite3_file* file, int level) { return RealMethods(file).xLock(Real(file), level); }
 int Unlock(sqlite3_file* file, int level) { return RealMethods(file).xUnlock(Real(file), level); }
@@ -222,6 +235,18 @@ void LogWriteWatch::FailLogWriteFrom(int64_t from) {
     requests.failFrom = from;
 }
 
+int64_t LogWriteWatch::GetLogSyncCount() {
+    Requests& requests = GetRequests();
+    const std::lock_guard lock(requests.mutex);
+    return requests.logSyncs;
+}
+
+void LogWriteWatch::FailNextLogSync() {
+    Requests& requests = GetRequests();
+    const std::lock_guard lock(requests.mutex);
+    requests.failNextLogSync = true;
+}
+
 void LogWriteWatch::AtNextCut(std::function<void()> then) {
     Requests& requests = GetRequests();
     const std::lock_guard lock(requests.mutex);
@@ -235,6 +260,7 @@ void LogWriteWatch::Clear() {
     requests.atLogWrite = {};
     requests.failFrom = -1;
     requests.atNextCut = {};
+    requests.failNextLogSync = false;
 }
 
 }  // namespace Zelto::Test

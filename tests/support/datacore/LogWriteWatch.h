@@ -21,6 +21,10 @@ public:
     static void AtLogWrite(int64_t count, std::function<void()> then);
     /// Fails the next write to a log at `from` bytes or further in, once, as a disk fails with EIO.
     static void FailLogWriteFrom(int64_t from);
+    /// The syncs of logs so far.
+    static int64_t GetLogSyncCount();
+    /// Fails the next sync of a log, once, as a disk fails it with EIO.
+    static void FailNextLogSync();
     /// Runs `then` once, right before a log is next cut short, as after a rollback.
     static void AtNextCut(std::function<void()> then);
     /// Forgets what was asked for and has not run.

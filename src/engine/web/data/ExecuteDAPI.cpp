@@ -4,6 +4,7 @@
 #include "basekit/text/Unicode.h"
 #include "datacore/calc/DBData.h"
 #include "datacore/catalog/DBMemberIterator.h"
+#include "datacore/file/DBFile.h"
 #include "datacore/net/SizeText.h"
 #include "datacore/records/cursor/DBRecordCursor.h"
 #include "datacore/records/edit/DBTransaction.h"
@@ -650,6 +651,9 @@ void ExecuteDAPIInternal(TFFileUser* file, DAPIRequest&& request, DBData& answer
     if (names) NameLayouts(spec, state->targets, names->layouts);
     if (!error) error = CheckRequest(spec, state->targets);
     if (!error) error = RunGuarded(*file, spec, state->targets, document);
+    // The answer may show what another thread committed and left to its SyncGroup: that is on the disk before it is
+    // told to anybody.
+    if (!error && file->GetFile()) error = file->GetFile()->Flush();
     if (names) names->missingField = HLUtils::GetMissingFieldName(error);
     const std::string message = spec.errorMessage.empty() ? HLUtils::GetAnswerMessage(error) : spec.errorMessage;
     WriteAnswer(error, message, document, state->locale, answer);
