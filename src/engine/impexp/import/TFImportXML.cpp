@@ -186,7 +186,8 @@ Error TFImportXML::SetupXMLURI(UniversalPath& document) {
     const Error error = File(document).Open(File::Permission::kSharedRead);
     if (!error) return {};
     mXMLProfile.SetErrorType(kDocumentError);
-    return DBFileError(Error::kCannotOpenFile, error, document);
+    // A limit of the process is told as itself.
+    return DBFileError(DBFileError::IsLimit(error) ? error.GetCode() : Error::kCannotOpenFile, error, document);
 }
 
 Error TFImportXML::SetupXSLURI(unistring& stylesheet) {

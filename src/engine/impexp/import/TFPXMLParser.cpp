@@ -2,7 +2,9 @@
 
 #include "basekit/io/File.h"
 #include "basekit/thread/Task.h"
+#include "datacore/store/DBFileError.h"
 #include "engine/foundation/xml/TF_XSL.h"
+#include "engine/foundation/xml/libxml/LibxmlFile.h"
 #include "engine/impexp/export/XMLReceiver.h"
 
 namespace Zelto {
@@ -71,8 +73,11 @@ void TFPXMLParser::Restart() {
 TFPXMLParser::Event TFPXMLParser::NextEvent() {
     if (!std::exchange(mWalkOpen, true)) {
         mHandler.Begin(TFSaxHandler::Pass::kWalking);
+        const LibxmlFile::Watch files;
         mWalkEnded = !mParser->ParseFirst(mParser->GetInputSource(mDocument));
-        if (mWalkEnded) mWalkError = Error::kCannotOpenFile;
+        // A document that could not be opened for a limit of the process is told as that limit.
+        const Error opening = files.ParseError();
+        if (mWalkEnded) mWalkError = DBFileError::IsLimit(opening) ? opening : Error(Error::kCannotOpenFile);
     }
     while (!mWalkEnded) {
         if (const Event event = mHandler.TakeEvent(); event != Event::kNone) return event;
