@@ -1055,7 +1055,7 @@ def test_a_command_that_runs_out_of_descriptors_says_so_and_leaves_every_file_as
 @pytest.mark.skipif(SANITIZED, reason="a sanitizer's runtime takes address space of its own, which the limit bars")
 def test_a_request_that_runs_out_of_memory_says_so_and_changes_nothing(tessaform):
     tessaform.load("people", [["Name"], ["Ada"]])
-    create = json.dumps({"action": "create", "layouts": "people", "fieldData": {"Name": "y" * 60_000_000}})
+    create = json.dumps({"action": "create", "layouts": "people", "fieldData": {"Name": "y" * 100_000_000}})
     # From a limit at which the program barely starts up to one at which the request succeeds.
     for megabytes in range(150, 1000, 50):
         process = tessaform.start("request", "db.tfp12", "-", preexec_fn=limit_memory_to(megabytes << 20))
