@@ -409,6 +409,14 @@ def check_roads(tessaform, seed):
     created = tessaform("create", "split.tfp12", "--from", "split")
     assert skipped(created) == [], created.stderr
     assert_same(save(tessaform, "split.tfp12", "fourth"), saved)
+    # A file made from the folder, under the saved file's name, saves it again byte for byte, identities and all.
+    os.makedirs("again")
+    tessaform("create", "again/db.tfp12", "--from", "split")
+    tessaform("save-xml", "again/db.tfp12", "again/split", "--split", "--records")
+    assert sorted(os.listdir("again/split")) == sorted(os.listdir("split"))
+    for name in os.listdir("split"):
+        with open(f"split/{name}", "rb") as first, open(f"again/split/{name}", "rb") as second:
+            assert_same([second.read().decode()], [first.read().decode()], name)
 
     # A copy of each catalog, pasted into a new file in one document, is copied again the same.
     copied = copies(tessaform, "db.tfp12")

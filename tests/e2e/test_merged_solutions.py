@@ -94,10 +94,15 @@ def join(folder, name):
 
 
 def work_on_branch(tessaform, made, origin, side):
-    """A person's branch: a copy of the solution's file in a folder of their own, changed, saved into their clone."""
+    """A person's branch: the solution's file in a folder of their own, a copy of it or, for the second person, made
+    from the repository; changed, and saved into their clone."""
     os.makedirs(f"{side}/work")
     clone(origin, f"{side}/solution")
-    file = shutil.copy("db.tfp12", f"{side}/work/db.tfp12")
+    file = f"{side}/work/db.tfp12"
+    if side == "one":
+        shutil.copy("db.tfp12", file)
+    else:
+        tessaform("create", file, "--from", f"{side}/solution/split")
     (table, fields), edits = made.branch(side)
     tessaform("apply", file, stdin=fields_patch(table, fields))
     edited(tessaform, file, edits)
@@ -145,9 +150,13 @@ def test_a_git_merge_of_two_branches_reaches_the_live_file_through_a_patch(tessa
         join("two/solution", name)
     git("commit", "-qm", "joined", cwd="two/solution")
 
-    # The joined folder becomes a file; the patch from the merge base's save to its save holds what the branches did.
-    tessaform("create", "joined.tfp12", "--from", "two/solution/split")
-    tessaform("save-xml", "joined.tfp12", "joined.xml")
+    # The joined folder becomes a file, which keeps what the folder says of each member: its split save is the folder
+    # again, byte for byte. The patch from the merge base's save to its save holds what the branches did.
+    os.makedirs("joined")
+    tessaform("create", "joined/db.tfp12", "--from", "two/solution/split")
+    tessaform("save-xml", "joined/db.tfp12", "joined/split", "--split", "--records")
+    assert documents("joined/split") == documents("two/solution/split")
+    tessaform("save-xml", "joined/db.tfp12", "joined.xml")
     git("worktree", "add", "-q", "../../merge-base", base, cwd="two/solution")
     tessaform("create", "base.tfp12", "--from", "merge-base/split")
     tessaform("save-xml", "base.tfp12", "base.xml")

@@ -158,6 +158,16 @@ DBModInfo DBCatalogCommon::GetModInfo() const {
     return info;
 }
 
+void DBCatalogCommon::KeepModification(uint64_t count, const DBModInfo& info) {
+    HBPosition data = GetDataPos();
+    if (!data) return;
+    NoteIdentityWrite(*this);
+    data.Put(KModCount, HBAbstractKey::FromSerial(count));
+    SwapOStream stored;
+    stored << info.userName << info.accountName << info.timestamp;
+    data.Put(KModInfo, stored.TakeBytes());
+}
+
 void DBCatalogCommon::StampModification(HBPosition data, const HBPosition& committed) const {
     HBAbstractKey count;
     committed.Get(KModCount, count);

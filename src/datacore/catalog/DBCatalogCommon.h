@@ -109,6 +109,10 @@ public:
     /// The number of commits that changed it, as a serial key. A catalog counts those of its members too.
     HBAbstractKey GetModCount() const;
     DBModInfo GetModInfo() const;
+    /// Gives the object the count of its changes and the stamp of its last one as a document that it was saved in gives
+    /// them, as a file made from a save keeps them, so that a save of the file gives them again. Writes to an object
+    /// that is not open too, as the identity setters do.
+    void KeepModification(uint64_t count, const DBModInfo& info);
 
     /// False without a transfer object; otherwise its answer. A member names itself to it before it is written.
     virtual bool CallSerializeToXML(TF_XML_Results& xml, TF_XML_Result* element, IObjectTransfer* transfer);

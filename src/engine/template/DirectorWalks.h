@@ -17,7 +17,18 @@
 #include "engine/foundation/xml/TF_XML_Result.h"
 #include "engine/script/ScriptStepList.h"
 
+namespace Zelto {
+class DBRelationCatalog;
+class TFFileUser;
+}  // namespace Zelto
+
 namespace Zelto::DirectorWalks {
+
+/// The catalog of the file that a catalog element of a saved document describes, the schema's catalogs being the ones
+/// given; none for the fields of tables, whose catalogs stand one to a table, and for an element of a catalog that
+/// keeps no identity of its own.
+DBCatalog* CatalogOfElement(TFFileUser& file, DBTableCatalog& tables, DBTableAliasCatalog& occurrences,
+                            DBRelationCatalog& relationships, std::u16string_view element);
 
 /// Gives a flag back the value it had when the guard was made.
 class RestoredFlag {

@@ -550,6 +550,10 @@ protected:
     /// Deletes every file-access entry of the file and commits its catalog; the first error, of a deletion or else of
     /// the commit.
     Error DeleteFileAccessEntries(DBFileUser& file);
+    /// Gives the file made from a saved document the identity that the document's header gives the saved file, and
+    /// each catalog and member whose own UUID the document gives with the count of its changes and the stamp of its
+    /// last one those, so that a save of the file gives the document again.
+    static void KeepSavedModifications(DBFileUser& file, const Document& document);
     /// Writes the template package of one file into a new folder; the path of its template document, unset when that
     /// was not written.
     UniversalPath WriteTemplatePackage(const DBFileUser& file);

@@ -815,6 +815,8 @@ bool DynamicTemplateXML_Director::FillDatabaseFromTemplateFile(const UniversalPa
             }
         }
     }
+    // Last, once nothing more changes the members, which every commit stamps anew.
+    if (!applied && GetProcessingMode() == kModeCreateFromSavedFile) KeepSavedModifications(file, document);
     mCreatingTFITemplates = false;
     mSuppressLocalization = suppressedBefore;
     // A creation whose task was stopped leaves nothing, however far it came.

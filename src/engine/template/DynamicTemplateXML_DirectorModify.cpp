@@ -2,6 +2,7 @@
 
 #include "basekit/core/ErrorString.h"
 #include "basekit/text/DotStringsManager.h"
+#include "basekit/text/Unicode.h"
 #include "basekit/thread/Task.h"
 #include "datacore/catalog/DBSchema.h"
 #include "datacore/file/DBFile.h"
@@ -227,35 +228,6 @@ void PassOverCatalogIdentity(const Director::Document& document, TF_XML_Result* 
     }
 }
 
-/// The catalog of the file that a catalog element of a saved document describes; none for the fields of tables, whose
-/// catalogs stand one to a table, and for a catalog that keeps no identity of its own.
-DBCatalog* CatalogOfElement(TFFileUser& file, DBSchema& schema, const TF_XML_Result* element) {
-    const struct {
-        std::u16string_view element;
-        DBCatalog& catalog;
-    } catalogs[] = {
-        {kXMLEngine_BaseDirectoryCatalog_Tag, file.GetBaseDirectoryCatalog()},
-        {kXMLEngine_ExternalDataSourceCatalog_Tag, file.GetFileRefCatalog()},
-        {kXMLEngine_BaseTableCatalog_Tag, schema.GetTableCatalog()},
-        {kXMLEngine_TableOccurrenceCatalog_Tag, schema.GetTableAliasCatalog()},
-        {kXMLEngine_RelationshipCatalog_Tag, schema.GetRelationCatalog()},
-        {kXMLEngine_CustomFunctionsCatalog_Tag, file.GetFunctionCatalog()},
-        {kXMLEngine_ValueListCatalog_Tag, file.GetValueListCatalog()},
-        {kXMLEngine_ThemeCatalog_Tag, file.GetThemeCatalog()},
-        {kXMLEngine_LayoutCatalog_Tag, file.GetLayoutCatalog()},
-        {kXMLEngine_ScriptCatalog_Tag, file.GetScriptCatalog()},
-        {kXMLEngine_PrivilegeSetsCatalog_Tag, file.GetPrivilegesCatalog()},
-        {kXMLEngine_ExtendedPrivilegesCatalog_Tag, file.GetPrivilegeExtensionsCatalog()},
-        {kXMLEngine_AccountsCatalog_Tag, file.GetUserAccountCatalog()},
-        {kXMLEngine_CustomMenuCatalog_Tag, file.GetMenuCatalog()},
-        {kXMLEngine_CustomMenuSetCatalog_Tag, file.GetMenuSetCatalog()},
-    };
-    for (const auto& entry : catalogs) {
-        if (Named(element, entry.element)) return &entry.catalog;
-    }
-    return nullptr;
-}
-
 /// The catalog takes the own UUID that its element gives, as a file made from a saved document keeps the identities
 /// of what the document holds, so that a save of the file gives them again.
 void KeepCatalogUUID(const Director::Document& document, const TF_XML_Result* element, DBCatalog& catalog) {
@@ -271,7 +243,9 @@ void KeepCatalogIdentity(DBFileUser& file, DBSchema& schema, const Director::Doc
                          const TF_XML_Result* element, ObjectTransferBase* tables) {
     auto* engineFile = dynamic_cast<TFFileUser*>(&file);
     if (!engineFile) return;
-    if (DBCatalog* catalog = CatalogOfElement(*engineFile, schema, element)) {
+    if (DBCatalog* catalog =
+            DirectorWalks::CatalogOfElement(*engineFile, schema.GetTableCatalog(), schema.GetTableAliasCatalog(),
+                                            schema.GetRelationCatalog(), element->name)) {
         KeepCatalogUUID(document, element, *catalog);
         return;
     }
@@ -318,6 +292,34 @@ int64_t CountModifySteps(const Director::Document& document, TF_XML_Result* root
 }
 
 }  // namespace
+
+DBCatalog* DirectorWalks::CatalogOfElement(TFFileUser& file, DBTableCatalog& tables, DBTableAliasCatalog& occurrences,
+                                           DBRelationCatalog& relationships, std::u16string_view element) {
+    const struct {
+        std::u16string_view element;
+        DBCatalog& catalog;
+    } catalogs[] = {
+        {kXMLEngine_BaseDirectoryCatalog_Tag, file.GetBaseDirectoryCatalog()},
+        {kXMLEngine_ExternalDataSourceCatalog_Tag, file.GetFileRefCatalog()},
+        {kXMLEngine_BaseTableCatalog_Tag, tables},
+        {kXMLEngine_TableOccurrenceCatalog_Tag, occurrences},
+        {kXMLEngine_RelationshipCatalog_Tag, relationships},
+        {kXMLEngine_CustomFunctionsCatalog_Tag, file.GetFunctionCatalog()},
+        {kXMLEngine_ValueListCatalog_Tag, file.GetValueListCatalog()},
+        {kXMLEngine_ThemeCatalog_Tag, file.GetThemeCatalog()},
+        {kXMLEngine_LayoutCatalog_Tag, file.GetLayoutCatalog()},
+        {kXMLEngine_ScriptCatalog_Tag, file.GetScriptCatalog()},
+        {kXMLEngine_PrivilegeSetsCatalog_Tag, file.GetPrivilegesCatalog()},
+        {kXMLEngine_ExtendedPrivilegesCatalog_Tag, file.GetPrivilegeExtensionsCatalog()},
+        {kXMLEngine_AccountsCatalog_Tag, file.GetUserAccountCatalog()},
+        {kXMLEngine_CustomMenuCatalog_Tag, file.GetMenuCatalog()},
+        {kXMLEngine_CustomMenuSetCatalog_Tag, file.GetMenuSetCatalog()},
+    };
+    for (const auto& entry : catalogs) {
+        if (Unicode::CaseInsensitiveEqual(element, entry.element)) return &entry.catalog;
+    }
+    return nullptr;
+}
 
 Error DynamicTemplateXML_Director::ModifyFileWithXML(DBFileUser& file, Document& document, DatabaseComponentFlags mask,
                                                      bool localise) {

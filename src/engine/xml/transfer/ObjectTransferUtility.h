@@ -129,7 +129,8 @@ TF_XML_Result* EmbedUUID(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_
 /// Whether "UUID" (or "SourceUUID") holds a UUID; the own UUID also gives its count of modifications, 0 without one.
 bool ExtractUUID(IObjectTransfer* transfer, const TF_XML_Results& xml, const TF_XML_Result* element, UUniqueID& uuid,
                  HBAbstractKey& modCount, bool own);
-/// The pasted member (item) keeps the UUID it had in the document as its source UUID.
+/// The pasted member (item) keeps the UUID it had in the document as its source UUID; a member whose own UUID it is
+/// keeps the source that it has.
 bool ExtractUUIDAndSetSourceUUID(IObjectTransfer* transfer, const TF_XML_Results& xml, const TF_XML_Result* element,
                                  DBCatalogCommon& member);
 bool ExtractUUIDAndSetSourceUUID(IObjectTransfer* transfer, const TF_XML_Results& xml, const TF_XML_Result* element,

@@ -140,7 +140,9 @@ bool ExtractUUIDAndSetSourceUUID(IObjectTransfer* transfer, const TF_XML_Results
     UUniqueID uuid;
     HBAbstractKey modCount;
     if (!ExtractUUID(transfer, xml, element, uuid, modCount, true)) return false;
-    member.SetUUID(uuid, false);
+    // A member read again from the element that it has its own UUID from, as a replace of it does, came from no
+    // other member.
+    if (!member.IsSameUUID(uuid, true)) member.SetUUID(uuid, false);
     return true;
 }
 

@@ -300,8 +300,9 @@ protected:
     /// with the object destroyed, when the container refuses it or there is none.
     LayoutObject* PlaceObject(std::unique_ptr<LayoutObject> object, ContainerLayoutObject* container,
                               unistring& sourceUUID, bool& replaced);
-    /// In a whole-layout replace, gives the object the document's id where the layout has no object under it, so that
-    /// the layout's objects keep their ids as in a layout made from the document. Call it before PlaceObject.
+    /// In a whole-layout replace, and in a file made from a save, gives the object the document's id where the layout
+    /// has no object under it, so that the layout's objects keep their ids as the document gives them. Call it before
+    /// PlaceObject.
     void KeepDocumentKey(const TF_XML_Results& xml, const TF_XML_Result* element, LayoutObject& object) const;
     /// PlaceObject, then the base properties of the element. Null for no element, and for an object without a place.
     LayoutObject* PlaceAndReadBase(TF_XML_Results& xml, TF_XML_Result* element, std::unique_ptr<LayoutObject> object,

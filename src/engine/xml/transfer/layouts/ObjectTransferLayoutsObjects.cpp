@@ -226,7 +226,8 @@ LayoutObject* ObjectTransferLayouts::PlaceObject(std::unique_ptr<LayoutObject> o
 
 void ObjectTransferLayouts::KeepDocumentKey(const TF_XML_Results& xml, const TF_XML_Result* element,
                                             LayoutObject& object) const {
-    if (!IsWholeLayoutReplace() || !mObjectStore || !element) return;
+    // A whole layout read over one of the file keeps its objects' ids, as does a file made from a save.
+    if ((!IsWholeLayoutReplace() && !KeepsDocumentIdentities()) || !mObjectStore || !element) return;
     const int64_t id = xml.GetAttribute(kXMLEngine_id_Attribute, element).StringToNum();
     if (id <= 0) return;
     const HBAbstractKey key = HBAbstractKey::FromSerial(static_cast<uint64_t>(id));
