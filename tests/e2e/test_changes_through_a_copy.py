@@ -382,3 +382,29 @@ def test_a_change_of_thousands_of_members_stops_at_the_member_in_hand_and_takes_
     assert stopped < written // 10, (stopped, written)
     assert digest("db.tfp12") == before and not list(pathlib.Path().glob(".tessaform-*"))
     assert not pathlib.Path("db.tfp12-wal").exists() and integrity("db.tfp12") == "ok"
+
+
+def test_a_paste_of_a_copy_document_stopped_while_it_reads_the_steps_of_its_scripts_ends_at_the_script_in_hand(
+        tessaform):
+    # Scripts of many steps, whose steps are read once every script is in: the most of what the paste writes.
+    pathlib.Path("scripts.xml").write_text(many_scripts(1000, 60), encoding="utf-8")
+    tessaform("paste", "db.tfp12", "scripts.xml")
+    pathlib.Path("copied.xml").write_text(tessaform("copy", "db.tfp12", "scripts").stdout, encoding="utf-8")
+    tessaform("create", "new.tfp12")
+    whole = tessaform.start("paste", "new.tfp12", "copied.xml")
+    total = tessaform.written(whole, ended=True)
+    assert whole.wait() == 0
+    tessaform("create", "other.tfp12")
+    before = digest("other.tfp12")
+    process = tessaform.start("paste", "other.tfp12", "copied.xml")
+    while process.poll() is None and tessaform.written(process) < total // 2:
+        time.sleep(0.001)
+    process.send_signal(signal.SIGSTOP)
+    written = tessaform.written(process)
+    process.send_signal(signal.SIGINT)
+    process.send_signal(signal.SIGCONT)
+    stopped = tessaform.written(process, ended=True) - written
+    errors = process.communicate(timeout=300)[1]
+    assert process.returncode == 1 and last_words(errors).endswith("The action was canceled (error 1)"), errors
+    assert stopped < written // 10, (stopped, written, total)
+    assert digest("other.tfp12") == before and not list(pathlib.Path().glob(".tessaform-*"))

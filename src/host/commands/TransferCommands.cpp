@@ -750,6 +750,11 @@ Error FinishCatalog(TFFileUser& file, const CopyCatalog& catalog, CatalogPaste& 
     const uint64_t counted = paste.log->GetCommentedOutCount();
     const size_t lefts = paste.log->GetLeftOut().size();
     paste.transfer->Replay_ProcessList();
+    // A stopped reading of the steps leaves the copy to be dropped.
+    if (Task().IsAborted()) {
+        members.Abort();
+        return Error::kUserCanceled;
+    }
     Error error = CheckPasted(catalog, paste, true);
     if (!error) error = members.Commit();
     if (error) members.Abort();

@@ -4,6 +4,7 @@
 
 #include "basekit/text/DotStringsManager.h"
 #include "basekit/text/Unicode.h"
+#include "basekit/thread/Task.h"
 #include "datacore/file/DBFileUser.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/script/TFScript.h"
@@ -182,7 +183,9 @@ void ObjectTransferScripts::Replay_ProcessList() {
     TFScriptCatalog* catalog = AsScriptCatalog(GetCatalog());
     const std::vector<WaitingSteps> waiting = std::exchange(mWaitingSteps, {});
     if (!catalog) return;
+    const Task task;
     for (const WaitingSteps& each : waiting) {
+        if (task.IsAborted()) return;
         TFScript script(*catalog, each.script);
         if (!script.Exists()) continue;
         const bool kept = ExtractSteps(*each.xml, each.element, script);

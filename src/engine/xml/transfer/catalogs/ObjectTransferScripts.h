@@ -30,8 +30,10 @@ public:
     void SetStepsAfterward(bool afterward) { mStepsAfterward = afterward; }
 
     /// Reads the steps of the scripts read with SetStepsAfterward, which stand committed, into them. A script whose
-    /// steps are more than a script keeps goes in nowhere: it is deleted and taken off the key list. The script
-    /// catalog must be open; the list of waiting steps is empty afterwards.
+    /// steps are more than a script keeps goes in nowhere: it is deleted and taken off the key list. A stop of the
+    /// thread's task ends the reading after the script in hand, and the scripts after it keep no steps: for a caller
+    /// that drops what it made when stopped. The script catalog must be open; the list of waiting steps is empty
+    /// afterwards.
     void Replay_ProcessList() override;
     void Replay_ClearList() override { mWaitingSteps.clear(); }
 
