@@ -38,8 +38,12 @@ def test_a_save_holds_nothing_of_the_folder_that_the_file_stands_in(tessaform, s
     assert b' File="file:db.tfp12" ' in saves[0]["whole.xml"]
 
 
+# Git as it comes, whatever the settings of the machine's user.
+GIT = {**os.environ, "GIT_CONFIG_GLOBAL": os.devnull, "GIT_CONFIG_NOSYSTEM": "1"}
+
+
 def git(*words, cwd="."):
-    return subprocess.run(["git", *words], cwd=cwd, check=True, capture_output=True, encoding="utf-8").stdout
+    return subprocess.run(["git", *words], cwd=cwd, check=True, capture_output=True, encoding="utf-8", env=GIT).stdout
 
 
 def clone(origin, folder):
@@ -75,7 +79,7 @@ def join(folder, name):
         sides.append(pathlib.Path(folder, f"{name}.{stage}"))
         sides[-1].write_text(text.replace("><", ">" + REFLOWED + "<"), encoding="utf-8")
     merged = subprocess.run(["git", "merge-file", "-p", "--diff3", str(sides[1]), str(sides[0]), str(sides[2])],
-                            capture_output=True, encoding="utf-8").stdout
+                            capture_output=True, encoding="utf-8", env=GIT).stdout
     for side in sides:
         side.unlink()
     hunks = re.split(r"^<<<<<<< [^\n]*\n(.*?)^\|\|\|\|\|\|\| [^\n]*\n(.*?)^=======\n(.*?)^>>>>>>> [^\n]*\n", merged,
@@ -140,7 +144,7 @@ def test_a_git_merge_of_two_branches_reaches_the_live_file_through_a_patch(tessa
     git("fetch", "-q", "origin", cwd="two/solution")
     base = git("merge-base", "HEAD", "origin/one", cwd="two/solution").strip()
     merging = subprocess.run(["git", "merge", "-q", "--no-edit", "origin/one"], cwd="two/solution",
-                             capture_output=True, encoding="utf-8")
+                             capture_output=True, encoding="utf-8", env=GIT)
     conflicted = git("diff", "--name-only", "--diff-filter=U", cwd="two/solution").split()
     # Only the documents of catalogs that both branches changed meet.
     assert (merging.returncode != 0) == bool(conflicted)
@@ -204,7 +208,7 @@ def test_a_merge_that_gives_one_id_to_two_fields_is_refused_and_makes_no_file(te
         git("commit", "-qm", side, cwd=f"{side}/solution")
         git("push", "-q", "origin", f"HEAD:{side}", cwd=f"{side}/solution")
     git("fetch", "-q", "origin", cwd="two/solution")
-    subprocess.run(["git", "merge", "-q", "--no-edit", "origin/one"], cwd="two/solution", capture_output=True)
+    subprocess.run(["git", "merge", "-q", "--no-edit", "origin/one"], cwd="two/solution", capture_output=True, env=GIT)
     for name in git("diff", "--name-only", "--diff-filter=U", cwd="two/solution").split():
         join("two/solution", name)
     joined = pathlib.Path("two/solution/split/FieldCatalog.xml").read_text(encoding="utf-8")
