@@ -1133,3 +1133,43 @@ def test_a_copy_of_a_script_that_the_account_may_run_but_not_change_is_refused_o
     assert "<ScriptCatalog></ScriptCatalog>" in every.stdout, every.stdout
     assert every.stderr.splitlines() == ['The script "Hi" is left out: the account may run it, but not change it']
     assert "<Step" in tessaform("copy", "db.tfp12", "scripts", "Hi").stdout
+
+
+MANAGERS = """<DEVodovizIravPatch version="2.3.0.0"><Structure><AddAction><PrivilegeSetsCatalog><ObjectList>
+<PrivilegeSet id="10" name="Managers"><access><Layouts View="ReadWrite"/><Scripts View="ReadWrite"/><Other value="560"/>
+</access></PrivilegeSet><PrivilegeSet id="11" name="Clerks"><access><Layouts View="ReadOnly"/><Other value="512"/>
+</access></PrivilegeSet></ObjectList></PrivilegeSetsCatalog><AccountsCatalog><ObjectList><Account enable="True"
+type="Tessaform"><Authentication><AccountName>Max</AccountName></Authentication><PrivilegeSetReference id="10"
+name="Managers"/></Account></ObjectList></AccountsCatalog></AddAction></Structure></DEVodovizIravPatch>"""
+
+
+def new_account(name, set_id, set_name):
+    return (f'<Account enable="True" type="Tessaform"><Authentication><AccountName>{name}</AccountName>'
+            f'</Authentication><PrivilegeSetReference id="{set_id}" name="{set_name}"/></Account>')
+
+
+@pytest.mark.parametrize("road", ["apply", "paste"])
+def test_an_account_that_manages_accounts_adds_one_without_full_access_and_none_with_it(tessaform, road):
+    tessaform("apply", "db.tfp12", "-", stdin=MANAGERS)
+    tessaform.environment["TESSAFORM_PASSWORD"] = ""
+
+    def bring(account):
+        if road == "apply":
+            return ('<DEVodovizIravPatch version="2.3.0.0"><Structure><AddAction><AccountsCatalog><ObjectList>'
+                    f"{account}</ObjectList></AccountsCatalog></AddAction></Structure></DEVodovizIravPatch>")
+        return f'<TFObjectTransfer version="1"><AccountsCatalog>{account}</AccountsCatalog></TFObjectTransfer>'
+
+    said = tessaform("--account", "Max", road, "db.tfp12", "-", stdin=bring(new_account("Cleo", "11", "Clerks")))
+    assert 'Added the account "Cleo"' in said.stderr and "Skipped" not in said.stderr, said.stderr
+    assert "<AccountName>Cleo<" in tessaform("copy", "db.tfp12", "accounts", "Cleo").stdout
+    # One of full access is refused by name, and the file stays as it was.
+    before = digest("db.tfp12")
+    tessaform.fails("--account", "Max", road, "db.tfp12", "-", stdin=bring(new_account("Boss", "1", "[Full Access]")),
+                    code=9, naming='The account "Boss" was not written')
+    assert digest("db.tfp12") == before
+    # An account that may not manage accounts is refused the catalog, rather than having its accounts passed over.
+    tessaform("apply", "db.tfp12", "-", stdin=DEVELOPERS)
+    before = digest("db.tfp12")
+    tessaform.fails("--account", "Dev", road, "db.tfp12", "-", stdin=bring(new_account("Zed", "11", "Clerks")),
+                    code=9, naming="Your privileges do not allow this action")
+    assert digest("db.tfp12") == before

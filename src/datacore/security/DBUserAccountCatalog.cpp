@@ -161,8 +161,9 @@ std::unique_ptr<DBCatalogMember> DBUserAccountCatalog::MakeMember(const HBAbstra
 Error DBUserAccountCatalog::CheckChangeAccess(const HBAbstractKey& memberKey) const {
     const DBFileUser& file = GetFileUser();
     if (file.HasGlobalAccess()) return {};
-    // The catalog's own data hold the default login.
-    if (memberKey == KNull) return Error::kNoPrivilege;
+    // The catalog's own data hold the default login and the sign-in options, which EditDefaults keeps to full access;
+    // adding and deleting accounts changes its list of them, which is the work of whoever manages accounts.
+    if (memberKey == KNull) return MemberData::Require(file.HasAccess(Privilege::kManageAccounts));
     if (file.HasAccess(Privilege::kManageAccounts))
         return MemberData::Require(!DBUserAccount(file, memberKey).HasFullAccess());
     return MemberData::Require(memberKey == file.GetUserAccountKey() && memberKey != DBUserAccount::kGuestKey &&

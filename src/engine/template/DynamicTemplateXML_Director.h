@@ -522,6 +522,9 @@ protected:
                             const CatalogSectionReader& reader, DBSchema* schema = nullptr);
     /// Logs message 24 with the catalog's name, when there is a logger.
     void LogReadingCatalog(const DBCatalog& catalog);
+    /// Opens the catalog for the change that `element` brings; false where the account's rights refuse it, which then
+    /// fails the run, naming the catalog, rather than leaving its members unread.
+    bool OpenCatalogToRead(DBCatalog& catalog, Document& document, TF_XML_Result* element);
 
     // Helpers of the schema sections
     void RemoveDefaultTable(DBTableCatalog& tables, DBTableAliasCatalog& occurrences);

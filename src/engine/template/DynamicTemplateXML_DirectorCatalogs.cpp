@@ -176,6 +176,21 @@ void DynamicTemplateXML_Director::EmbedCatalogLevels(ObjectTransferBase& transfe
 
 // The reader pattern
 
+bool DynamicTemplateXML_Director::OpenCatalogToRead(DBCatalog& catalog, Document& document, TF_XML_Result* element) {
+    const Error error = catalog.Open(false);
+    if (!error) return true;
+    if (error != Error::kNoPrivilege) return false;
+    document->MarkReadWhole(element);
+    ++mFailedTally;
+    if (mDeserializeLogger) {
+        mDeserializeLogger->LogString(FormatLocalized(StringId::kTransferCatalogRefused,
+                                                      {catalog.GetCatalogName(), DBError(error).GetErrorString()}),
+                                      error.GetNumber());
+        mDeserializeLogger->Flush();
+    }
+    return false;
+}
+
 void DynamicTemplateXML_Director::LogReadingCatalog(const DBCatalog& catalog) {
     if (!mDeserializeLogger) return;
     mDeserializeLogger->Log(StringId::kTransferReadingCatalog, 0, catalog.GetCatalogName());
@@ -187,7 +202,7 @@ void DynamicTemplateXML_Director::ReadCatalogSection(DBCatalog& catalog, DBCatal
                                                      DBSchema* schema) {
     if (!document || !element) return;
     LogReadingCatalog(catalog);
-    if (catalog.Open(false)) return;
+    if (!OpenCatalogToRead(catalog, document, element)) return;
     const std::unique_ptr<ObjectTransferBase> transfer = MakeReadingTransfer(reader.transferType, &catalog, second);
     if (!transfer) {
         catalog.Abort();

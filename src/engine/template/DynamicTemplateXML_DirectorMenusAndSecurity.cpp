@@ -87,7 +87,7 @@ uint32_t DynamicTemplateXML_Director::ReadWholeCatalog(DBFileUser* file, DBCatal
                                                        const std::function<void(ObjectTransferBase&)>& prepare) {
     if (!document || !element || mDocumentVersion < kVelmarXMLVersion || !dynamic_cast<TFFileUser*>(file)) return 0;
     LogReadingCatalog(catalog);
-    if (catalog.Open(false)) return 0;
+    if (!OpenCatalogToRead(catalog, document, element)) return 0;
     IObjectTransfer::KeyList keys;
     if (const std::unique_ptr<ObjectTransferBase> transfer = MakeReadingTransfer(type, &catalog, second)) {
         transfer->SetKeys(&keys);

@@ -201,7 +201,14 @@ bool ObjectTransferAccounts::ReadAccount(TF_XML_Results& xml, TF_XML_Result* ele
 
     DoPreCommitProcessing(&xml, element, account);
     account.UpdateCRC();
+    const unistring accountName = account.GetUserAccountName();
     if (const Error committed = account.Commit(false, nullptr)) {
+        // An account that the rights of whoever applies the document do not let it make is named, and fails the
+        // document, never dropped unnamed.
+        if (committed == Error::kNoPrivilege) {
+            RefuseMissingReference(account, StringId::kTransferAccountRefused, Error::kNoPrivilege, {accountName});
+            return false;
+        }
         // Disabling the last account with full access is refused for that reason.
         AbandonMember(account,
                       committed == Error::kFullAccessAccountProtected ? committed : Error(Error::kXMLInsufficient));
