@@ -1,6 +1,7 @@
 """What save-xml writes, create --from reads back."""
 import html
 import json
+import os
 import pathlib
 import re
 import shutil
@@ -502,6 +503,44 @@ def test_the_changes_of_two_branches_to_different_members_of_a_split_save_join_u
     tessaform("create", "joined.tfp12", "--from", "solution")
     assert tessaform("run", "joined.tfp12", "Shout", "é").stdout.startswith("é\n")
     assert '<Layout id="1" name="Clients"' in tessaform("copy", "joined.tfp12", "layouts").stdout
+
+
+def test_a_step_that_goes_to_a_member_that_a_merge_deleted_is_named_as_a_field_is(tessaform, shop):
+    """One branch deletes a layout that a script goes to and the other changes a script; the merge joins cleanly, and
+    the file made of it names the step's reference, as it names one to a field that it lacks."""
+    git = ["git", "-C", "solution", "-c", "user.name=T", "-c", "user.email=t@example.com"]
+    # Git as it comes, whatever the settings of the machine's user.
+    plain = {**os.environ, "GIT_CONFIG_GLOBAL": os.devnull, "GIT_CONFIG_NOSYSTEM": "1"}
+    tessaform("save-xml", shop, "solution", "--split")
+    subprocess.run(["git", "init", "-q", "-b", "main", "solution"], check=True, env=plain)
+    subprocess.run([*git, "add", "."], check=True, env=plain)
+    subprocess.run([*git, "commit", "-qm", "first"], check=True, env=plain)
+    subprocess.run([*git, "checkout", "-qb", "other"], check=True, env=plain)
+    scripts = pathlib.Path("solution/ScriptCatalog.xml")
+    scripts.write_text(scripts.read_text(encoding="utf-8").replace("<![CDATA[Upper", "<![CDATA[Lower", 1),
+                       encoding="utf-8")
+    subprocess.run([*git, "commit", "-qam", "lower"], check=True, env=plain)
+    subprocess.run([*git, "checkout", "-q", "main"], check=True, env=plain)
+    layouts = pathlib.Path("solution/LayoutCatalog.xml")
+    text = layouts.read_text(encoding="utf-8")
+    invoices = re.search(r'<Layout id="2" name="Invoices".*?</Layout>', text, re.S).group()
+    layouts.write_text(text.replace(invoices, "", 1), encoding="utf-8")
+    subprocess.run([*git, "commit", "-qam", "no invoices"], check=True, env=plain)
+    subprocess.run([*git, "merge", "-q", "--no-edit", "other"], check=True, env=plain)
+    step = "/TFSaveAsXML/Structure/AddAction/StepsForScripts/Script/ObjectList/Step"
+    lines = tessaform("create", "joined.tfp12", "--from", "solution").stderr.splitlines()
+    assert (f'Skipped the element "LayoutReference" at {step}[@name="Go to Layout"]/ParameterValues/Parameter/'
+            'LayoutReferenceContainer/LayoutReference[@name="Invoices"]: the file lacks what it names') in lines, lines
+    # So is a field of an export's order that the document lacks, in a save and in a copy of the script.
+    tessaform("save-xml", shop, "saved.xml")
+    saved = pathlib.Path("saved.xml").read_text(encoding="utf-8")
+    at = saved.index("<StepsForScripts")
+    name = re.search(r'<FieldReference id="\d+" name="Name" UUID="[^"]+"', saved[at:]).group()
+    pathlib.Path("nameless.xml").write_text(
+        saved[:at] + saved[at:].replace(name, '<FieldReference id="77" name="Nope" UUID=""', 1), encoding="utf-8")
+    lines = tessaform("create", "nameless.tfp12", "--from", "nameless.xml").stderr.splitlines()
+    assert (f'Skipped the element "FieldReference" at {step}[@name="Export Records"]/ParameterValues/Parameter/'
+            'Export/Order/Field/FieldReference[@name="Nope"]: the file lacks what it names') in lines, lines
 
 
 @pytest.mark.parametrize("part, content, code, naming", [

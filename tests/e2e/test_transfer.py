@@ -402,7 +402,10 @@ def test_what_a_paste_passes_over_for_what_the_file_lacks_is_named_as_such(tessa
             f'Skipped the element "{entry}" at {rights}/{kind}/Custom/ObjectList/{entry}, and at {more} more places: the'
             ' file lacks what it names' for kind, entry, more in [("Records", "Table", 3), ("Layouts", "Layout", 3),
                                                                   ("Scripts", "Script", 7)]]),
-        ("scripts", "Order", 3, ['Skipped the element "FieldReference" at /TFObjectTransfer/ScriptCatalog/Script'
+        ("scripts", "Order", 3, ['Skipped the element "LayoutReference" at /TFObjectTransfer/ScriptCatalog/Script'
+                              '[@name="Order"]/ObjectList/Step[@name="Go to Layout"]/ParameterValues/LayoutReference'
+                              '/LayoutReference[@name="Orders"]: the file lacks what it names',
+                              'Skipped the element "FieldReference" at /TFObjectTransfer/ScriptCatalog/Script'
                               '[@name="Order"]/ObjectList/Step[@name="Set Field"]/ParameterValues/FieldReference'
                               '[@name="CustomerID"], and at 1 more place: the file lacks what it names'])]:
         document = tessaform("copy", office, catalog, member).stdout
@@ -1288,6 +1291,12 @@ def test_a_pasted_script_finds_the_scripts_and_layouts_that_its_document_brings_
     assert alone.stderr.splitlines()[1:] == [
         'Skipped the element "ScriptReference" at /TFObjectTransfer/ScriptCatalog/Script[@name="Caller"]/ObjectList/'
         'Step[@name="Perform Script"]/ParameterValues/List[@name="From list"]/ScriptReference[@name="Callee"]: '
+        "the file lacks what it names"]
+    # So does a step that goes to a layout that the file lacks.
+    alone = tessaform("paste", "alone.tfp12", stdin=tessaform("copy", "source/db.tfp12", "scripts", "Goer").stdout)
+    assert alone.stderr.splitlines()[1:] == [
+        'Skipped the element "LayoutReference" at /TFObjectTransfer/ScriptCatalog/Script[@name="Goer"]/ObjectList/'
+        'Step[@name="Go to Layout"]/ParameterValues/LayoutReference/LayoutReference[@name="Second"]: '
         "the file lacks what it names"]
 
 

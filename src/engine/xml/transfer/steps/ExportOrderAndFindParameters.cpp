@@ -113,6 +113,8 @@ void V2_ScriptStepXML::DeserializeSpecifyFieldOrderForExport(Node* element) {
         for (const Node* node = mXML->GetNextChildByName(name, order); node; node = node->next, ++position) {
             if (AttributeNumber(kXMLEngine_value_Attribute, node) != position) continue;
             const DBFieldSpec field = extract(node);
+            Older().NameUnresolved(mXML->GetNextChildByName(kXMLEngine_FieldReference_Tag, node),
+                                   IsKnownKey(field.GetFieldKey()));
             if (IsKnownKey(field.GetFieldKey())) take(node, field);
         }
     };

@@ -55,9 +55,11 @@ ScriptStepXML::Node* V2_ScriptStepXML::SerializeInstallMenuSet(Node* element) {
 void V2_ScriptStepXML::DeserializeInstallMenuSet(Node* element) {
     ExtractMemberReference(
         element, kXMLEngine_CustomMenuSet_Tag, [&](ObjectTransferBase* transfer, Node* source, TFFileUser& file) {
-            mStep.SetMenuSetKey(
-                ObjectTransferUtility::ExtractCustomMenuSetReference(transfer, *mXML, source, file, nullptr));
+            const HBAbstractKey menuSet =
+                ObjectTransferUtility::ExtractCustomMenuSetReference(transfer, *mXML, source, file, nullptr);
+            mStep.SetMenuSetKey(menuSet);
             Node* reference = mXML->GetNextChildByName(kXMLEngine_CustomMenuSetReference_Tag, source);
+            Older().NameUnresolved(reference, menuSet != KUnknown && menuSet != KNull);
             if (reference && mXML->GetNextChildByName(kXMLEngine_Boolean_Value, reference)) {
                 InnerForm inner(*this);
                 DeserializeBoolean(reference, StringId::kStepUseAsFileDefault.id, kUseAsFileDefault);
@@ -77,11 +79,15 @@ ScriptStepXML::Node* V2_ScriptStepXML::SerializePrivilegeSet(Node* element) {
 }
 
 void V2_ScriptStepXML::DeserializePrivilegeSet(Node* element) {
-    ExtractMemberReference(element, kXMLEngine_PrivilegeSetReference_Tag,
-                           [&](ObjectTransferBase* transfer, Node* source, TFFileUser& file) {
-                               mStep.SetPrivilegeKey(ObjectTransferUtility::ExtractPrivilegeSetReference(
-                                   transfer, *mXML, source, file, nullptr));
-                           });
+    ExtractMemberReference(
+        element, kXMLEngine_PrivilegeSetReference_Tag,
+        [&](ObjectTransferBase* transfer, Node* source, TFFileUser& file) {
+            const HBAbstractKey set =
+                ObjectTransferUtility::ExtractPrivilegeSetReference(transfer, *mXML, source, file, nullptr);
+            mStep.SetPrivilegeKey(set);
+            Older().NameUnresolved(mXML->GetNextChildByName(kXMLEngine_PrivilegeSetReference_Tag, source),
+                                   set != KUnknown && set != KNull);
+        });
 }
 
 // The data source (another file) that a step works on

@@ -108,6 +108,9 @@ public:
     /// Stores the first calculation named `name` as calculation `index` and gives its text; false without one.
     bool DeserializeRepetitionCalcByString(Node* element, unistring& text, int16_t index, const unistring& name);
 
+    /// Names the reference of a script's step to a member that the file lacks, of whatever kind, unless `resolved`.
+    void NameUnresolved(Node* reference, bool resolved);
+
 private:
     void NameUnresolvedScript(Node* list, const HBAbstractKey& script);
     /// `element` when it is a "WindowReference", else a new one below it.

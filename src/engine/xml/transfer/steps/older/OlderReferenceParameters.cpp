@@ -95,6 +95,8 @@ void V1_ScriptStepXML::DeserializeLayoutReference(Node* element) {
         TFLayoutCatalog layouts(own);
         const auto transfer = MakeTransferObject(kObjectTransferType_Layouts, &layouts);
         layout = ObjectTransferUtility::ExtractLayoutReference(transfer.get(), *mXML, reference, layouts);
+        Node* named = mXML->GetNextChildByName(kXMLEngine_LayoutReference_Tag, reference);
+        NameUnresolved(named ? named : reference, IsKnownKey(layout));
     } else {
         // The layout lies in the file of a data source: find it there, or keep its id when that file is out of reach.
         TFLayoutCatalog ownLayouts(own);
@@ -237,6 +239,8 @@ void V1_ScriptStepXML::DeserializeSpecifyTarget(Node* element, int32_t fieldInde
         DeserializeText(element, kVariableName, index);
     } else {
         field = ExtractStepFieldReference(element);
+        NameUnresolved(mXML->GetNextChildByName(kXMLEngine_FieldReference_Tag, element),
+                       IsKnownKey(field.GetFieldKey()));
     }
     if (IsKnownKey(field.GetFieldKey())) {
         mStep.SetFlag(StepFlag::kField, true);

@@ -151,10 +151,21 @@ void V1_ScriptStepXML::DeserializePerformScript(Node* element) {
 }
 
 // A script's step that performs a script that the file searched lacks names it so, as a field is, and keeps no script.
-// The steps of buttons and menu items are read again once a document's scripts are in, and are not named here.
 void V1_ScriptStepXML::NameUnresolvedScript(Node* list, const HBAbstractKey& script) {
-    if ((script != KNull && script != KUnknown) || !dynamic_cast<ScriptStepList*>(&mList)) return;
-    mXML->PassOverUnresolved(mXML->GetNextChildByName(kXMLEngine_ScriptReference_Tag, list));
+    NameUnresolved(mXML->GetNextChildByName(kXMLEngine_ScriptReference_Tag, list),
+                   script != KNull && script != KUnknown);
+}
+
+// A script's steps are read after every other member of a document, so that what one names and the file lacks is
+// missing, whatever its kind: a layout, an occurrence, a field, a menu set or a privilege set is named as a script is.
+// The steps of buttons and menu items are read again once a document's scripts are in, and are not named here. A
+// writer gives a reference to nothing the id 0 (and a name such as "<unknown>"); one without a name or an id names
+// nothing either.
+void V1_ScriptStepXML::NameUnresolved(Node* reference, bool resolved) {
+    if (!reference || resolved || !dynamic_cast<ScriptStepList*>(&mList)) return;
+    const unistring id = Attribute(kXMLEngine_id_Attribute, reference);
+    if (id == u"0" || (id.empty() && Attribute(kXMLEngine_name_Attribute, reference).empty())) return;
+    mXML->PassOverUnresolved(reference);
 }
 
 ScriptStepXML::Node* V1_ScriptStepXML::SerializePerformScriptParameter(Node* element) {

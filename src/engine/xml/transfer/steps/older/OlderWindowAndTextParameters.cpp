@@ -100,6 +100,8 @@ void V1_ScriptStepXML::DeserializeGoToRelatedRecord(Node* element) {
     const HBAbstractKey occurrence =
         ObjectTransferUtility::ExtractTableAliasReference(transfer.get(), *mXML, element, occurrences, {});
     if (occurrence != KNull && occurrence != KUnknown) mStep.SetTableAliasKey(mList, occurrence, StepSlot::kMain);
+    NameUnresolved(mXML->GetNextChildByName(kXMLEngine_TableOccurrenceReference_Tag, element),
+                   occurrence != KNull && occurrence != KUnknown);
 
     DeserializeLayoutReference(element);
     if (Node* layout = mXML->GetNextChildByName(
