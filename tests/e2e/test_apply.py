@@ -886,3 +886,38 @@ def test_a_script_longer_than_a_file_keeps_is_left_out_and_named_and_the_rest_go
     left_out(["addon", "install", "db.tfp12", "packages/Kit"], "Shout")
     assert "Greet" in tessaform("scripts", "db.tfp12").stdout.split()
     assert "Shout" not in tessaform("scripts", "db.tfp12").stdout.split()
+
+
+def test_an_apply_that_deletes_a_field_names_each_member_that_reads_it(tessaform):
+    """A calculation that read the field names it as missing, and a value list of its values is empty: the file keeps
+    them so, and the apply says which they are."""
+    tessaform.load("Jobs", [["Qty", "Size", "Pay"], ["2", "M", "Cash"]], "--type", "Qty=number")
+    tessaform("apply", "db.tfp12", stdin=(
+        '<DEVodovizIravPatch version="2.3.0.0"><Structure><AddAction><FieldsForTables><FieldCatalog>'
+        '<BaseTableReference name="Jobs"/><ObjectList><Field name="Triple" fieldtype="Calculated" datatype="Number">'
+        "<Calculation><Text>Qty * 3</Text></Calculation></Field><Field name=\"Label\" fieldtype=\"Calculated\" "
+        'datatype="Text"><Calculation><Text>Size &amp; "!"</Text></Calculation></Field></ObjectList></FieldCatalog>'
+        '</FieldsForTables><ValueListCatalog><ValueList id="8" name="Sizes"><Source value="FromField"/><Field>'
+        '<PrimaryField><FieldReference name="Size"><TableOccurrenceReference name="Jobs"/></FieldReference>'
+        "</PrimaryField></Field></ValueList></ValueListCatalog></AddAction></Structure></DEVodovizIravPatch>"))
+    tessaform("save-xml", "db.tfp12", "old.xml")
+    saved = pathlib.Path("old.xml").read_text(encoding="utf-8")
+    for name in "Qty", "Size":
+        saved = saved.replace(re.search(rf'<Field id="\d+" name="{name}".*?</Field>', saved, re.S).group(), "", 1)
+    pathlib.Path("new.xml").write_text(saved, encoding="utf-8")
+    tessaform("patch", "old.xml", "new.xml", "patch.xml")
+    lines = tessaform("apply", "db.tfp12", "patch.xml").stderr.splitlines()
+    assert lines[1:] == [
+        'Field "Jobs::Triple" reads the field "Jobs::Qty", which the document deleted.',
+        'Field "Jobs::Label" reads the field "Jobs::Size", which the document deleted.',
+        'Value list "Sizes" takes its values from the field "Jobs::Size", which the document deleted, and is empty.',
+    ], lines
+    log = pathlib.Path("Transfer.log").read_text(encoding="utf-8")
+    assert all(line in log for line in lines[1:]), log
+    # A field that nothing reads goes without a word.
+    tessaform("save-xml", "db.tfp12", "older.xml")
+    saved = pathlib.Path("older.xml").read_text(encoding="utf-8")
+    saved = saved.replace(re.search(r'<Field id="\d+" name="Pay".*?</Field>', saved, re.S).group(), "", 1)
+    pathlib.Path("newer.xml").write_text(saved, encoding="utf-8")
+    tessaform("patch", "older.xml", "newer.xml", "again.xml")
+    assert len(tessaform("apply", "db.tfp12", "again.xml").stderr.splitlines()) == 1

@@ -74,6 +74,7 @@ void DynamicTemplateXML_Director::ResetProcessingInfo(DynTempXML_ProcessingInfo&
     info.commentedOut.clear();
     info.commentedOutCodes.clear();
     info.leftOut.clear();
+    info.readersOfDeleted.clear();
     if (resetMode) info.processingMode = 0;
 }
 

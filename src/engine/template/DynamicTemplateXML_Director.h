@@ -380,6 +380,9 @@ public:
     const std::vector<unistring>& GetLeftOutMembers() const { return mProcessingInfo.leftOut; }
     /// The scripts that leave a block open, as DynTempXML_ProcessingInfo::openBlocks.
     const std::vector<unistring>& GetOpenBlocks() const { return mProcessingInfo.openBlocks; }
+    /// The members that read a field that the last run's document deleted, as
+    /// DynTempXML_ProcessingInfo::readersOfDeleted.
+    const std::vector<unistring>& GetReadersOfDeletedFields() const { return mProcessingInfo.readersOfDeleted; }
 
     /// Whether the catalogs that the document adds to or modifies, of the kinds whose bit is clear in `skipBits`,
     /// cannot all be opened for change.
@@ -871,6 +874,17 @@ protected:
         uint32_t untold = 0;
     };
     std::vector<WaitingFields> mFieldReaders;
+    /// The fields that the run's delete actions took away, by their base table and key, each with its name.
+    struct DeletedField {
+        HBAbstractKey table;
+        HBAbstractKey field;
+        unistring name;
+    };
+    std::vector<DeletedField> mDeletedFields;
+    /// Notes the field of the UUID in the field catalog before a delete action takes it away.
+    void NoteDeletedField(DBFileUser& file, DBCatalog* catalog, const unistring& uuid);
+    /// Names each field and value list of the file that reads a field that the run deleted, once the run is done.
+    void NameReadersOfDeletedFields(DBFileUser& file);
 };
 
 }  // namespace Zelto

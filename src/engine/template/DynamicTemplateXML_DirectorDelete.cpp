@@ -1,21 +1,30 @@
 // Delete actions: a "DeleteAction" empties whole catalogs, named with their own UUID, or removes single members, found
 // by their UUID; the owner of a field, a script step or a layout object is named by a reference element.
 
+#include <algorithm>
 #include <array>
+#include <iterator>
+#include <optional>
 
 #include "basekit/crypto/UUniqueID.h"
+#include "datacore/calc/DBCalcFormula.h"
 #include "datacore/catalog/DBCatalogMember.h"
 #include "datacore/catalog/DBMemberIterator.h"
 #include "datacore/catalog/DBSchema.h"
 #include "datacore/file/DBFileUser.h"
 #include "datacore/library/DBPStoreCatalog.h"
+#include "datacore/resource/DBLogger.h"
+#include "datacore/schema/DBField.h"
 #include "datacore/schema/DBFieldCatalog.h"
 #include "datacore/schema/DBRelationCatalog.h"
+#include "datacore/schema/DBTable.h"
+#include "datacore/schema/DBTableAlias.h"
 #include "datacore/schema/DBTableAliasCatalog.h"
 #include "datacore/schema/DBTableCatalog.h"
 #include "datacore/schema/functions/DBFunctionCatalog.h"
 #include "datacore/schema/sources/DBBaseDirectoryCatalog.h"
 #include "datacore/schema/sources/DBFileRefCatalog.h"
+#include "datacore/schema/valuelists/DBValueList.h"
 #include "datacore/schema/valuelists/DBValueListCatalog.h"
 #include "datacore/security/DBAuthFileCatalog.h"
 #include "datacore/security/DBPrivilegeExtensionsCatalog.h"
@@ -43,6 +52,7 @@
 #include "engine/xml/transfer/ObjectTransferTypes.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
+#include "strings/logs.h"
 
 namespace Zelto {
 
@@ -263,6 +273,7 @@ bool DynamicTemplateXML_Director::DeleteReferencedItem_INTERNAL(DBFileUser& file
             return true;
         }
         DBCatalog* catalog = CatalogOfKind(kind->kind, file, schema, document, element);
+        if (apply && kind->kind == Kind::kFields) NoteDeletedField(file, catalog, uuid);
         if (apply) return ProcessDeleteItem_INTERNAL(catalog, uuid, mProcessingInfo.deletedCounts[kind->kind]);
         UUniqueID requested;
         return catalog && requested.SetFromHex(uuid) && MemberOfUUID(*catalog, requested) != KUnknown;
@@ -346,6 +357,84 @@ bool DynamicTemplateXML_Director::ProcessDeleteItem_INTERNAL(DBCatalog* catalog,
     if (catalog->Commit(true)) return false;
     ++counter;
     return true;
+}
+
+void DynamicTemplateXML_Director::NoteDeletedField(DBFileUser& file, DBCatalog* catalog, const unistring& uuidText) {
+    auto* fields = dynamic_cast<DBFieldCatalog*>(catalog);
+    UUniqueID uuid;
+    if (!fields || !uuid.SetFromHex(uuidText)) return;
+    const HBAbstractKey key = MemberOfUUID(*fields, uuid);
+    if (key == KUnknown) return;
+    const unistring table = DBTable(file.GetTableCatalog(), fields->GetTableKey()).GetName();
+    mDeletedFields.push_back({fields->GetTableKey(), key, table + u"::" + fields->GetMemberName(key)});
+}
+
+void DynamicTemplateXML_Director::NameReadersOfDeletedFields(DBFileUser& file) {
+    // A delete that failed took nothing away.
+    std::erase_if(mDeletedFields, [&](const DeletedField& deleted) {
+        return file.GetTableCatalog().MemberExists(deleted.table) &&
+               file.GetFieldCatalog(deleted.table).MemberExists(deleted.field);
+    });
+    if (mDeletedFields.empty()) return;
+    // A reference names an occurrence, or for a summary of its own table nothing: the field is of its base table.
+    const auto deletedOf = [&](const DBFieldSpec& spec, const HBAbstractKey& own) -> const DeletedField* {
+        HBAbstractKey table = spec.GetTableKey() == KUnknown ? own : spec.GetTableKey();
+        const DBTableAlias::Definition occurrence = DBTableAlias(file, table).GetDefinition();
+        if (occurrence.dataSource != KLocalToFile) return nullptr;
+        table = occurrence.baseTable;
+        const auto found = std::ranges::find_if(mDeletedFields, [&](const DeletedField& deleted) {
+            return deleted.table == table && deleted.field == spec.GetFieldKey();
+        });
+        return found == mDeletedFields.end() ? nullptr : &*found;
+    };
+    const auto name = [&](ResourceId message, const unistring& reader, const DeletedField& deleted) {
+        unistring line = FormatLocalized(message, {reader, deleted.name});
+        if (mDeserializeLogger) mDeserializeLogger->LogString(line, 0);
+        mProcessingInfo.readersOfDeleted.push_back(std::move(line));
+    };
+    using Selector = DBField::CalculationSelector;
+    for (const HBAbstractKey& table : file.GetTableCatalog().GetMemberKeys()) {
+        DBFieldCatalog& fields = file.GetFieldCatalog(table);
+        const unistring tableName = DBTable(file.GetTableCatalog(), table).GetName();
+        for (const HBAbstractKey& key : fields.GetMemberKeys()) {
+            const DBField field(fields, key);
+            const DBFieldDefinition definition = field.GetFieldDefinition();
+            std::vector<DBFieldSpec> read;
+            const auto formula = [&](Selector selector) {
+                if (const auto calculation = field.GetCalculation(selector)) {
+                    std::ranges::move(calculation->GetAllFields(), std::back_inserter(read));
+                }
+            };
+            if (definition.IsCalculated() || definition.Has(DBField::kEnterCalculation)) formula(Selector::kFormula);
+            if (definition.Has(DBField::kValidateByCalculation)) formula(Selector::kValidation);
+            if (definition.IsSummary()) {
+                const DBField::SummaryDef summary = field.GetSummaryDef();
+                read.push_back(summary.field);
+                if (summary.NeedsAuxField()) read.push_back(summary.auxField);
+            }
+            if (definition.Has(DBField::kEnterLookup)) {
+                if (const std::optional<DBField::LookupDef> lookup = field.GetLookupDef())
+                    read.push_back(lookup->source);
+            }
+            for (const DBFieldSpec& spec : read) {
+                if (const DeletedField* deleted = deletedOf(spec, table)) {
+                    name(StringId::kTransferReaderOfDeletedField, tableName + u"::" + field.GetName(), *deleted);
+                    break;
+                }
+            }
+        }
+    }
+    DBValueListCatalog& lists = file.GetValueListCatalog();
+    for (const HBAbstractKey& key : lists.GetMemberKeys()) {
+        const DBValueList list(lists, key);
+        if (list.GetType() != DBValueList::ValueListType::kField) continue;
+        for (const DBFieldSpec& spec : {list.GetPrimaryFieldSpec(), list.GetSecondaryFieldSpec()}) {
+            if (const DeletedField* deleted = deletedOf(spec, KUnknown)) {
+                name(StringId::kTransferValueListOfDeletedField, list.GetName(), *deleted);
+                break;
+            }
+        }
+    }
 }
 
 }  // namespace Zelto

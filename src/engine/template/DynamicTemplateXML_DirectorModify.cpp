@@ -406,6 +406,7 @@ Error DynamicTemplateXML_Director::ModifyFileWithXML_INTERNAL(DBFileUser& file, 
     mPendingAccountSets.clear();
     mTableReaders.clear();
     mFieldReaders.clear();
+    mDeletedFields.clear();
     mRecordsFailure = Error();
     mReplaceFailure = Error();
     mMetadataFailure = Error();
@@ -473,6 +474,7 @@ Error DynamicTemplateXML_Director::ModifyFileWithXML_INTERNAL(DBFileUser& file, 
     const bool stopped = TaskStopped();
     const Error committed = schema.Commit();
     PostProcess(schema);
+    if (!committed) NameReadersOfDeletedFields(file);
     LogModifySummary(file);
     KeepSkippedElements(*document, root);
     if (stopped) return Error::kUserCanceled;

@@ -302,6 +302,7 @@ Error ApplyDocument(HostSession& session, const UniversalPath& path, const unist
     session.Notify(WithCommentedOut(FormatLocalized(kHostApplySummary, {source, path.GetCommandLineFormat()}),
                                     commentedOut.size()));
     for (const unistring& line : commentedOut) session.Notify(line);
+    for (const unistring& line : director.GetReadersOfDeletedFields()) session.Notify(line);
     TellOpenBlocks(session, director.GetOpenBlocks());
     std::vector<unistring> skipped;
     ListSkippedElements(director.GetSkippedElements(), skipped);
