@@ -686,3 +686,23 @@ def test_a_scripts_export_that_names_its_file_without_a_type_writes_the_type_of_
     tessaform("paste", "db.tfp12", stdin=classic_script("Asking", TO_LAYOUT, asking))
     tessaform.fails("run", "db.tfp12", "Asking", code=3, naming='Script "Asking"')
     assert not os.path.exists("asked.csv")
+
+
+def test_the_times_of_one_field_are_written_in_one_form_however_they_were_typed_or_set(tessaform):
+    tessaform.load("db", [["Id", "At", "When"], [1, "22:00:00", "1/1/2027 22:00:00"],
+                          [2, "10:00:00 PM", "1/1/2027 10:00:00 PM"], [3, "26:30:00", "1/2/2027 7:05:00"]],
+                   "--type", "Id=number", "--type", "At=time", "--type", "When=timestamp")
+    set_by_script = "".join(
+        f'<Step enable="True" id="76" name="Set Field"><Calculation>{formula}</Calculation>'
+        f'<Field table="db" id="{field}" name="{name}"></Field></Step>'
+        for formula, field, name in (("4", 1, "Id"), ("Time ( 22 ; 0 ; 0 )", 2, "At"),
+                                     ("Timestamp ( Date ( 1 ; 1 ; 2027 ) ; Time ( 22 ; 0 ; 0 ) )", 3, "When")))
+    tessaform("paste", "db.tfp12", stdin='<tfxmlsnippet type="TFObjectList"><Script name="Set">'
+              f'<Step enable="True" id="7" name="New Record/Request"></Step>{set_by_script}</Script></tfxmlsnippet>')
+    tessaform("run", "db.tfp12", "Set")
+    # On the clock of the file's conventions; a duration past a day has no other.
+    expected = [["1", "10:00:00 PM", "1/1/2027 10:00:00 PM"], ["2", "10:00:00 PM", "1/1/2027 10:00:00 PM"],
+                ["3", "26:30:00", "1/2/2027 7:05:00 AM"], ["4", "10:00:00 PM", "1/1/2027 10:00:00 PM"]]
+    assert tessaform.rows("db.tfp12", "db", "--sort", "Id")[1:] == expected
+    tessaform("export", "db.tfp12", "rows.tab", "--layout", "db", "--sort", "Id")
+    assert pathlib.Path("rows.tab").read_bytes().decode().split("\r")[:-1] == ["\t".join(row) for row in expected]

@@ -134,6 +134,20 @@ std::u16string_view GetNumberText(const DBData& value, unistring& text) {
     return text;
 }
 
+/// An unformatted time of day is written on the clock of the value's locale, the file's, whatever clock it was typed
+/// on, so that the values of one field come out in one form. A duration, a text kept as it was typed and an invalid
+/// value stay as they are.
+std::u16string_view GetMomentText(const DBData& value, DBDataType type, unistring& text) {
+    const std::u16string_view typed = value.GetAsView();
+    DateTime moment;
+    const bool reads = type == DBDataType::kTime ? moment.SetTimeFromText(typed, value.GetLocale())
+                                                 : moment.SetTimeStampFromText(typed, value.GetLocale());
+    if (!reads || moment.GetTimeStyle() == DateTime::TimeStyle::kLocale) return typed;
+    moment.SetTimeStyle(DateTime::TimeStyle::kLocale);
+    moment.GetText(text, value.GetLocale());
+    return text;
+}
+
 /// Empty for a unit that stands for itself. Only markup is escaped in a cluster of several units.
 std::u16string_view GetHTMLEscape(char16_t unit, bool inCluster) {
     switch (unit) {
@@ -198,6 +212,9 @@ void ExportTextField(File& file, DataExportInfo& info) {
     } else if (info.fileType == FTCommaSep && field.type == DBDataType::kNumber && !info.useLayoutFormats) {
         unistring text;
         ExportDelimitedValue(GetNumberText(info.value, text), file, info);
+    } else if ((field.type == DBDataType::kTime || field.type == DBDataType::kTimeStamp) && !info.useLayoutFormats) {
+        unistring text;
+        ExportDelimitedValue(GetMomentText(info.value, field.type, text), file, info);
     } else {
         ExportDelimitedValue(info.value.GetAsView(), file, info);
     }
