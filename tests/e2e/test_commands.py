@@ -1366,27 +1366,42 @@ PWRITE = {"x86_64": 18, "aarch64": 68}
 
 
 @follows_system_calls
-def test_delete_all_records_that_a_stop_ends_before_its_commit_shows_deletes_none(tessaform):
+@pytest.mark.parametrize("at, left, lines", [
+    # As it writes the first page of its commit to the log: the deletion is taken back whole.
+    ("commit", "200000", ["db : Wipe : 2 : Delete All Records: The action was canceled (error 1)",
+                          "db : Wipe : 3 : Print: The action was canceled (error 1)",
+                          'tessaform: Script "Wipe": The action was canceled (error 1)']),
+    # Once it is done, as the next step tells its failure: the deletion stands, and the run says so.
+    ("after", "0", ["db : Wipe : 3 : Print: The command is not available here (error 3)",
+                    'tessaform: Script "Wipe": The action was canceled once the run had committed changes to 200000 '
+                    "records, which keep them (error 1)"]),
+])
+def test_delete_all_records_that_a_stop_meets_deletes_all_or_none_and_says_which(tessaform, at, left, lines):
     tessaform.load("db", [["Id"]] + [[number] for number in range(200_000)])
-    tessaform("paste", "db.tfp12", stdin=classic_script("Wipe", PRINT, DELETE_ALL))
+    tessaform("paste", "db.tfp12", stdin=classic_script("Wipe", PRINT, DELETE_ALL, PRINT))
     process = tessaform.start("run", "db.tfp12", "Wipe", stdin=subprocess.DEVNULL, preexec_fn=trace_me)
-    # Sent as the deletion of the whole table writes its first page to the log, once Print has told its failure.
+    # Once the first Print has told its failure: sent as the deletion of the whole table writes its first page to the
+    # log, or as the second Print tells its own.
     tracee, told, sent = Tracee(process), False, False
     for entering, _ in tracee.stops():
         if not entering:
             continue
         if not told:
-            told = tracee.writes(2, "Print: ")
+            told = tracee.writes(2, "Wipe : 1 : Print: ")
             continue
-        call, (target, _, _) = tracee.call()
-        if call == PWRITE[platform.machine()] and os.readlink(f"/proc/{process.pid}/fd/{target}").endswith("-wal"):
+        if at == "after":
+            meets = tracee.writes(2, "Wipe : 3 : Print: ")
+        else:
+            call, (target, _, _) = tracee.call()
+            meets = call == PWRITE[platform.machine()] and os.readlink(f"/proc/{process.pid}/fd/{target}").endswith(
+                "-wal")
+        if meets:
             tracee.send(signal.SIGINT)
             tracee.detach()
             sent = True
             break
     errors = process.communicate(timeout=60)[1].splitlines()
     assert sent and process.returncode == 1, errors
-    assert errors[1:] == ["db : Wipe : 2 : Delete All Records: The action was canceled (error 1)",
-                          'tessaform: Script "Wipe": The action was canceled (error 1)'], errors
-    assert tessaform("eval", "db.tfp12", "Get(FoundCount)").stdout == "200000\n"
+    assert errors[1:] == lines, errors
+    assert tessaform("eval", "db.tfp12", "Get(FoundCount)").stdout == left + "\n"
     assert not pathlib.Path("db.tfp12-wal").exists()

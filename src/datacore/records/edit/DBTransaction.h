@@ -58,8 +58,11 @@ public:
     Error Commit(InteractiveErrorHandler* handler = nullptr, bool validate = true, bool skipFailed = false);
     void Abort();
     /// How many records the commits of any transaction on this thread have stored (created, changed or deleted) since
-    /// the thread began: what work kept is the count after it less the count before.
+    /// the thread began, with those that work on a whole table stored: what work kept is the count after it less the
+    /// count before.
     static uint64_t GetRecordsCommittedOnThread();
+    /// For work that stores records without a transaction, such as the deletion of a whole table, once it is committed.
+    static void NoteRecordsCommitted(uint64_t count);
 
     /// The rows that are open, find requests included.
     int64_t GetRecordCount() const;
@@ -156,7 +159,6 @@ private:
 
     /// Lets go of every row, and has the notices told that follow from storing them or from taking them back.
     void Finish(bool stored);
-    static void NoteRecordsCommitted(uint64_t count);
     void DeliverHeldBackNotices();
     /// Lets go of the requests, and answers those that had to be put back.
     std::vector<HeldRequest> RestoreRequests();

@@ -1,6 +1,7 @@
 #include "datacore/records/table/DBQueryProgramRunner.h"
 
 #include "datacore/file/DBFileUser.h"
+#include "datacore/records/edit/DBTransaction.h"
 #include "datacore/records/table/TableView.h"
 #include "datacore/store/SqlTransaction.h"
 
@@ -27,6 +28,7 @@ Error DeleteAllRecords(DBTableProxy& table, uint32_t lockId, RecordNotices& noti
     transaction.SetCommitStoppable(true);
     if (Error error = view.GetStore().DeleteAll(view.GetLibrary())) return error;
     if (Error error = transaction.Commit()) return error;
+    DBTransaction::NoteRecordsCommitted(static_cast<uint64_t>(deleted.GetCount()));
     notices.deleted = deleted;
     view.PostToOtherUsers(notices);
     return {};
