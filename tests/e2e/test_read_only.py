@@ -212,3 +212,16 @@ def test_a_writer_whose_log_it_may_read_but_not_write_changes_nothing_and_names_
         line = reader(*words, status=1).stderr.splitlines()[-1]
         assert line.endswith(f'this user may not write its log "{log}" (error 802)'), (words, line)
         assert state(folder) == before, words
+
+
+def test_a_script_of_a_reader_exports_a_stored_calculation_that_no_writer_stored_as_the_tables_own(tessaform, reader):
+    """In a file that it may only read, the script's every road gives an account that may not read what the stored
+    calculation reads the values that a writer would store."""
+    from test_rights import SHOWN_BY_SCRIPT, exported_shown, make_shown
+    make_shown(tessaform, folder=f"{reader.home}/")
+    shutil.copy("db.tfp12", reader.folder / "db.tfp12")
+    reader.environment["TESSAFORM_PASSWORD"] = ""
+    before = state(reader.folder)
+    assert reader("run", "db.tfp12", "Shown", "--account", "Reader").stderr == ""
+    assert exported_shown(reader.home) == SHOWN_BY_SCRIPT
+    assert state(reader.folder) == before

@@ -1049,12 +1049,14 @@ SHOWN_LAYOUT = ('<TFObjectTransfer version="1"><LayoutCatalog><Layout name="Show
                 + '</ObjectList></Part></PartsList></Layout></LayoutCatalog></TFObjectTransfer>')
 
 
-def shown_exports(layout):
-    """A script that exports the stored calculation through each road of a script."""
+def shown_exports(layout, folder=""):
+    """A script that exports the stored calculation through each road of a script, into the folder where it is given,
+    else beside the file."""
     def export(target, kind):
         return (f'<Step enable="True" id="36" name="Export Records"><NoInteract state="True"/><Restore state="True"/>'
                 f'<Profile FieldDelimiter="&#9;" IsPredefined="-1" FieldNameRow="0" DataType="{kind}"/>'
-                f'<UniversalPathList>file:{target}</UniversalPathList><ExportOptions FormatUsingCurrentLayout="False" '
+                f'<UniversalPathList>file:{folder}{target}</UniversalPathList>'
+                '<ExportOptions FormatUsingCurrentLayout="False" '
                 'CharacterSet="UTF-8"/><ExportEntries><ExportEntry><Field table="T" id="3" name="Shown"/>'
                 "</ExportEntry></ExportEntries></Step>")
     steps = [f'<Step enable="True" id="6" name="Go to Layout"><LayoutDestination value="SelectedLayout"/>'
@@ -1062,24 +1064,48 @@ def shown_exports(layout):
              *(export(f"s.{extension}", kind) for extension, kind in
                (("csv", "COMS"), ("tab", "TABS"), ("xml", "XMLE"), ("htm", "HTML"), ("dbf", "DBF "))),
              '<Step enable="True" id="143" name="Save Records as Excel"><NoInteract state="True"/>'
-             '<Restore state="True"/><UniversalPathList>file:s.xlsx</UniversalPathList>'
+             f'<Restore state="True"/><UniversalPathList>file:{folder}s.xlsx</UniversalPathList>'
              '<SaveType value="BrowsedRecords"/><UseFieldNames state="False"/></Step>',
-             '<Step enable="True" id="132" name="Export Field Contents"><UniversalPathList>file:s.txt'
+             f'<Step enable="True" id="132" name="Export Field Contents"><UniversalPathList>file:{folder}s.txt'
              '</UniversalPathList><Field table="T" id="3" name="Shown"/></Step>']
     return f'<tfxmlsnippet type="TFObjectList"><Script name="Shown">{"".join(steps)}</Script></tfxmlsnippet>'
+
+
+def make_shown(tessaform, folder=""):
+    """db.tfp12 with the stored calculation Shown of Secret, added after the records, whose values no writer has
+    stored yet; the account "Reader" may not read Secret. Its script "Shown" exports Shown into the folder."""
+    tessaform.load("T", [["Name", "Secret"], ["Ada", "s1"], ["Bo", "s2"]])
+    for name, document in (("set.xml", SECRET_READERS), ("shown.xml", SHOWN), ("layout.xml", SHOWN_LAYOUT)):
+        pathlib.Path(name).write_text(document, encoding="utf-8")
+        tessaform("apply" if name != "layout.xml" else "paste", "db.tfp12", name)
+    layout = re.search(r'<Layout id="(\d+)" name="Shown"', tessaform("copy", "db.tfp12", "layouts").stdout).group(1)
+    pathlib.Path("script.xml").write_text(shown_exports(layout, folder), encoding="utf-8")
+    tessaform("paste", "db.tfp12", "script.xml")
+
+
+def exported_shown(folder="."):
+    """The values of Shown in each file that the script "Shown" wrote, in the order of its steps."""
+    folder = pathlib.Path(folder)
+    with open(folder / "s.csv", newline="", encoding="utf-8") as text:
+        rows = [row[0] for row in csv.reader(text)]
+    with open(folder / "s.tab", newline="", encoding="utf-8") as text:
+        rows += [row[0] for row in csv.reader(text, delimiter="\t")]
+    rows += [element.text for element in ElementTree.parse(folder / "s.xml").getroot().iter()
+             if element.tag.endswith("}DATA")]
+    rows += re.findall(r"\[s\d\]", (folder / "s.htm").read_text(encoding="utf-8"))
+    rows += [record["SHOWN"] for record in dbfread.DBF(folder / "s.dbf")]
+    rows += [row[0] for row in openpyxl.load_workbook(folder / "s.xlsx").active.iter_rows(values_only=True)]
+    return rows + [(folder / "s.txt").read_text(encoding="utf-16")]
+
+
+SHOWN_BY_SCRIPT = ["[s1]", "[s2]"] * 6 + ["[s1]"]
 
 
 def test_a_stored_calculation_reads_alike_to_an_account_that_may_not_read_its_input_before_and_after_it_is_stored(
         tessaform):
     """A stored calculation is the table's own: an account that may not read the field that it reads reads it on every
     road, while no writer has stored its values since it was added as after one did."""
-    tessaform.load("T", [["Name", "Secret"], ["Ada", "s1"], ["Bo", "s2"]])
-    for name, document in (("set.xml", SECRET_READERS), ("shown.xml", SHOWN), ("layout.xml", SHOWN_LAYOUT)):
-        pathlib.Path(name).write_text(document, encoding="utf-8")
-        tessaform("apply" if name != "layout.xml" else "paste", "db.tfp12", name)
-    layout = re.search(r'<Layout id="(\d+)" name="Shown"', tessaform("copy", "db.tfp12", "layouts").stdout).group(1)
-    pathlib.Path("script.xml").write_text(shown_exports(layout), encoding="utf-8")
-    tessaform("paste", "db.tfp12", "script.xml")
+    make_shown(tessaform)
     tessaform.environment["TESSAFORM_PASSWORD"] = ""
     reader = ("--account", "Reader")
     unstored = pathlib.Path("db.tfp12").read_bytes()
@@ -1093,19 +1119,9 @@ def test_a_stored_calculation_reads_alike_to_an_account_that_may_not_read_its_in
             answer = json.loads(tessaform(*reader, "request", "db.tfp12", '{"action":"read","layouts":"Shown"}').stdout)
             return [record["fieldData"]["Shown"] for record in answer["response"]["data"]]
         assert tessaform(*reader, "run", "db.tfp12", "Shown").stderr == ""
-        with open("s.csv", newline="", encoding="utf-8") as text:
-            rows = [row[0] for row in csv.reader(text)]
-        with open("s.tab", newline="", encoding="utf-8") as text:
-            rows += [row[0] for row in csv.reader(text, delimiter="\t")]
-        rows += [element.text for element in ElementTree.parse("s.xml").getroot().iter()
-                 if element.tag.endswith("}DATA")]
-        rows += re.findall(r"\[s\d\]", pathlib.Path("s.htm").read_text(encoding="utf-8"))
-        rows += [record["SHOWN"] for record in dbfread.DBF("s.dbf")]
-        rows += [row[0] for row in openpyxl.load_workbook("s.xlsx").active.iter_rows(values_only=True)]
-        return rows + [pathlib.Path("s.txt").read_text(encoding="utf-16")]
+        return exported_shown()
 
-    expected = {"eval": ["[s1]\n"], "export": ["[s1]", "[s2]"], "request": ["[s1]", "[s2]"],
-                "run": ["[s1]", "[s2]"] * 6 + ["[s1]"]}
+    expected = {"eval": ["[s1]\n"], "export": ["[s1]", "[s2]"], "request": ["[s1]", "[s2]"], "run": SHOWN_BY_SCRIPT}
     for road, values in expected.items():
         pathlib.Path("db.tfp12").write_bytes(unstored)
         assert read(road) == values, road
