@@ -120,6 +120,24 @@ def test_a_missing_file_is_named_once_and_a_missing_folder_as_a_folder(tessaform
         assert line.count("made.tfp12") == 1 and line.endswith("The file already exists (error 800)"), line
 
 
+
+def test_a_target_that_is_no_regular_file_is_named_as_such_and_left_as_it_was(tessaform):
+    tessaform.load("people", [["Name"], ["Ada"]])
+    tessaform("save-xml", "db.tfp12", "a.xml")
+    tessaform("save-xml", "db.tfp12", "b.xml")
+    os.mkfifo("fifo.xml")
+    os.mkdir("folder.xml")
+    # Standard output is a pipe here, whose name leads through links.
+    for target in ("/dev/stdout", "fifo.xml", "folder.xml"):
+        commands = [["patch", "a.xml", "b.xml", target], ["save-xml", "db.tfp12", target]]
+        if target != "/dev/stdout":
+            commands.append(["export", "db.tfp12", target, "--layout", "people"])
+        for words in commands:
+            line = tessaform.fails(*words, code=800, naming=target)
+            assert line.endswith("It is not a regular file: a pipe, a device or a folder is never replaced by a file "
+                                 "(error 800)"), line
+    assert pathlib.Path("fifo.xml").is_fifo() and os.listdir("folder.xml") == []
+
 def test_a_name_too_long_for_the_files_kept_beside_it_is_refused_up_front(tessaform):
     tessaform.load("people", [["Name"], ["Ada"]])
     tessaform("save-xml", "db.tfp12", "saved.xml")

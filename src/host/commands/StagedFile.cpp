@@ -235,10 +235,18 @@ StagedFile::~StagedFile() = default;
 
 Error StagedFile::Begin(const UniversalPath& target, Target existing, std::optional<std::chrono::milliseconds> wait) {
     std::error_code failure;
+    const auto noRegularFile = [&] {
+        return DBFileError(Error::kCannotCreateFile, target, Localized(StringId::kNoRegularFile));
+    };
+    // Asked first, as the path of a pipe that leads through a link (/dev/stdout) has no canonical form.
+    if (const fs::file_status status = fs::status(target.GetPosixPath(), failure);
+        fs::exists(status) && !fs::is_regular_file(status)) {
+        return noRegularFile();
+    }
     mTarget = fs::weakly_canonical(target.GetPosixPath(), failure);
     if (failure) return CannotCreate(failure.value(), target.GetPosixPath());
     if (fs::exists(mTarget, failure)) {
-        if (!fs::is_regular_file(mTarget, failure)) return Error::kCannotCreateFile;
+        if (!fs::is_regular_file(mTarget, failure)) return noRegularFile();
         // A file that its user may not change is not replaced either.
         if (Error error = CheckReplaceable(target)) return error;
         const auto waited = wait.value_or(FileHandle::DefaultWait(FileHandle::Access::kWriting));
