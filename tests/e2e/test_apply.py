@@ -900,6 +900,12 @@ def test_an_apply_that_deletes_a_field_names_each_member_that_reads_it(tessaform
         '</FieldsForTables><ValueListCatalog><ValueList id="8" name="Sizes"><Source value="FromField"/><Field>'
         '<PrimaryField><FieldReference name="Size"><TableOccurrenceReference name="Jobs"/></FieldReference>'
         "</PrimaryField></Field></ValueList></ValueListCatalog></AddAction></Structure></DEVodovizIravPatch>"))
+    # A script that sets the field, and one that names none.
+    tessaform("paste", "db.tfp12", stdin=(
+        '<tfxmlsnippet type="TFObjectList"><Script name="Double"><Step enable="True" id="76" name="Set Field">'
+        '<Calculation>2</Calculation><Field table="Jobs" id="1" name="Qty"></Field></Step></Script><Script '
+        'name="Plain"><Step enable="True" id="141" name="Set Variable"><Value><Calculation>1</Calculation></Value>'
+        "<Name>$n</Name></Step></Script></tfxmlsnippet>"))
     tessaform("save-xml", "db.tfp12", "old.xml")
     saved = pathlib.Path("old.xml").read_text(encoding="utf-8")
     for name in "Qty", "Size":
@@ -911,6 +917,7 @@ def test_an_apply_that_deletes_a_field_names_each_member_that_reads_it(tessaform
         'Field "Jobs::Triple" reads the field "Jobs::Qty", which the document deleted.',
         'Field "Jobs::Label" reads the field "Jobs::Size", which the document deleted.',
         'Value list "Sizes" takes its values from the field "Jobs::Size", which the document deleted, and is empty.',
+        'Script "Double" names the field "Jobs::Qty", which the document deleted.',
     ], lines
     log = pathlib.Path("Transfer.log").read_text(encoding="utf-8")
     assert all(line in log for line in lines[1:]), log

@@ -435,6 +435,27 @@ void DynamicTemplateXML_Director::NameReadersOfDeletedFields(DBFileUser& file) {
             }
         }
     }
+    // A script names a field through the occurrences of its base table.
+    auto* engineFile = dynamic_cast<TFFileUser*>(&file);
+    if (!engineFile) return;
+    TFScriptCatalog& scripts = engineFile->GetScriptCatalog();
+    std::vector<std::vector<HBAbstractKey>> occurrences;
+    for (const DeletedField& deleted : mDeletedFields) {
+        occurrences.push_back(file.GetTableAliasCatalog().GetAllLocalTableAliases(deleted.table));
+    }
+    for (const HBAbstractKey& key : scripts.GetMemberKeys()) {
+        TFScript script(scripts, key);
+        const ScriptStepListIter steps = script.GetStepList();
+        for (size_t index = 0; index < mDeletedFields.size(); ++index) {
+            const auto names = [&](const ScriptStep& step) {
+                return step.FindFieldReference(*steps, occurrences[index], mDeletedFields[index].field);
+            };
+            if (!occurrences[index].empty() && std::ranges::any_of(*steps, names)) {
+                name(StringId::kTransferScriptOfDeletedField, script.GetName(), mDeletedFields[index]);
+                break;
+            }
+        }
+    }
 }
 
 }  // namespace Zelto
