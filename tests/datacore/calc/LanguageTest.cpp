@@ -284,6 +284,15 @@ TEST_F(LanguageTest, NumbersDatesAndTimes) {
     Expect({
         {"List(Round(2.345; 2); Round(-2.5); Round(1250; -2); Truncate(-2.99; 1))", "2.35|-3|1300|-2.9"},
         {"List(Mod(-7; 3); Abs(-2); Sqrt(2.25); Round(1; 1e30))", "2|2|1.5|1"},
+        // A quotient keeps 16 places (16 digits below one) or the dividend's places, a root 16 or half the
+        // radicand's, each rounded at the last that it keeps.
+        {"List(2/3; 1.00000000000000000001/3; 0.00001/3; Average(1; 2; 2.00000000000000000001))",
+         "0.6666666666666667|0.33333333333333333334|0.000003333333333333333|1.66666666666666666667"},
+        {"List(Sqrt(2); Sqrt(2.0000000000000000000000000000000000000001); Sqrt(0.0000000002); 2 ^ 0.5)",
+         "1.414213562373095|1.4142135623730950488|0.00001414213562373095|1.414213562373095"},
+        // A time's length is shown as the time is.
+        {R"(List(Abs(Time(-1; 0; 0)); Abs(Time(1; 0; 0)); Abs(ToTime("11:30 PM") - Time(24; 0; 0)); Abs(ToTime("1 PM"))))",
+         "1:00:00|1:00:00|0:30:00|1:00:00 PM"},
         {"IsValid(Mod(1; 0)) or IsValid(Sqrt(-1))", "0"},
         {"Date(3; 0; 2024) + 366", "3/1/2025"},
         {"Date(3; 1; 2024) - Date(3; 1; 2023)", "366"},

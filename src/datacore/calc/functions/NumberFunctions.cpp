@@ -28,8 +28,11 @@ Error Truncate(Call call) { return call.Return(call.Number(0).Truncate(Places(ca
 Error Mod(Call call) { return call.Return(call.Number(0) % call.Number(1)); }
 
 Error Abs(Call call) {
-    call.result.SetAsNumber(call.Number(0).Abs(),
-                            call.Value(0).GetDataType() == Type::kTime ? Type::kTime : Type::kNumber);
+    if (call.Value(0).GetDataType() != Type::kTime) return call.Return(call.Number(0).Abs());
+    // The length of a time is shown on the clock that the time is shown on.
+    DateTime time = DateTime::FromTimeSeconds(call.Number(0).Abs());
+    time.SetTimeStyle(call.Value(0).GetAsTime().GetTimeStyle());
+    call.result.SetDateTime(time, Type::kTime);
     return {};
 }
 
