@@ -148,6 +148,8 @@ bool RecordWriter::SetCell(const FieldPlan& field, int16_t repetition, const DBD
     if (held.scratch.capacity() > kKeptScratch) std::string().swap(held.scratch);
     if (!changed) return false;
     mRow.isWritten = true;
+    // Notices held back are not made, nor is the field looked up for one: an import writes many cells.
+    if (mTransaction.AreNoticesHeldBack()) return true;
     // A field of a plan that has been replaced meanwhile is not named.
     const bool isCurrent = mReader.SharedPlan()->Find(field.id) == &field;
     held.Notify(mCursor.GetTableProxy(), kDBAttnModify, mRow.id, mReader.SharedPlan(), isCurrent ? &field : nullptr);

@@ -119,6 +119,8 @@ bool TFImportTranslator::GetData(DBData& value, int column, int16_t repetition) 
         return true;
     }
     if (column < mFieldIndex || (column == mFieldIndex && repetition <= mRepetition)) return false;
+    // The next repetition of the column in hand, as an import asks after each value whether one follows.
+    if (column == mFieldIndex && repetition == mRepetition + 1) return GetNextRepetition(&value);
     if (!AdvanceToColumn(column, value)) return false;
     while (mRepetition < repetition) {
         if (!GetNextRepetition(&value)) return false;
