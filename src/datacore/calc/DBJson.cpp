@@ -55,8 +55,16 @@ bool IsReadHere(std::string_view number) {
     return digits > kIntegerDigitsReadByJsonCpp || number.find_first_of(".eE") != number.npos;
 }
 
+/// Where the comment that starts the text at `at` ends; `at` itself where none starts there.
+size_t SkipComment(std::string_view text, size_t at) {
+    if (text.substr(at, 2) == "//") return std::min(text.find('\n', at), text.size());
+    if (text.substr(at, 2) != "/*") return at;
+    const size_t end = text.find("*/", at + 2);
+    return end == text.npos ? text.size() : end + 2;
+}
+
 /// The text with a zero and spaces in the place of each number that is read here, which `own` gets; the other
-/// characters keep their places. Strings are passed over.
+/// characters keep their places. Strings and comments are passed over.
 std::string StandInForOwnNumbers(std::string_view text, OwnNumbers& own) {
     std::string stood;
     for (size_t at = 0; at < text.size();) {
@@ -64,6 +72,10 @@ std::string StandInForOwnNumbers(std::string_view text, OwnNumbers& own) {
         if (c == '"') {
             for (++at; at < text.size() && text[at] != '"'; ++at) at += text[at] == '\\' ? 1 : 0;
             ++at;
+            continue;
+        }
+        if (const size_t end = SkipComment(text, at); end != at) {
+            at = end;
             continue;
         }
         const size_t length = c == '-' || IsDigit(c) ? NumberLength(text.substr(at)) : 0;
@@ -151,6 +163,15 @@ void WriteString(std::string_view text, std::string& out) {
     out += '"';
 }
 
+bool ParseText(std::string_view text, Json::Value& value, Json::CharReader& reader) {
+    try {
+        // The reader takes a sign without digits for zero.
+        return !text.empty() && text != "-" && reader.parse(text.data(), text.data() + text.size(), &value, nullptr);
+    } catch (const Json::Exception&) {
+        return false;
+    }
+}
+
 bool ParseText(std::string_view text, Json::Value& value) {
     static thread_local const std::unique_ptr<Json::CharReader> reader = [] {
         Json::CharReaderBuilder builder;
@@ -161,15 +182,23 @@ bool ParseText(std::string_view text, Json::Value& value) {
         builder["stackLimit"] = kMaxDepth;
         return std::unique_ptr<Json::CharReader>(builder.newCharReader());
     }();
-    try {
-        // The reader takes a sign without digits for zero.
-        return !text.empty() && text != "-" && reader->parse(text.data(), text.data() + text.size(), &value, nullptr);
-    } catch (const Json::Exception&) {
-        return false;
-    }
+    return ParseText(text, value, *reader);
 }
 
 }  // namespace
+
+bool ParseWritten(std::string_view text, Json::Value& value) {
+    static thread_local const std::unique_ptr<Json::CharReader> reader = [] {
+        Json::CharReaderBuilder builder;
+        builder["collectComments"] = false;
+        return std::unique_ptr<Json::CharReader>(builder.newCharReader());
+    }();
+    OwnNumbers own;
+    const std::string stood = StandInForOwnNumbers(text, own);
+    if (!ParseText(own.empty() ? text : std::string_view(stood), value, *reader)) return false;
+    PutOwnNumbers(value, own, false);
+    return true;
+}
 
 bool Parse(std::string_view text, Json::Value& value) {
     OwnNumbers own;

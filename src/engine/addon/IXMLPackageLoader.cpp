@@ -10,6 +10,7 @@
 #include "basekit/io/Directory.h"
 #include "basekit/io/File.h"
 #include "basekit/media/Image2D.h"
+#include "datacore/calc/DBJson.h"
 #include "datacore/store/DBFileError.h"
 #include "engine/addon/IXMLPackageCreator.h"
 #include "engine/addon/PluginHelper.h"
@@ -134,11 +135,7 @@ Error IXMLPackageLoader::LoadJsonFile(const UniversalPath& path, Json::Value& va
     if (encoding == P::kEncodingUTF16LE || encoding == P::kEncodingUTF16BE) skip = 2;
     std::string_view text(bytes);
     text.remove_prefix(std::min(skip, text.size()));
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string problems;
-    return reader->parse(text.data(), text.data() + text.size(), &value, &problems) ? Error() : Error::kXMLParseFailed;
+    return DBJson::ParseWritten(text, value) ? Error() : Error::kXMLParseFailed;
 }
 
 unistring IXMLPackageLoader::GetJSONValueAsUnistring(std::string_view key, const Json::Value& root) {

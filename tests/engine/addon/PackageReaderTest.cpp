@@ -2,6 +2,7 @@
 #include <json/json.h>
 
 #include <filesystem>
+#include <locale>
 
 #include "basekit/io/Directory.h"
 #include "basekit/media/Image2D.h"
@@ -141,6 +142,30 @@ TEST(PackageReaderTest, ValidityNeedsEachFileWithItsMark) {
     check(
         "no icon", [](const fs::path& f) { fs::remove(f / "icon.png"); }, false);
     EXPECT_FALSE(loader.PackageLooksValid(FolderOf(temp / "missing")));
+}
+
+TEST(PackageReaderTest, InformationFilesReadAlikeUnderAHostsLocale) {
+    TempFolder temp;
+    WritePackageFolder(temp / "My_Addon", u"id", u"t");
+    // Written by hand: a comment, a fraction, an exponent and an integer beyond 64 bits.
+    WriteFile(temp / "My_Addon/info.json",
+              "\xEF\xBB\xBF{\n"
+              "\t// \"Version\" : 1,5 was a typing slip\n"
+              "\t\"GUID\" : \"GUID-2\",\n"
+              "\t\"Version\" : 1.5, \"Scale\" : 2e3, \"Serial\" : 123456789012345678901,\n"
+              "\t/* \"GUID\" : \"old\" */ \"URL\" : \"https://example.com/1.5\"\n"
+              "}\n");
+    struct HostLocale {
+        HostLocale() { std::locale::global(std::locale("de_DE.UTF-8")); }
+        ~HostLocale() { std::locale::global(std::locale::classic()); }
+    } host;
+    AddonXMLPackageLoader loader;
+    IAddonManager::LocalizedMap localized;
+    const auto entry = loader.CreateEntryFrom(FolderOf(temp / "My_Addon"), localized);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->identifier, u"GUID-2");
+    EXPECT_EQ(entry->properties.at(u"URL"), u"https://example.com/1.5");
+    EXPECT_EQ(loader.CheckInformationFiles(PathOf(temp / "My_Addon/")), Error::kNone);
 }
 
 TEST(PackageReaderTest, JSONValues) {
