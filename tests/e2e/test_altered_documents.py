@@ -222,7 +222,7 @@ def test_a_nameless_member_beside_others_is_refused_as_alone_naming_its_place(te
     alone = f'<TFObjectTransfer version="1"><{catalog}>{nameless.format(name=name)}</{catalog}></TFObjectTransfer>'
     beside = alone.replace(f"<{catalog}>", f"<{catalog}>{named}")
     for document, place in (alone, 1), (beside, 2):
-        line = tessaform.fails("paste", shop, stdin=document, code=700, naming=f'Catalog "{catalog}"')
+        line = tessaform.fails("paste", shop, stdin=document, code=700, naming='Document "-"')
         assert f'"{tag}" at /TFObjectTransfer/{catalog}/{tag}[{place}] gives no name' in line
         assert digest(shop) == before
 

@@ -211,7 +211,7 @@ def test_copied_privilege_sets_paste_beside_the_predefined_ones(tessaform, shop)
     tessaform("paste", "db.tfp12", stdin=document)
     assert tessaform("copy", "db.tfp12", "privileges").stdout.count("<PrivilegeSet ") == 4
     # Pasted again, the predefined sets are passed over once more and the fourth clashes with itself.
-    tessaform.fails("paste", "db.tfp12", stdin=document, code=10016, naming='"PrivilegeSetsCatalog"')
+    tessaform.fails("paste", "db.tfp12", stdin=document, code=10016, naming='Document "-"')
     # A set of another name under a predefined set's id is a set of its own, under an id of its own.
     predefined = tessaform("copy", shop, "privileges", "Readers").stdout.replace('id="4" name="Readers"', 'id="1" name="X"')
     assert 'Added the privilege set "X"' in tessaform("paste", "db.tfp12", stdin=predefined).stderr.splitlines()
@@ -243,7 +243,7 @@ def test_a_copied_layout_is_pasted_with_its_parts(tessaform, shop):
     assert document.count("<Layout ") == 1 and 'name="Customers"' in document
     assert tessaform("copy", shop, "layouts").stdout.count("<Layout ") == 3
     # A new file has a layout of the first id.
-    tessaform.fails("paste", "db.tfp12", stdin=document, code=10016, naming='"LayoutCatalog"')
+    tessaform.fails("paste", "db.tfp12", stdin=document, code=10016, naming='Document "-"')
     tessaform("paste", "db.tfp12", stdin=document.replace('<Layout id="1" name="Customers"', '<Layout id="50" name="Pasted"'))
     assert tessaform("eval", "db.tfp12", "Get(LayoutName)", "--layout", "Pasted").stdout == "Pasted\n"
     assert tessaform("css", "db.tfp12", "Pasted").stdout == tessaform("css", shop, "Customers").stdout
@@ -279,11 +279,11 @@ def test_a_failed_paste_changes_no_file(tessaform, shop):
     tessaform("paste", "db.tfp12", "scripts.xml", status=3)
     before = digest("db.tfp12")
     # The same scripts again: the file holds them already, under their ids.
-    line = tessaform.fails("paste", "db.tfp12", "scripts.xml", code=10016, naming='"ScriptCatalog"')
+    line = tessaform.fails("paste", "db.tfp12", "scripts.xml", code=10016, naming="scripts.xml")
     assert line.endswith(': Script "Greet" was not created: the file holds it already, under its id. (error 10016)')
     # Another script under the id of one: the refusal names both.
     renamed = document.replace('name="Greet"', 'name="Salute"')
-    line = tessaform.fails("paste", "db.tfp12", stdin=renamed, code=10016, naming='"ScriptCatalog"')
+    line = tessaform.fails("paste", "db.tfp12", stdin=renamed, code=10016, naming='Document "-"')
     assert re.search(r'Script "Salute" \(UUID [0-9A-F-]+\) was not created: the script "Greet" \(UUID', line), line
     # A step whose layout has a name and no id: the refusal names the script, the step and the element.
     pathlib.Path("nameless.xml").write_text(
@@ -334,7 +334,7 @@ def test_a_paste_of_several_catalogs_pastes_each_or_names_those_that_it_does_not
     tessaform("create", "other.tfp12")
     tessaform("paste", "other.tfp12", stdin=script, status=3)
     pasted = digest("other.tfp12")
-    tessaform.fails("paste", "other.tfp12", stdin=both, code=10016, naming='"ScriptCatalog"')
+    tessaform.fails("paste", "other.tfp12", stdin=both, code=10016, naming='Document "-"')
     assert digest("other.tfp12") == pasted
     tessaform.fails("eval", "other.tfp12", "Twice(1)", code=1208, naming="Twice")
 
@@ -1605,3 +1605,11 @@ def test_a_theme_of_any_number_of_rules_is_pasted_whole(tessaform):
     assert len(rules["Harbor"]) == count
     assert len(rules["Many"]) == count + 6000
     assert all(rule.type == "qualified-rule" for rule in rules["Many"])
+
+
+def test_a_refused_paste_names_the_account_by_its_name_and_the_document_by_its_file(tessaform, office):
+    pathlib.Path("accounts.xml").write_text(tessaform("copy", office, "accounts").stdout, encoding="utf-8")
+    before = digest(office)
+    line = tessaform.fails("paste", office, "accounts.xml", code=10016, naming=f'Document "{os.getcwd()}/accounts.xml"')
+    assert ': Account "Admin" was not created: the file holds it already, under its id.' in line, line
+    assert digest(office) == before

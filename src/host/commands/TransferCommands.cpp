@@ -694,14 +694,16 @@ Error CheckPasted(const CopyCatalog& catalog, const CatalogPaste& paste, bool re
 /// scripts go in without the steps that they carry, and tables with the formulas of their fields that did not read
 /// kept as comments, which wait in it for FinishCatalog.
 Error PasteMembers(TFFileUser& file, const CopyCatalog& catalog, TF_XML_Results& tree, TF_XML_Result* element,
-                   ObjectTransferMenus::DocumentMenus& menus, std::vector<unistring>& missing, uint64_t& commentedOut,
-                   std::vector<unistring>& leftOut, std::unique_ptr<CatalogPaste>* waiting = nullptr) {
+                   const unistring& source, ObjectTransferMenus::DocumentMenus& menus, std::vector<unistring>& missing,
+                   uint64_t& commentedOut, std::vector<unistring>& leftOut,
+                   std::unique_ptr<CatalogPaste>* waiting = nullptr) {
     if (catalog.type == kObjectTransferType_Fields) {
         return HostError(Error::kCommandUnavailable, kHostCatalogSubject, catalog.element,
                          Localized(kHostFieldsNeedTable));
     }
     auto paste = std::make_unique<CatalogPaste>();
-    paste->log = std::make_shared<PasteLog>(kHostCatalogSubject, catalog.element);
+    // A member that the document gives and the file refuses is named in its own words, in the document's name.
+    paste->log = std::make_shared<PasteLog>(kHostDocumentSubject, source);
     paste->transfer = ObjectTransferServicesBase::CREATE(catalog.type, kCurrentXMLVersion, nullptr, paste->log);
     ObjectTransferBase* transfer = paste->transfer.get();
     if (!transfer) return HostError::About(kHostCatalogSubject, catalog.element, Error::kCommandUnavailable);
@@ -801,8 +803,8 @@ Error PasteCatalogs(TFFileUser& file, const ReadDocument& read, const unistring&
         uint64_t formulas = 0;
         std::vector<unistring> members;
         std::unique_ptr<CatalogPaste> paste;
-        const Error error =
-            PasteMembers(file, *pasted.catalog, *read.tree, pasted.element, menus, lines, formulas, members, &paste);
+        const Error error = PasteMembers(file, *pasted.catalog, *read.tree, pasted.element, source, menus, lines,
+                                         formulas, members, &paste);
         missing.insert(missing.end(), lines.begin(), lines.end());
         commentedOut += formulas;
         leftOut.insert(leftOut.end(), members.begin(), members.end());

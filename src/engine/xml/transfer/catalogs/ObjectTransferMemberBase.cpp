@@ -151,8 +151,14 @@ void ObjectTransferMemberBase::LogIdClash(const TF_XML_Results& xml, const TF_XM
     // A member made by the library has no UUID until something gives it one, so the entry names both members too;
     // relationships have no names, and go by their UUIDs alone.
     const UUniqueID uuid = existing.GetUUID(true);
-    WriteClashEntry(DescribeClashMember(xml.GetAttribute(kXMLEngine_name_Attribute, element),
-                                        ObjectTransferUtility::GetStandardUUID(xml, element)),
+    unistring name = xml.GetAttribute(kXMLEngine_name_Attribute, element);
+    // An account is known by the name that it signs in with.
+    if (name.empty() && element && element->name == kXMLEngine_Account_Tag) {
+        const TF_XML_Result* signIn = xml.GetNextChildByName(
+            kXMLEngine_AccountName_Tag, xml.GetNextChildByName(kXMLEngine_Authentication_Tag, element));
+        if (signIn) name = signIn->value;
+    }
+    WriteClashEntry(DescribeClashMember(name, ObjectTransferUtility::GetStandardUUID(xml, element)),
                     DescribeClashMember(existing.GetCatalog().GetMemberName(existing.GetKey()),
                                         uuid.IsNull() ? unistring() : uuid.ConvertToHex()));
 }
