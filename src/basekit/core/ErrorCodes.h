@@ -5,7 +5,7 @@
 namespace Zelto {
 
 /// Every error code of the system, used as Error::kName. The numbers reach scripts, logs and clients: they never
-/// change. Scripts see the codes below 3000 and those from 5000 to 5499.
+/// change. Scripts see every code but the runtime's own signals of a step (3000, 3001 and 4100).
 struct ErrorCodes {
     enum Code : int16_t {
         // General
