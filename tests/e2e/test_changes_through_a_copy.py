@@ -353,6 +353,19 @@ def test_a_paste_killed_before_its_copy_takes_the_files_place_leaves_the_file_as
     assert "Script 2999" in tessaform("scripts", shop).stdout.splitlines()
 
 
+def cancelled_while_held(tessaform, process):
+    """Holds the process, interrupts it and lets it go on, and expects it to end cancelled: answers the bytes that it
+    had written when it was held and those that it wrote from the interrupt to its end."""
+    process.send_signal(signal.SIGSTOP)
+    written = tessaform.written(process)
+    process.send_signal(signal.SIGINT)
+    process.send_signal(signal.SIGCONT)
+    stopped = tessaform.written(process, ended=True) - written
+    errors = process.communicate(timeout=300)[1]
+    assert process.returncode == 1 and last_words(errors).endswith("The action was canceled (error 1)"), errors
+    return written, stopped
+
+
 @pytest.mark.parametrize("command", ["paste", "apply"])
 def test_a_change_of_thousands_of_members_stops_at_the_member_in_hand_and_takes_nothing_back(tessaform, command):
     pathlib.Path("scripts.xml").write_text(many_scripts(3000, 4), encoding="utf-8")
@@ -371,14 +384,8 @@ def test_a_change_of_thousands_of_members_stops_at_the_member_in_hand_and_takes_
     staged = lambda: sum(log.stat().st_size for log in pathlib.Path().glob(".tessaform-*/db.tfp12-wal"))
     while process.poll() is None and staged() < logged:
         time.sleep(0.001)
-    process.send_signal(signal.SIGSTOP)
-    written = tessaform.written(process)
-    process.send_signal(signal.SIGINT)
-    process.send_signal(signal.SIGCONT)
+    written, stopped = cancelled_while_held(tessaform, process)
     # The copy goes unwritten: neither the members after the one in hand nor the taking back of those before it.
-    stopped = tessaform.written(process, ended=True) - written
-    errors = process.communicate(timeout=300)[1]
-    assert process.returncode == 1 and last_words(errors).endswith("The action was canceled (error 1)"), errors
     assert stopped < written // 10, (stopped, written)
     assert digest("db.tfp12") == before and not list(pathlib.Path().glob(".tessaform-*"))
     assert not pathlib.Path("db.tfp12-wal").exists() and integrity("db.tfp12") == "ok"
@@ -399,12 +406,6 @@ def test_a_paste_of_a_copy_document_stopped_while_it_reads_the_steps_of_its_scri
     process = tessaform.start("paste", "other.tfp12", "copied.xml")
     while process.poll() is None and tessaform.written(process) < total // 2:
         time.sleep(0.001)
-    process.send_signal(signal.SIGSTOP)
-    written = tessaform.written(process)
-    process.send_signal(signal.SIGINT)
-    process.send_signal(signal.SIGCONT)
-    stopped = tessaform.written(process, ended=True) - written
-    errors = process.communicate(timeout=300)[1]
-    assert process.returncode == 1 and last_words(errors).endswith("The action was canceled (error 1)"), errors
+    written, stopped = cancelled_while_held(tessaform, process)
     assert stopped < written // 10, (stopped, written, total)
     assert digest("other.tfp12") == before and not list(pathlib.Path().glob(".tessaform-*"))
