@@ -156,6 +156,8 @@ std::unique_ptr<char[]> GetCString(const unichar* text, size_t length, Encoding 
 
 /// The Standard Compression Scheme for Unicode. Any code units survive, lone surrogates included.
 std::string CompressSCSU(View text);
+/// Appends to `out` what CompressSCSU gives, with no copy of its own where the text is Latin-1 alone.
+void AppendSCSU(View text, std::string& out);
 /// Replaces `out`. Fails with kInvalidEncoding.
 Error ExpandSCSU(std::string_view bytes, unistring& out);
 

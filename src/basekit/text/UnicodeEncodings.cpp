@@ -383,6 +383,17 @@ std::string CompressSCSU(View text) {
     return bytes;
 }
 
+void AppendSCSU(View text, std::string& out) {
+    if (!std::ranges::all_of(text, IsOwnSCSUByte)) {
+        out += CompressSCSU(text);
+        return;
+    }
+    const size_t start = out.size();
+    out.resize(start + text.size());
+    std::ranges::transform(text, out.begin() + static_cast<std::ptrdiff_t>(start),
+                           [](unichar unit) { return static_cast<char>(unit); });
+}
+
 Error ExpandSCSU(std::string_view bytes, unistring& out) {
     out.clear();
     if (std::ranges::all_of(bytes, [](uint8_t byte) { return IsOwnSCSUByte(byte); })) {

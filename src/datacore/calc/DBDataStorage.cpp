@@ -101,7 +101,7 @@ void DBData::AppendTo(std::string& bytes) const {
         }
         bytes.resize(start);
         begin(Content::kUnicode);
-        bytes += Unicode::CompressSCSU(text);
+        Unicode::AppendSCSU(text, bytes);
         return;
     }
 

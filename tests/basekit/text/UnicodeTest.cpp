@@ -224,6 +224,18 @@ TEST(PieceDecoderTest, TellsOfATextInPiecesWhatADecodingOfItWholeTells) {
     EXPECT_TRUE(text.ConvertFromStdString(utf8[2], Encoding::kUTF8));
 }
 
+TEST(EncodingTest, SCSUIsAppendedAsItIsCompressed) {
+    for (const std::u16string_view text :
+         {u""sv, u"plain café Zürich\t\r\n"sv, u"bell\x07"sv, u"東京 São Paulo"sv, u"a\xD800z"sv, u"\x00FF\x0100"sv}) {
+        std::string appended = "kept";
+        AppendSCSU(text, appended);
+        EXPECT_EQ(appended, "kept" + CompressSCSU(text));
+        unistring back;
+        ASSERT_FALSE(ExpandSCSU(std::string_view(appended).substr(4), back));
+        EXPECT_EQ(back, text);
+    }
+}
+
 TEST(EncodingTest, SubstitutesWhatCannotBeWritten) {
     EXPECT_EQ(unistring(u"a語😀\xD800z").ConvertToStdString(Encoding::kMacRoman), "a???z");
     EXPECT_EQ(unistring(u"\xDC00").ToUTF8(), "\xEF\xBF\xBD");
