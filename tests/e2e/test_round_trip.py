@@ -543,6 +543,21 @@ def test_a_step_that_goes_to_a_member_that_a_merge_deleted_is_named_as_a_field_i
             'Export/Order/Field/FieldReference[@name="Nope"]: the file lacks what it names') in lines, lines
 
 
+def test_a_split_save_that_gives_two_members_one_id_names_its_document_and_both_members(tessaform, shop):
+    tessaform("save-xml", shop, "solution", "--split")
+    scripts = pathlib.Path("solution/ScriptCatalog.xml")
+    text = scripts.read_text(encoding="utf-8")
+    greet = re.search(r'<Script id="1" name="Greet">.*?</Script>', text, re.S).group()
+    twin = re.sub(r">[0-9A-F]{8}-[0-9A-F-]{27}<", ">11111111-2222-3333-4444-555555555555<",
+                  greet.replace('name="Greet"', 'name="Twin"', 1), count=1)
+    scripts.write_text(text.replace(greet, greet + twin, 1), encoding="utf-8")
+    line = tessaform.fails("create", "made.tfp12", "--from", "solution", code=10016,
+                           naming=f'Document "{os.getcwd()}/solution/ScriptCatalog.xml"')
+    assert line.endswith(': Script "Twin" has the id 1 of Script "Greet", which the document gives before it '
+                         "(error 10016)"), line
+    assert not os.path.exists("made.tfp12")
+
+
 @pytest.mark.parametrize("part, content, code, naming", [
     ("ScriptCatalog.xml", "<TFSaveAsXML><Structure>", 718, "ScriptCatalog.xml"),
     ("ScriptCatalog.xml", "<TFObjectTransfer version=\"1\"/>", 700, "ScriptCatalog.xml"),

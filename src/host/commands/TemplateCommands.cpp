@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -155,6 +156,57 @@ Error ReadSave(const UniversalPath& path, Director::Document& document, Task& ta
     return {};
 }
 
+/// The members of a catalog that a document gives by their ids, each with how an error names it.
+constexpr std::pair<std::u16string_view, ResourceId> kIdentifiedMembers[] = {
+    {kXMLEngine_BaseTable_Tag, kHostTableSubject},
+    {kXMLEngine_Field_Tag, kHostFieldSubject},
+    {kXMLEngine_Script_Tag, kHostScriptSubject},
+    {kXMLEngine_Layout_Tag, kHostLayoutSubject},
+    {kXMLEngine_ValueList_Tag, kHostValueListSubject},
+    {kXMLEngine_CustomFunction_Tag, kHostFunctionSubject},
+    {kXMLEngine_CustomMenu_Tag, kHostMenuSubject},
+    {kXMLEngine_CustomMenuSet_Tag, kHostMenuSetSubject},
+    {kXMLEngine_Theme_Tag, kHostThemeSubject},
+    {kXMLEngine_Account_Tag, kHostAccountSubject},
+    {kXMLEngine_PrivilegeSet_Tag, kHostPrivilegeSetSubject},
+    {kXMLEngine_ExtendedPrivilege_Tag, kHostExtendedPrivilegeSubject},
+    {kXMLEngine_TableOccurrence_Tag, kHostOccurrenceSubject},
+    {kXMLEngine_ExternalDataSource_Tag, kHostDataSourceSubject},
+    {kXMLEngine_BaseDirectory_Tag, kHostBaseDirectorySubject},
+};
+
+/// The name of a member as a document gives it; an account's is the name that it signs in with.
+unistring MemberName(const TF_XML_Results& tree, const TF_XML_Result* member) {
+    if (!member->name.CaseInsensitiveEqual(kXMLEngine_Account_Tag)) {
+        return tree.GetAttribute(kXMLEngine_name_Attribute, member);
+    }
+    const TF_XML_Result* signIn = tree.GetNextChildByName(
+        kXMLEngine_AccountName_Tag, tree.GetNextChildByName(kXMLEngine_Authentication_Tag, member));
+    return signIn ? signIn->value : unistring();
+}
+
+/// Refuses a document of a split save that gives two members of one list the same id, naming the document and both
+/// members: a merge of two branches that each added one under the same id brings them together.
+Error CheckIdsOnce(const TF_XML_Results& tree, const TF_XML_Result* parent, const unistring& source) {
+    std::unordered_map<unistring, const TF_XML_Result*> seen;
+    for (const TF_XML_Result* member = tree.GetFirstChild(parent); member; member = member->next) {
+        const auto kind = std::ranges::find_if(
+            kIdentifiedMembers, [&](const auto& entry) { return member->name.CaseInsensitiveEqual(entry.first); });
+        const unistring id = tree.GetAttribute(kXMLEngine_id_Attribute, member);
+        if (kind != std::end(kIdentifiedMembers) && !id.empty()) {
+            const auto [earlier, first] = seen.try_emplace(unistring(member->name) + u"#" + id, member);
+            if (!first) {
+                return HostError(Error::kIDExists, kHostDocumentSubject, source,
+                                 FormatLocalized(kHostIdTwice,
+                                                 {FormatLocalized(kind->second, {MemberName(tree, member)}), id,
+                                                  FormatLocalized(kind->second, {MemberName(tree, earlier->second)})}));
+            }
+        }
+        if (Error error = CheckIdsOnce(tree, member, source)) return error;
+    }
+    return {};
+}
+
 }  // namespace
 
 bool IsRecordsDocumentName(const std::string& name) {
@@ -186,6 +238,7 @@ Error JoinSplitSave(const UniversalPath& folder, const UniversalPath& target) {
         Director::Document document;
         if (Error error = ReadSave(path, document, task, {})) return error;
         const TF_XML_Result* partRoot = document->GetNextPeer(nullptr);
+        if (Error error = CheckIdsOnce(*document, partRoot, path.GetCommandLineFormat())) return error;
         if (!partRoot->name.CaseInsensitiveEqual(kXMLEngine_TFSaveAsXML_Root_Tag)) {
             return HostError(Error::kWrongFileType, kHostDocumentSubject, path.GetCommandLineFormat(),
                              Localized(kHostNoSplitSave));
