@@ -8,7 +8,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <memory>
@@ -19,6 +18,7 @@
 #include "basekit/crypto/TFCertificateStore.h"
 #include "basekit/io/File.h"
 #include "basekit/process/ApplicationInfo.h"
+#include "basekit/text/ASCIICase.h"
 #include "basekit/thread/Task.h"
 #include "datacore/net/CertificateCheck.h"
 #include "datacore/net/SSLThreadStorage.h"
@@ -102,7 +102,7 @@ public:
     /// they come.
     Error Begin(std::string encoding) {
         std::erase_if(encoding, [](char c) { return c == ' ' || c == '\t'; });
-        for (char& c : encoding) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (char& c : encoding) c = ASCIICase::ToLower(c);
         constexpr int kGzipWindow = MAX_WBITS + 16;
         if (encoding == "gzip" || encoding == "x-gzip") return Start(kGzipWindow);
         // HTTP's deflate is a zlib stream, but some servers send the bare one.

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <locale>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -199,6 +200,19 @@ TEST(URLRequestTest, AnAnswerIsHeldOnlyUpToItsBoundAsItIsInflated) {
     for (const char* options :
          {"--max-filesize", "--max-filesize 1x", "--max-filesize -1", "--max-filesize 99999999999g"}) {
         EXPECT_EQ(Fetch(peer, "/echo", options).error, Error::kCommandInvalid) << options;
+    }
+}
+
+TEST(URLRequestTest, AnAnswerNamesItsEncodingInEitherCaseUnderAHostsTurkishLocale) {
+    const HTTPPeer peer;
+    struct HostLocale {
+        HostLocale() { std::locale::global(std::locale("tr_TR.UTF-8")); }
+        ~HostLocale() { std::locale::global(std::locale::classic()); }
+    } host;
+    for (const char* encoding : {"gzip", "GZIP", "X-GZIP"}) {
+        const Answer answer = Fetch(peer, std::string("/inflating?bytes=1000&encoding=") + encoding, "--compressed");
+        EXPECT_FALSE(answer.error) << encoding;
+        EXPECT_TRUE(answer.text == std::string(1000, '\0')) << encoding << ": " << answer.text.size() << " bytes";
     }
 }
 

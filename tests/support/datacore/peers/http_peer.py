@@ -89,7 +89,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def serve_inflating(self):
         packer = zlib.compressobj(9, zlib.DEFLATED, 31)
         body = packer.compress(b"\0" * int(self.query["bytes"])) + packer.flush()
-        self.answer(200, body, {"Content-Encoding": "gzip", "Content-Type": "text/plain"})
+        encoding = self.query.get("encoding", "gzip")
+        self.answer(200, body, {"Content-Encoding": encoding, "Content-Type": "text/plain"})
 
     def serve_silence(self):
         time.sleep(30)
