@@ -3,7 +3,10 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <vector>
 
+#include "basekit/stream/SwapIStream.h"
+#include "basekit/stream/SwapOStream.h"
 #include "basekit/text/Text.h"
 #include "basekit/thread/BackgroundRelease.h"
 #include "basekit/thread/Task.h"
@@ -68,6 +71,31 @@ protected:
         return DBLibraryMember(File().GetLibraryCatalog(), picture).GetReferenceCount();
     }
 };
+
+// A host may load its first layouts on several threads at once, before any thread of it has read an object: each
+// reads what the stored message holds beside the fields that it knows, which for most is nothing.
+TEST(LayoutObjectThreadsTest, ObjectsAreReadOnManyThreadsAtOnce) {
+    TextLayoutObject stored;
+    stored.SetBounds(CoordRect(10, 20, 30, 40));
+    SwapOStream out;
+    ASSERT_TRUE(stored.Write(out));
+    const ByteBuffer bytes = out.TakeBytes();
+
+    constexpr int kThreads = 16;
+    std::atomic<int> waiting = kThreads;
+    std::atomic<int> read = 0;
+    std::vector<std::thread> threads;
+    for (int index = 0; index < kThreads; ++index) {
+        threads.emplace_back([&] {
+            for (--waiting; waiting > 0;) std::this_thread::yield();
+            TextLayoutObject copy;
+            SwapIStream in{BlobProxy(bytes)};
+            if (copy.Read(in) && copy.GetBounds() == stored.GetBounds()) ++read;
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(read, kThreads);
+}
 
 // The theme of a new file asks for 48 points of navigation, a header of 56, a body and a footer of 32, and 16 of
 // padding.

@@ -274,7 +274,10 @@ bool LayoutObject::ReadSizedMessage(SwapIStream& in, google::protobuf::Message& 
 
 void LayoutObject::SaveUnknowns(const google::protobuf::Message& message, Unknowns& kept) {
     const google::protobuf::UnknownFieldSet& fields = message.GetReflection()->GetUnknownFields(message);
-    if (fields.empty()) return;
+    // A message without such fields answers the library's one shared empty set, which is known by its address and
+    // never read here: the library makes it on first use, and the thread checks do not see the guard by which a thread
+    // that finds it made takes it, so that reading it on several threads at once would be reported as a race.
+    if (&fields == &google::protobuf::UnknownFieldSet::default_instance() || fields.empty()) return;
     auto copy = std::make_shared<google::protobuf::UnknownFieldSet>();
     copy->MergeFrom(fields);
     kept = std::move(copy);
