@@ -105,8 +105,8 @@ def test_a_creation_from_a_document_on_a_full_disk_fails_as_such_and_leaves_no_f
     tessaform("save-xml", shop, "shop.xml")
     words = ["create", "made.tfp12", "--from", str(pathlib.Path("shop.xml").absolute())]
     outcomes = set()
-    # From a disk that takes little of the file to one that takes it with its log, in some 64 steps.
-    for disk in range(2 * PAGE, 320 * PAGE, 5 * PAGE):
+    # From a disk that takes little of the file to one that takes it with the log of its making, in some 64 steps.
+    for disk in range(2 * PAGE, 512 * PAGE, 8 * PAGE):
         status, error = on_small_disk(tessaform, disk, "made.tfp12", words)
         entries = entries_left()
         if status == 0:
