@@ -928,3 +928,14 @@ def test_an_apply_that_deletes_a_field_names_each_member_that_reads_it(tessaform
     pathlib.Path("newer.xml").write_text(saved, encoding="utf-8")
     tessaform("patch", "older.xml", "newer.xml", "again.xml")
     assert len(tessaform("apply", "db.tfp12", "again.xml").stderr.splitlines()) == 1
+
+
+def test_a_patch_for_another_file_names_the_member_that_it_changes_by_its_kind_and_name(tessaform, shop):
+    tessaform("save-xml", shop, "old.xml")
+    saved = pathlib.Path("old.xml").read_text(encoding="utf-8")
+    pathlib.Path("new.xml").write_text(saved.replace('<![CDATA["Hello"]]>', '<![CDATA["Hi"]]>', 1), encoding="utf-8")
+    tessaform("patch", "old.xml", "new.xml", "patch.xml")
+    before = digest("db.tfp12")
+    line = tessaform.fails("apply", "db.tfp12", "patch.xml", code=870, naming=f'Document "{os.getcwd()}/patch.xml"')
+    assert re.search(r'this one has no Script "Greet" of UUID [0-9A-F-]{36}\. \(error 870\)$', line), line
+    assert digest("db.tfp12") == before

@@ -215,23 +215,38 @@ uint32_t DynamicTemplateXML_Director::ProcessReplaceActions(DBFileUser& file, DB
     return children;
 }
 
+namespace {
+
+/// The name of the member that a replace element gives, as the document names it: the element's own, or its member's;
+/// an account's is the name that it signs in with. Empty for a member without a name, such as a relationship.
+unistring ReplacedMemberName(const TF_XML_Results& xml, const TF_XML_Result* element) {
+    unistring name = xml.GetAttribute(kXMLEngine_name_Attribute, element);
+    const ReplaceKind* kind = FindReplaceKind(xml.GetAttribute(kXMLEngine_type_Attribute, element));
+    if (!kind || !name.empty()) return name;
+    const TF_XML_Result* member = xml.GetNextChildByName(kind->memberElement, element);
+    name = xml.GetAttribute(kXMLEngine_name_Attribute, member);
+    // The steps of a script name it by a reference.
+    if (name.empty() && kind->counter == Kind::kScripts) {
+        name =
+            xml.GetAttribute(kXMLEngine_name_Attribute, xml.GetNextChildByName(kXMLEngine_ScriptReference_Tag, member));
+    }
+    if (name.empty() && kind->counter == Kind::kAccounts) {
+        const TF_XML_Result* signIn = xml.GetNextChildByName(
+            kXMLEngine_AccountName_Tag, xml.GetNextChildByName(kXMLEngine_Authentication_Tag, member));
+        if (signIn) name = signIn->value;
+    }
+    return name;
+}
+
+}  // namespace
+
 Error DynamicTemplateXML_Director::DescribeReplaceFailure(const TF_XML_Results& xml,
                                                           const TF_XML_Result* element) const {
     // A reason that names what stood in the way, such as the member that has the name asked for, says it all.
     if (mReplaceAbandon.GetExtendedError()) return ErrorString(mReplaceAbandon);
     const Error reason = mReplaceAbandon ? mReplaceAbandon : Error(Error::kCannotModifyFile);
     const unistring type = xml.GetAttribute(kXMLEngine_type_Attribute, element);
-    unistring name = xml.GetAttribute(kXMLEngine_name_Attribute, element);
-    if (const ReplaceKind* kind = FindReplaceKind(type); kind && name.empty()) {
-        const TF_XML_Result* member = xml.GetNextChildByName(kind->memberElement, element);
-        name = xml.GetAttribute(kXMLEngine_name_Attribute, member);
-        // An account is known by the name that it signs in with.
-        if (name.empty() && kind->counter == Kind::kAccounts) {
-            const TF_XML_Result* signIn = xml.GetNextChildByName(
-                kXMLEngine_AccountName_Tag, xml.GetNextChildByName(kXMLEngine_Authentication_Tag, member));
-            if (signIn) name = signIn->value;
-        }
-    }
+    const unistring name = ReplacedMemberName(xml, element);
     if (name.empty()) {
         return ErrorString(reason.GetCode(), FormatLocalized(StringId::kTransferReplaceOfUUIDFailed,
                                                              {type, xml.GetAttribute(kXMLEngine_UUID_Tag, element),
@@ -575,10 +590,14 @@ Error DynamicTemplateXML_Director::CheckPatchTargets(DBFileUser& file, DBSchema&
                              : !IsNamed(child, kXMLEngine_ItemReference_Tag) ||
                                    DeleteReferencedItem_INTERNAL(file, schema, document, child, /*apply*/ false);
                 if (present) continue;
+                const unistring type = xml.GetAttribute(kXMLEngine_type_Attribute, child);
+                const unistring uuid = xml.GetAttribute(kXMLEngine_UUID_Tag, child);
+                // A member that the patch changes is named as the patch names it.
+                const unistring name = replaces ? ReplacedMemberName(xml, child) : unistring();
                 return ErrorString(Error::kCannotModifyFile,
-                                   FormatLocalized(StringId::kTransferPatchMismatch,
-                                                   {xml.GetAttribute(kXMLEngine_type_Attribute, child),
-                                                    xml.GetAttribute(kXMLEngine_UUID_Tag, child)}));
+                                   name.empty()
+                                       ? FormatLocalized(StringId::kTransferPatchMismatch, {type, uuid})
+                                       : FormatLocalized(StringId::kTransferPatchMismatchNamed, {type, name, uuid}));
             }
         }
     }
