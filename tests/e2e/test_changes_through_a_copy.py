@@ -378,9 +378,9 @@ def test_a_change_of_thousands_of_members_stops_at_the_member_in_hand_and_takes_
         tessaform("patch", "old.xml", "new.xml", "patch.xml")
     before = digest("db.tfp12")
     process = tessaform.start(command, "db.tfp12", "scripts.xml" if command == "paste" else "patch.xml")
-    # Held once its copy's log shows the work well under way, a good part of the paste's scripts and the first of the
-    # apply's replaced.
-    logged = 4_000_000 if command == "paste" else 1
+    # Held once its copy's log shows the work well under way, a good part of the paste's scripts in and the apply's
+    # replacements begun: the commits that come before its replacements write far less than that.
+    logged = 4_000_000 if command == "paste" else 1_000_000
     staged = lambda: sum(log.stat().st_size for log in pathlib.Path().glob(".tessaform-*/db.tfp12-wal"))
     while process.poll() is None and staged() < logged:
         time.sleep(0.001)
