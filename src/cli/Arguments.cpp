@@ -31,7 +31,14 @@ constexpr const char* kFormatsHelp =
     "a member that no file keeps whole, such as a script of more than 32767 steps, or that kept\n"
     "a formula of it as a comment, since the file lacks what it names or no file can keep it.";
 
-UniversalPath ToPath(const std::string& word) {
+/// The path that the word names. A word that is not UTF-8 is refused before any file is touched: its path would lead
+/// to the file whose name has U+FFFD in place of the bytes.
+UniversalPath ToPath(const std::string& option, const std::string& word) {
+    if (!UniversalPath::IsUTF8(word)) {
+        const Error refused = HostError(Error::kInvalidName, StringId::kHostFileSubject,
+                                        UniversalPath::ShowingBytes(word), Localized(StringId::kHostNameNotUTF8));
+        throw CLI::ValidationError(option, HostError::Describe(refused).ToUTF8());
+    }
     std::error_code ignored;
     return UniversalPath::FromPosixPath(std::filesystem::absolute(word, ignored));
 }
@@ -80,12 +87,13 @@ public:
     }
     CLI::Option* Path(const std::string& name, UniversalPath& path, const std::string& help) {
         return Word(
-            name, [&path](const std::string& word) { path = ToPath(word); }, help);
+            name, [&path, name](const std::string& word) { path = ToPath(name, word); }, help);
     }
     /// A document to read, which "-" reads from standard input, as no document does.
     CLI::Option* Document(const std::string& name, UniversalPath& path, const std::string& help) {
         return Word(
-            name, [&path](const std::string& word) { path = word == "-" ? UniversalPath() : ToPath(word); }, help);
+            name, [&path, name](const std::string& word) { path = word == "-" ? UniversalPath() : ToPath(name, word); },
+            help);
     }
     /// An option that may be given several times, with one value each.
     CLI::Option* Repeated(const std::string& name, std::function<void(const std::string&)> take,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "basekit/core/Error.h"
@@ -25,8 +26,14 @@ public:
     UniversalPath() = default;
     UniversalPath(const unistring& type, const unistring& directory, const unistring& name);
 
-    /// A path of type "file" from the operating system's form. What follows the last separator is the name.
+    /// A path of type "file" from the operating system's form. What follows the last separator is the name. Bytes
+    /// that are not UTF-8 have no text of their own, so such a path is not valid and no file operation takes it: it
+    /// would lead to the file whose name has U+FFFD in their place.
     static UniversalPath FromPosixPath(const std::string& path);
+    /// Whether the bytes are UTF-8, as every name that a path keeps must be.
+    static bool IsUTF8(std::string_view bytes);
+    /// The bytes as text for a message, each byte that is not UTF-8 shown as an escape such as "\xE9".
+    static unistring ShowingBytes(std::string_view bytes);
     static UniversalPath FromUserEntryFormat(const unistring& text);
     static UniversalPath FromHostAndName(const unistring& host, const unistring& name);
 
@@ -63,7 +70,8 @@ public:
     bool IsNetwork() const;
     /// Whether the type is one of this machine's file system: not the network and not another platform's.
     bool IsLocal() const;
-    /// False for an unset path, and for one that holds a null character or has a separator in its name. No file
+    /// False for an unset path, for one made from bytes that are not UTF-8, and for one that holds a null character or
+    /// has a separator in its name. No file
     /// operation accepts such a path, so a name from outside cannot lead out of its folder.
     bool IsValid() const;
     /// Whether a file can have this name.
@@ -87,13 +95,14 @@ public:
     /// this the new path. Replaces nothing.
     Error MoveTo(const UniversalPath& destination);
 
-    /// Compares the three texts exactly.
+    /// Compares the three texts exactly, and whether the path came from bytes that are not UTF-8.
     bool operator==(const UniversalPath& other) const;
 
 private:
     unistring mType;
     unistring mDirectory;
     unistring mName;
+    bool mNotUTF8 = false;
 };
 
 using UniversalPathList = std::vector<UniversalPath>;

@@ -59,6 +59,34 @@ TEST(UniversalPathTest, ANameCannotLeaveItsFolder) {
     }
 }
 
+TEST(UniversalPathTest, APathOfBytesThatAreNotUTF8LeadsToNoFile) {
+    const struct {
+        std::string bytes;
+        bool utf8;
+        const char16_t* shown;
+    } cases[] = {
+        {"/tmp/clinic-\xC3\xA9.tfp12", true, u"/tmp/clinic-\u00E9.tfp12"},
+        {"/tmp/\xF0\x9F\x90\x95", true, u"/tmp/\U0001F415"},
+        {"/tmp/clinic-\xE9.tfp12", false, u"/tmp/clinic-\\xE9.tfp12"},
+        {"/tmp/\xC0\xAF", false, u"/tmp/\\xC0\\xAF"},
+        {"/tmp/\xED\xA0\x80", false, u"/tmp/\\xED\\xA0\\x80"},
+        {"/tmp/\xF4\x90\x80\x80", false, u"/tmp/\\xF4\\x90\\x80\\x80"},
+        {"/tmp/\xE2\x82", false, u"/tmp/\\xE2\\x82"},
+        {"/\xE9/x", false, u"/\\xE9/x"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(UniversalPath::IsUTF8(c.bytes), c.utf8) << c.bytes;
+        EXPECT_EQ(UniversalPath::ShowingBytes(c.bytes), unistring(c.shown)) << c.bytes;
+        const UniversalPath path = UniversalPath::FromPosixPath(c.bytes);
+        EXPECT_EQ(path.IsValid(), c.utf8) << c.bytes;
+        EXPECT_EQ(path.GetPosixPath(), c.utf8 ? c.bytes : "");
+    }
+    // Two names that differ in bytes that are not UTF-8 are not one path, nor that of the name with U+FFFD.
+    const UniversalPath replaced = UniversalPath::FromPosixPath("/tmp/clinic-\xEF\xBF\xBD.tfp12");
+    EXPECT_TRUE(replaced.IsValid());
+    EXPECT_FALSE(UniversalPath::FromPosixPath("/tmp/clinic-\xE9.tfp12") == replaced);
+}
+
 TEST(UniversalPathTest, ListsSurviveTheirTextAndByteForms) {
     const unistring text = u"file:a.txt;tfnet:/h/db;$path";
     UniversalPathList list, read;
