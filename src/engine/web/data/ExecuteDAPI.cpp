@@ -647,7 +647,8 @@ void ExecuteDAPIInternal(TFFileUser* file, DAPIRequest&& request, DBData& answer
     XWBJSON::InitAnswerDocument(document);
     if (!file || !state) return WriteAnswer(Error::kUnknown, {}, document, state ? state->locale : Locale(), answer);
     HLResultSetSpec& spec = state->spec;
-    DBError error = state->error;
+    // A closed file has no layouts to list and no records to read: an answer from it would tell a failure as success.
+    DBError error = file->IsOpen() ? state->error : DBError(Error::kFileNotOpen);
     if (names) NameLayouts(spec, state->targets, names->layouts);
     if (!error) error = CheckRequest(spec, state->targets);
     if (!error) error = RunGuarded(*file, spec, state->targets, document);

@@ -667,6 +667,19 @@ TEST_F(ExecuteDAPITest, AnswersANullFile) {
               R"({"response":{},"messages":[{"code":"-1","message":"An unknown error occurred"}]})");
 }
 
+TEST_F(ExecuteDAPITest, RefusesEveryRequestToAClosedFile) {
+    const DBSession::FileUserPtr closed = File().GetSharedPtr();
+    ASSERT_FALSE(Session().CloseFileUser(closed));
+    for (const char* request : {R"({"action": "metaData", "layouts": ""})", R"({"layouts": "Customers"})",
+                                R"({"action": "create", "layouts": "Customers", "fieldData": {"Name": "Alan"}})"}) {
+        DBData answer;
+        EXPECT_FALSE(static_cast<TFFileUser&>(*closed).ExecuteLocalDAPI(std::string(request), answer));
+        EXPECT_EQ(answer.GetAsUTF8(),
+                  R"({"response":{},"messages":[{"code":"20404","message":"The file is not open"}]})")
+            << request;
+    }
+}
+
 TEST_F(ExecuteDAPITest, RestoresTriggersAndErrorCapture) {
     ScriptRuntimeBase& runtime = Runtime();
     runtime.SetErrorCapture(false);
