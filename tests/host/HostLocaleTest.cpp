@@ -3,12 +3,18 @@
 
 #include <clocale>
 #include <locale>
+#include <map>
 #include <string>
 
 #include "datacore/calc/DBData.h"
 #include "engine/session/TFFileUser.h"
 #include "engine/web/data/ExecuteDAPI.h"
+#include "host/HostEnvironment.h"
+#include "host/HostError.h"
+#include "host/HostSession.h"
 #include "host/commands/Commands.h"
+#include "host/commands/ImportCommand.h"
+#include "host/commands/TransferCommands.h"
 #include "support/basekit/Sandbox.h"
 #include "support/engine/ExportFixture.h"
 
@@ -93,6 +99,56 @@ TEST_P(HostLocaleTest, ExportsWriteTheSameBytesAsInTheClassicLocale) {
                      "print([str(cell.value) for cell in sheet[2]])"),
               "['Ada', '14:30:15.250000', '2024-03-10 00:00:00', '2024-03-10 14:30:00.500000']\n");
 }
+
+/// The command line's imports and save-xml, run by a host that sets a country's global locale.
+class HostLocaleCommandsTest : public testing::TestWithParam<const char*> {
+protected:
+    ~HostLocaleCommandsTest() override { std::locale::global(std::locale::classic()); }
+
+    UniversalPath Path(const std::string& name) const {
+        return UniversalPath::FromPosixPath((mFolder / name).string());
+    }
+    static void Expect(const Error& error) { EXPECT_FALSE(error) << HostError::Describe(error).ToUTF8(); }
+
+    const HostEnvironment mEnvironment;
+    TempFolder mFolder;
+    HostSession mSession;
+};
+
+TEST_P(HostLocaleCommandsTest, ImportsAndSavesReadAndWriteAsInTheClassicLocale) {
+    WriteFile(mFolder / "t.csv", "N,D,S\n1.5,3/10/2024,3/10/2024 2:30:00.5 PM\n");
+    WriteFile(
+        mFolder / "x.xml",
+        R"(<TFPXMLRESULT xmlns="urn:tessaform:tfpxmlresult"><DATABASE DATEFORMAT="D.m.yyyy" TIMEFORMAT="k:mm:ss "/>)"
+        R"(<METADATA><FIELD NAME="N" TYPE="NUMBER"/><FIELD NAME="D" TYPE="DATE"/></METADATA><RESULTSET FOUND="1">)"
+        R"(<ROW><COL><DATA>2.25</DATA></COL><COL><DATA>11.04.2024</DATA></COL></ROW></RESULTSET></TFPXMLRESULT>)");
+    std::shared_ptr<TFFileUser> file;
+    ASSERT_FALSE(mSession.Create(Path("db.tfp12")));
+    ASSERT_FALSE(mSession.Open(Path("db.tfp12"), file));
+    std::locale::global(std::locale(GetParam()));
+    const std::map<unistring, DBDataType, CaseInsensitiveLess> types = {
+        {u"N", DBDataType::kNumber}, {u"D", DBDataType::kDate}, {u"S", DBDataType::kTimeStamp}};
+    Expect(ImportCommand{.source = Path("t.csv"), .table = u"t", .types = types}.Run(mSession, *file));
+    Expect(ImportCommand{.source = Path("x.xml"), .table = u"x"}.Run(mSession, *file));
+    unistring values;
+    Expect(EvaluateFormula(mSession, *file,
+                           u"List ( t::N * 2 ; Month ( t::D ) ; Day ( t::D ) ; Hour ( t::S ) ; Seconds ( t::S ) )",
+                           u"t", values));
+    EXPECT_EQ(values.ToUTF8(), "3\n3\n10\n14\n0.5");
+    Expect(EvaluateFormula(mSession, *file, u"List ( x::N * 4 ; Month ( x::D ) ; Day ( x::D ) )", u"x", values));
+    EXPECT_EQ(values.ToUTF8(), "9\n4\n11");
+
+    Expect(SaveFileAsXML(mSession, *file, Path("host.xml"), {.records = true}));
+    std::locale::global(std::locale::classic());
+    Expect(SaveFileAsXML(mSession, *file, Path("classic.xml"), {.records = true}));
+    Expect(mSession.CloseFileUser(file));
+    EXPECT_EQ(ReadFile(mFolder / "host.xml"), ReadFile(mFolder / "classic.xml"));
+    EXPECT_FALSE(ReadFile(mFolder / "host.xml").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Countries, HostLocaleCommandsTest,
+                         testing::Values("de_DE.UTF-8", "fr_FR.UTF-8", "tr_TR.UTF-8"),
+                         [](const auto& info) { return std::string(info.param).substr(0, 5); });
 
 INSTANTIATE_TEST_SUITE_P(Countries, HostLocaleTest, testing::Values("de_DE.UTF-8", "fr_FR.UTF-8", "tr_TR.UTF-8"),
                          [](const auto& info) { return std::string(info.param).substr(0, 5); });
