@@ -187,22 +187,26 @@ unistring MemberName(const TF_XML_Results& tree, const TF_XML_Result* member) {
 
 /// Refuses a document of a split save that gives two members of one list the same id, naming the document and both
 /// members: a merge of two branches that each added one under the same id brings them together.
-Error CheckIdsOnce(const TF_XML_Results& tree, const TF_XML_Result* parent, const unistring& source) {
-    std::unordered_map<unistring, const TF_XML_Result*> seen;
-    for (const TF_XML_Result* member = tree.GetFirstChild(parent); member; member = member->next) {
-        const auto kind = std::ranges::find_if(
-            kIdentifiedMembers, [&](const auto& entry) { return member->name.CaseInsensitiveEqual(entry.first); });
-        const unistring id = tree.GetAttribute(kXMLEngine_id_Attribute, member);
-        if (kind != std::end(kIdentifiedMembers) && !id.empty()) {
-            const auto [earlier, first] = seen.try_emplace(unistring(member->name) + u"#" + id, member);
-            if (!first) {
-                return HostError(Error::kIDExists, kHostDocumentSubject, source,
-                                 FormatLocalized(kHostIdTwice,
-                                                 {FormatLocalized(kind->second, {MemberName(tree, member)}), id,
-                                                  FormatLocalized(kind->second, {MemberName(tree, earlier->second)})}));
-            }
+Error CheckIdsOnce(const TF_XML_Results& tree, const TF_XML_Result* root, const unistring& source) {
+    // The walk keeps its own stack, so that no document's depth bounds it.
+    std::vector<const TF_XML_Result*> parents{root};
+    while (!parents.empty()) {
+        const TF_XML_Result* parent = parents.back();
+        parents.pop_back();
+        std::unordered_map<unistring, const TF_XML_Result*> seen;
+        for (const TF_XML_Result* member = tree.GetFirstChild(parent); member; member = member->next) {
+            parents.push_back(member);
+            const auto kind = std::ranges::find_if(
+                kIdentifiedMembers, [&](const auto& entry) { return member->name.CaseInsensitiveEqual(entry.first); });
+            const unistring id = tree.GetAttribute(kXMLEngine_id_Attribute, member);
+            if (kind == std::end(kIdentifiedMembers) || id.empty()) continue;
+            const auto [earlier, first] = seen.try_emplace(unistring(kind->first) + u"#" + id, member);
+            if (first) continue;
+            return HostError(
+                Error::kIDExists, kHostDocumentSubject, source,
+                FormatLocalized(kHostIdTwice, {FormatLocalized(kind->second, {MemberName(tree, member)}), id,
+                                               FormatLocalized(kind->second, {MemberName(tree, earlier->second)})}));
         }
-        if (Error error = CheckIdsOnce(tree, member, source)) return error;
     }
     return {};
 }
