@@ -31,16 +31,19 @@ constexpr const char* kFormatsHelp =
     "a member that no file keeps whole, such as a script of more than 32767 steps, or that kept\n"
     "a formula of it as a comment, since the file lacks what it names or no file can keep it.";
 
-/// The path that the word names. A word that is not UTF-8 is refused before any file is touched: its path would lead
-/// to the file whose name has U+FFFD in place of the bytes.
+/// The path that the word names. A word that is not UTF-8, or a relative one in a folder whose path is not, is refused
+/// before any file is touched: its path would lead to the file whose name has U+FFFD in place of the bytes.
 UniversalPath ToPath(const std::string& option, const std::string& word) {
-    if (!UniversalPath::IsUTF8(word)) {
+    std::error_code ignored;
+    const std::string absolute = std::filesystem::absolute(word, ignored);
+    if (!UniversalPath::IsUTF8(word) || !UniversalPath::IsUTF8(absolute)) {
+        // The word as it was given, unless only the folder that it is in makes it no UTF-8.
+        const std::string& shown = UniversalPath::IsUTF8(word) ? absolute : word;
         const Error refused = HostError(Error::kInvalidName, StringId::kHostFileSubject,
-                                        UniversalPath::ShowingBytes(word), Localized(StringId::kHostNameNotUTF8));
+                                        UniversalPath::ShowingBytes(shown), Localized(StringId::kHostNameNotUTF8));
         throw CLI::ValidationError(option, HostError::Describe(refused).ToUTF8());
     }
-    std::error_code ignored;
-    return UniversalPath::FromPosixPath(std::filesystem::absolute(word, ignored));
+    return UniversalPath::FromPosixPath(absolute);
 }
 
 /// The parts before and after the first "=", neither of which may be empty.

@@ -14,8 +14,8 @@ def digest(name):
     return hashlib.sha256(pathlib.Path(os.fsdecode(name)).read_bytes()).hexdigest()
 
 
-def refused(tessaform, *words, shown):
-    line = tessaform(*words, status=2).stderr
+def refused(tessaform, *words, shown, **options):
+    line = tessaform(*words, status=2, **options).stderr
     assert f'File "{shown}"' in line and "(error 11)" in line, line
 
 
@@ -45,3 +45,9 @@ def test_a_source_that_is_not_utf8_is_refused(tessaform):
     kept = digest("db.tfp12")
     refused(tessaform, "import", "db.tfp12", b"people-\xe9.csv", shown="people-\\xE9.csv")
     assert digest("db.tfp12") == kept
+
+
+def test_a_name_in_a_folder_whose_name_is_not_utf8_is_refused_by_its_whole_path(tessaform):
+    os.mkdir(b"d\xe9")
+    refused(tessaform, "create", "x.tfp12", cwd=b"d\xe9", shown=f"{os.getcwd()}/d\\xE9/x.tfp12")
+    assert os.listdir(b"d\xe9") == []
