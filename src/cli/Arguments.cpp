@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "basekit/process/ApplicationInfo.h"
+#include "basekit/text/Unicode.h"
 #include "basekit/text/unistring.h"
 #include "host/HostError.h"
 #include "host/commands/FileFormats.h"
@@ -36,9 +37,9 @@ constexpr const char* kFormatsHelp =
 UniversalPath ToPath(const std::string& option, const std::string& word) {
     std::error_code ignored;
     const std::string absolute = std::filesystem::absolute(word, ignored);
-    if (!UniversalPath::IsUTF8(word) || !UniversalPath::IsUTF8(absolute)) {
+    if (!Unicode::IsValidUTF8(word) || !Unicode::IsValidUTF8(absolute)) {
         // The word as it was given, unless only the folder that it is in makes it no UTF-8.
-        const std::string& shown = UniversalPath::IsUTF8(word) ? absolute : word;
+        const std::string& shown = Unicode::IsValidUTF8(word) ? absolute : word;
         const Error refused = HostError(Error::kInvalidName, StringId::kHostFileSubject,
                                         UniversalPath::ShowingBytes(shown), Localized(StringId::kHostNameNotUTF8));
         throw CLI::ValidationError(option, HostError::Describe(refused).ToUTF8());
