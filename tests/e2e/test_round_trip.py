@@ -541,6 +541,16 @@ def test_a_step_that_goes_to_a_member_that_a_merge_deleted_is_named_as_a_field_i
     lines = tessaform("create", "nameless.tfp12", "--from", "nameless.xml").stderr.splitlines()
     assert (f'Skipped the element "FieldReference" at {step}[@name="Export Records"]/ParameterValues/Parameter/'
             'Export/Order/Field/FieldReference[@name="Nope"]: the file lacks what it names') in lines, lines
+    # And a layout's field object.
+    at = saved.index("<LayoutCatalog")
+    name = re.search(r'<Field><FieldReference id="\d+" name="Name" repetition="1" UUID="[^"]+"', saved[at:]).group()
+    pathlib.Path("objectless.xml").write_text(
+        saved[:at] + saved[at:].replace(name, '<Field><FieldReference id="77" name="Nope" UUID=""', 1),
+        encoding="utf-8")
+    lines = tessaform("create", "objectless.tfp12", "--from", "objectless.xml").stderr.splitlines()
+    assert ('Skipped the element "FieldReference" at /TFSaveAsXML/Structure/AddAction/LayoutCatalog/Layout[@name='
+            '"Customers"]/PartsList/Part/ObjectList/LayoutObject[@name="name"]/Field/FieldReference[@name="Nope"]: '
+            "the file lacks what it names") in lines, lines
 
 
 def test_a_split_save_that_gives_two_members_one_id_names_its_document_and_both_members(tessaform, shop):

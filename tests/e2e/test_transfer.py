@@ -339,6 +339,12 @@ def test_a_paste_of_several_catalogs_pastes_each_or_names_those_that_it_does_not
     tessaform.fails("eval", "other.tfp12", "Twice(1)", code=1208, naming="Twice")
 
 
+def lacks_fields_of_objects(line):
+    """Whether the line names the fields of a pasted layout's objects that a new file lacks."""
+    return bool(re.fullmatch(r'Skipped the element "FieldReference" at .*/LayoutObject\[@name="\w+"\]/Field/'
+                             r"FieldReference\[.*: the file lacks what it names", line))
+
+
 def test_what_a_paste_skips_is_named_with_its_place(tessaform, shop):
     readers = tessaform("copy", shop, "privileges", "Readers").stdout
     greet = tessaform("copy", shop, "scripts", "Greet").stdout
@@ -362,7 +368,9 @@ def test_what_a_paste_skips_is_named_with_its_place(tessaform, shop):
         copied = re.sub(f'<Layout id="[0-9]+" name="{layout}"', '<Layout id="50" name="Pasted"',
                         tessaform("copy", shop, "layouts", layout).stdout)
         tessaform("create", f"{layout}.tfp12")
-        assert len(tessaform("paste", f"{layout}.tfp12", stdin=copied).stderr.splitlines()) == 1
+        # The new file lacks the fields of its objects, and says so alone.
+        lines = tessaform("paste", f"{layout}.tfp12", stdin=copied).stderr.splitlines()
+        assert all(lacks_fields_of_objects(line) for line in lines[1:]), lines
     # An object of no kind is named as the object, rather than by what it holds.
     tessaform("create", "nokind.tfp12")
     lines = tessaform("paste", "nokind.tfp12", stdin=copied.replace('name="name" kind="1"', 'name="name"')).stderr
@@ -388,6 +396,7 @@ def test_an_element_of_a_layout_object_that_nothing_reads_is_named(tessaform, sh
             (misnamed, "LayoutObjekt", f'{objects}/LayoutObjekt[@name="name"]')]:
         tessaform("create", f"{name}.tfp12")
         lines = tessaform("paste", f"{name}.tfp12", stdin=document).stderr.splitlines()
+        lines = [line for line in lines if not lacks_fields_of_objects(line)]
         assert lines[1:] == [f'Skipped the element "{name}" at {place}: nothing reads it there'], lines
     pasted = tessaform("copy", "LayoutObjekt.tfp12", "layouts", "Pasted").stdout
     assert re.findall(r'<LayoutObject [^>]*name="(\w+)"', pasted) == ["id", "city", "invoices", "item", "amount"]
@@ -1567,6 +1576,7 @@ def test_an_attribute_that_nothing_reads_is_named_in_either_grammar(tessaform, s
              [f'Skipped the attribute "tpo" at {objects}/LayoutObject[@name="id"]/Bounds/@tpo'])]:
         tessaform("create", "into.tfp12")
         lines = tessaform("paste", "into.tfp12", stdin=document).stderr.splitlines()
+        lines = [line for line in lines if not lacks_fields_of_objects(line)]
         assert lines[0].startswith("Pasted") and lines[1:] == [f"{line}: nothing reads it there" for line in skipped]
         os.remove("into.tfp12")
     # A file's own documents name none of theirs: a copy in either grammar, a saved file made again and an add-on.

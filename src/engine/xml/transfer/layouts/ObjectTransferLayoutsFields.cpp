@@ -108,8 +108,18 @@ LayoutObject* ObjectTransferLayouts::XMLDeserialize_Object_Field(TF_XML_Results&
                     static_cast<uint8_t>(xml.GetAttribute(kXMLEngine_type_Attribute, child).StringToNum()));
             }
         }
-        field->SetFieldSpec(ObjectTransferUtility::ExtractFieldReference(this, xml, fieldElement,
-                                                                         file.GetTableAliasCatalog(), GetOwnerID()));
+        const DBFieldSpec spec = ObjectTransferUtility::ExtractFieldReference(
+            this, xml, fieldElement, file.GetTableAliasCatalog(), GetOwnerID());
+        field->SetFieldSpec(spec);
+        // A field that the file lacks is named, as a script's step names one; a writer gives a field object without a
+        // field the id 0, which names nothing.
+        const Node* reference = xml.GetNextChildByName(kXMLEngine_FieldReference_Tag, fieldElement);
+        const unistring id = reference ? xml.GetAttribute(kXMLEngine_id_Attribute, reference) : unistring();
+        if (reference && id != u"0" &&
+            !(id.empty() && xml.GetAttribute(kXMLEngine_name_Attribute, reference).empty()) &&
+            (spec.GetFieldKey() == KUnknown || spec.GetFieldKey() == KNull)) {
+            xml.PassOverUnresolved(reference);
+        }
     }
     ReadObjectStyle(xml, element, *field, file, true);
     if (replaced) CountReplacedObject();
