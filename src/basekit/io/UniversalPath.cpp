@@ -10,6 +10,7 @@
 
 #include "basekit/io/Directory.h"
 #include "basekit/io/File.h"
+#include "basekit/text/Unicode.h"
 
 namespace Zelto {
 namespace {
@@ -88,34 +89,6 @@ Error MoveAcrossVolumes(const std::string& from, const std::string& to) {
     return File(source).Delete();
 }
 
-/// The length of the UTF-8 sequence that begins the bytes, or 0 when they do not begin with one: no overlong form, no
-/// surrogate and nothing past U+10FFFF.
-size_t UTF8SequenceLength(std::string_view bytes) {
-    const auto at = [&](size_t index) { return static_cast<unsigned char>(bytes[index]); };
-    const unsigned char lead = at(0);
-    if (lead < 0x80) return 1;
-    size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (bytes.size() < length || at(1) < low || at(1) > high) return 0;
-    for (size_t index = 2; index < length; ++index) {
-        if (at(index) < 0x80 || at(index) > 0xBF) return 0;
-    }
-    return length;
-}
-
 std::string WithoutClosingSeparator(std::string path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     return path;
@@ -131,31 +104,19 @@ UniversalPath::UniversalPath(const unistring& type, const unistring& directory, 
 UniversalPath UniversalPath::FromPosixPath(const std::string& path) {
     UniversalPath result;
     result.SetCommandLineFormat(unistring(path));
-    result.mNotUTF8 = !IsUTF8(path);
+    result.mNotUTF8 = !Unicode::IsValidUTF8(path);
     return result;
-}
-
-bool UniversalPath::IsUTF8(std::string_view bytes) {
-    for (size_t at = 0; at < bytes.size();) {
-        const size_t length = UTF8SequenceLength(bytes.substr(at));
-        if (length == 0) return false;
-        at += length;
-    }
-    return true;
 }
 
 unistring UniversalPath::ShowingBytes(std::string_view bytes) {
     constexpr char kDigits[] = "0123456789ABCDEF";
     std::string shown;
-    for (size_t at = 0; at < bytes.size();) {
-        if (const size_t length = UTF8SequenceLength(bytes.substr(at))) {
-            shown.append(bytes.substr(at, length));
-            at += length;
-            continue;
-        }
-        const auto byte = static_cast<unsigned char>(bytes[at++]);
+    for (size_t bad; (bad = Unicode::FindInvalidUTF8(bytes)) != std::string_view::npos; bytes.remove_prefix(bad + 1)) {
+        const auto byte = static_cast<unsigned char>(bytes[bad]);
+        shown.append(bytes.substr(0, bad));
         shown += {'\\', 'x', kDigits[byte >> 4], kDigits[byte & 0xF]};
     }
+    shown.append(bytes);
     return unistring::FromUTF8(shown);
 }
 

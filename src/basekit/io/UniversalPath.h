@@ -30,8 +30,6 @@ public:
     /// that are not UTF-8 have no text of their own, so such a path is not valid and no file operation takes it: it
     /// would lead to the file whose name has U+FFFD in their place.
     static UniversalPath FromPosixPath(const std::string& path);
-    /// Whether the bytes are UTF-8, as every name that a path keeps must be.
-    static bool IsUTF8(std::string_view bytes);
     /// The bytes as text for a message, each byte that is not UTF-8 shown as an escape such as "\xE9".
     static unistring ShowingBytes(std::string_view bytes);
     static UniversalPath FromUserEntryFormat(const unistring& text);

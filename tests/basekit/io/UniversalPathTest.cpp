@@ -75,7 +75,6 @@ TEST(UniversalPathTest, APathOfBytesThatAreNotUTF8LeadsToNoFile) {
         {"/\xE9/x", false, u"/\\xE9/x"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(UniversalPath::IsUTF8(c.bytes), c.utf8) << c.bytes;
         EXPECT_EQ(UniversalPath::ShowingBytes(c.bytes), unistring(c.shown)) << c.bytes;
         const UniversalPath path = UniversalPath::FromPosixPath(c.bytes);
         EXPECT_EQ(path.IsValid(), c.utf8) << c.bytes;
