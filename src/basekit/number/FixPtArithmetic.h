@@ -24,8 +24,12 @@ struct FixPtArithmetic {
         std::string_view mView;
     };
 
+    /// The compilers' 128-bit integer, which strict ISO warnings would refuse in the file of a caller that includes
+    /// this.
+    __extension__ using Digits = __int128;
+
     /// Each gives `number` the value digits * 10^exponent in normal form, rounding or overflowing at the limits.
-    static void Assign(FixPt& number, __int128 digits, int64_t exponent);
+    static void Assign(FixPt& number, Digits digits, int64_t exponent);
     static void AssignDigitText(FixPt& number, std::string_view digits, bool negative, int64_t exponent);
 
     static void Fail(FixPt& number, FixPt::State state);

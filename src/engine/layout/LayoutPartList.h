@@ -1,8 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <ranges>
 #include <vector>
 
 #include "engine/layout/LayoutPart.h"
@@ -51,10 +51,41 @@ public:
     int16_t GetCount() const { return static_cast<int16_t>(mParts.size()); }
     bool IsValidIndex(int index) const { return index >= 0 && index < GetCount(); }
     LayoutPart& operator[](int index) const { return *mParts[index]; }
+    /// The parts in order, each as a reference, while the list is not changed.
+    class Parts {
+    public:
+        class Iterator {
+        public:
+            using value_type = LayoutPart;
+            using difference_type = std::ptrdiff_t;
+
+            Iterator() = default;
+            explicit Iterator(const std::unique_ptr<LayoutPart>* at) : mAt(at) {}
+            LayoutPart& operator*() const { return **mAt; }
+            LayoutPart* operator->() const { return mAt->get(); }
+            Iterator& operator++() {
+                ++mAt;
+                return *this;
+            }
+            Iterator operator++(int) { return Iterator(mAt++); }
+            bool operator==(const Iterator& other) const = default;
+
+        private:
+            const std::unique_ptr<LayoutPart>* mAt = nullptr;
+        };
+
+        explicit Parts(const std::vector<std::unique_ptr<LayoutPart>>& parts)
+            : mBegin(parts.data()), mEnd(parts.data() + parts.size()) {}
+        Iterator begin() const { return mBegin; }
+        Iterator end() const { return mEnd; }
+
+    private:
+        Iterator mBegin;
+        Iterator mEnd;
+    };
+
     /// `for (LayoutPart& part : list.GetParts())`
-    auto GetParts() const {
-        return mParts | std::views::transform([](const auto& part) -> LayoutPart& { return *part; });
-    }
+    Parts GetParts() const { return Parts(mParts); }
     const Measurements& GetMeasurements() const { return mMeasurements; }
     /// Goes up with every RecalcOffsets.
     uint32_t GetChangeCount() const { return mChangeCount; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <ranges>
 
 #include "datacore/schema/DBField.h"
 #include "engine/layout/TFLayout.h"

@@ -122,24 +122,51 @@ struct StepParameterEntry {
 
 namespace StepParameters {
 
-constexpr StepParameterEntry Kind(StepParameterKind kind) { return {kind}; }
-constexpr StepParameterEntry Switch(uint32_t mask, int64_t label) { return {StepParameterKind::kBoolean, mask, label}; }
+// Each entry starts from the defaults and sets its own fields by name, so that no field is left to a short list of
+// initializers.
+constexpr StepParameterEntry Kind(StepParameterKind kind) {
+    StepParameterEntry entry{};
+    entry.kind = kind;
+    return entry;
+}
+constexpr StepParameterEntry Indexed(StepParameterKind kind, int16_t index) {
+    StepParameterEntry entry = Kind(kind);
+    entry.index = index;
+    return entry;
+}
+constexpr StepParameterEntry Flagged(StepParameterKind kind, bool flag) {
+    StepParameterEntry entry = Kind(kind);
+    entry.flag = flag;
+    return entry;
+}
+constexpr StepParameterEntry Switch(uint32_t mask, int64_t label) {
+    StepParameterEntry entry = Kind(StepParameterKind::kBoolean);
+    entry.mask = mask;
+    entry.label = label;
+    return entry;
+}
 constexpr StepParameterEntry Calculation(int16_t index, std::u16string_view name, DBDataType type) {
-    return {StepParameterKind::kCalculation, 0, 0, index, type, name};
+    StepParameterEntry entry = Indexed(StepParameterKind::kCalculation, index);
+    entry.type = type;
+    entry.name = name;
+    return entry;
 }
 constexpr StepParameterEntry TextItem(std::u16string_view name, int16_t index, bool localize) {
-    return {StepParameterKind::kText, 0, 0, index, DBDataType::kNone, name, localize};
+    StepParameterEntry entry = Indexed(StepParameterKind::kText, index);
+    entry.name = name;
+    entry.flag = localize;
+    return entry;
 }
-constexpr StepParameterEntry FileNames(int16_t list) { return {StepParameterKind::kFileNames, 0, 0, list}; }
-constexpr StepParameterEntry Target(int16_t slot) { return {StepParameterKind::kTarget, 0, 0, slot}; }
+constexpr StepParameterEntry FileNames(int16_t list) { return Indexed(StepParameterKind::kFileNames, list); }
+constexpr StepParameterEntry Target(int16_t slot) { return Indexed(StepParameterKind::kTarget, slot); }
 constexpr StepParameterEntry PageSetup(bool useStepFormat) {
-    return {StepParameterKind::kPageSetup, 0, 0, 0, DBDataType::kNone, {}, useStepFormat};
+    return Flagged(StepParameterKind::kPageSetup, useStepFormat);
 }
 constexpr StepParameterEntry DataSourceReference(bool placeholder) {
-    return {StepParameterKind::kDataSourceReference, 0, 0, 0, DBDataType::kNone, {}, placeholder};
+    return Flagged(StepParameterKind::kDataSourceReference, placeholder);
 }
 constexpr StepParameterEntry ScriptPicker(int16_t repetitionIndex) {
-    return {StepParameterKind::kScriptPicker, 0, 0, repetitionIndex};
+    return Indexed(StepParameterKind::kScriptPicker, repetitionIndex);
 }
 constexpr StepParameterEntry ReadOnly(StepParameterEntry entry) {
     entry.use = StepParameterUse::kReadOnly;
