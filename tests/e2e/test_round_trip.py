@@ -642,3 +642,31 @@ def test_calculations_of_many_repetitions_come_back_from_a_save_with_its_records
     formula = ('List ( people::Calc[1] ; people::Calc[150] ; people::Calc[200] ; people::Calc[300] ; '
                'people::Shout[1] ; people::Shout[300] )')
     assert tessaform("eval", "made.tfp12", formula, "--layout", "people").stdout == "v1!\nv150!\n!\nv300!\nADA\nADA\n"
+
+
+def test_a_workbook_step_without_its_restore_switch_writes_the_same_workbook_from_a_file_made_of_its_save(tessaform):
+    """Save Records as Excel that names its file writes the record and the row of names that it chose whether or not it
+    restores its other options, so its save keeps that choice, and its listing shows it."""
+    tessaform.load("Jobs", [["Number"], ["1"], ["2"], ["3"]])
+    pathlib.Path("steps.xml").write_text(
+        '<tfxmlsnippet type="TFObjectList"><Script name="Book">'
+        '<Step enable="True" id="6" name="Go to Layout"><LayoutDestination value="SelectedLayout"/>'
+        '<Layout id="1" name="Jobs"/></Step><Step enable="True" id="23" name="Show All Records"/>'
+        '<Step enable="True" id="143" name="Save Records as Excel"><NoInteract state="True"/><Restore state="False"/>'
+        '<UniversalPathList>file:book.xlsx</UniversalPathList><SaveType value="CurrentRecord"/>'
+        '<UseFieldNames state="False"/></Step></Script></tfxmlsnippet>', encoding="utf-8")
+    tessaform("paste", "db.tfp12", "steps.xml")
+    tessaform("save-xml", "db.tfp12", "saved.xml", "--records")
+    tessaform("create", "made.tfp12", "--from", "saved.xml")
+    for file in "db.tfp12", "made.tfp12":
+        listing = tessaform("scripts", file, "Book").stdout
+        assert "Current record" in listing and "Use field names" not in listing, (file, listing)
+        tessaform("run", file, "Book")
+        # One record and no row of names.
+        tessaform("create", "read.tfp12")
+        imported = tessaform("import", "read.tfp12", "book.xlsx", "--no-header")
+        assert 'Imported 1 record into "book"' in imported.stdout + imported.stderr, (file, imported.stderr)
+        os.remove("read.tfp12")
+        os.remove("book.xlsx")
+    assert tessaform("copy", "made.tfp12", "scripts", "Book", "--classic").stdout == \
+        tessaform("copy", "db.tfp12", "scripts", "Book", "--classic").stdout

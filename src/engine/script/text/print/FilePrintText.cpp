@@ -217,9 +217,14 @@ void SaveRecordsAsExcel(P& p) {
     FlagsBelow(p);
     FileName(p, StringId::kStepOutputFileLabel);
     YesNo(p, StepFlag::kCreateDirectories, StringId::kStepCreateFoldersLabel);
+    // A step that names its file writes its workbook with its own options, restored or not; one that stores no
+    // choice of records writes those being browsed.
     const bool restored = p.step.Has(StepFlag::kRestore);
-    if (!restored && p.step.Has(StepFlag::kPath)) Add(p, StringId::kStepBrowsedRecords);
-    ExcelOptions(p, restored);
+    const auto records = p.step.GetNumericData<int16_t>(p.list, Slot::SaveRecordsAsExcel::kRecords);
+    if (!restored && p.step.Has(StepFlag::kPath) && records < StepChoice::Records::kBeingBrowsed) {
+        Add(p, StringId::kStepBrowsedRecords);
+    }
+    ExcelOptions(p, restored || p.step.Has(StepFlag::kPath));
 }
 
 void SaveAsReferenceFile(P& p) {

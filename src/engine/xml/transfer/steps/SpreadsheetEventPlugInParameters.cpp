@@ -70,7 +70,9 @@ uint32_t PlugInParameterFlag(int index) { return PlugInFlag::kFirstParameter << 
 ScriptStepXML::Node* V2_ScriptStepXML::SerializeSaveRecordsAsExcelOptions(Node* element) {
     if (!element || !mXML) return nullptr;
     Node* options = mXML->AddChild(kXMLEngine_Options_Tag, {}, AddParameter(element, kXMLEngine_Options_Tag));
-    if (!mStep.Has(StepFlag::kRestore)) return element;
+    // A step that names its file writes its workbook with these options whether or not it restores the others, so
+    // they go wherever it does.
+    if (!mStep.Has(StepFlag::kRestore) && !mStep.Has(StepFlag::kPath)) return element;
     const struct {
         View type;
         int16_t slot;
