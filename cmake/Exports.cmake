@@ -1,13 +1,9 @@
 # The symbols that the libraries export: the library's own namespaces, the few names outside them that its interface
-# gives (the records and classes of the web data service, the wrappers of the mail library, the JSON writer and the C
-# interface of the virtual file system), and nothing else. Instantiations of templates of other libraries, and code
-# that flex, bison and protoc generate for the library's own use, stay inside the library that made them, so that a
-# host with its own copy of those libraries never meets two.
+# gives (the wrappers of the mail library, the JSON writer and the C interface of the virtual file system), and nothing
+# else. Instantiations of templates of other libraries, and code that flex, bison and protoc generate for the library's
+# own use, stay inside the library that made them, so that a host with its own copy of those libraries never meets two.
 
-set(TF_EXPORTED_NAMES
-    Zelto TFStyle TFLayoutPB TFXWB ooxml tffs_imp tf_etpan Json::TFStreamWriterBuilder
-    FieldValue RecordData HLClient HLUtils HLSession HLTransactionMgr HLSavedCursorState HLFieldSpec HLLayoutInfo
-    HLPortalData HLFieldMetaData HLResultSetSpec HLValueListInfo XWBSession XWBServiceImpl)
+set(TF_EXPORTED_NAMES Zelto TFStyle TFLayoutPB TFXWB ooxml tffs_imp tf_etpan Json::TFStreamWriterBuilder)
 set(TF_EXPORTED_C_NAMES "TFFS*" "tffs_*")
 # The generated headers of the stored messages declare protobuf's constructor of each message in an arena, and the
 # library defines it: a host that sets a message field needs it.

@@ -9,10 +9,9 @@ INSTALLED = pathlib.Path(os.environ["TF_PACKAGE_DIR"]) / "installed"
 BUILD = pathlib.Path(os.environ["TF_BUILD_DIR"]).resolve()
 SOURCE = (BUILD / "source").resolve()
 
-# The namespaces of the library, and the names outside them that its interface gives: the records and classes of the
-# web data service, the wrappers of the mail library and the JSON writer, as the first name of a mangled symbol.
+# The namespaces of the library, and the names outside them that its interface gives: the wrappers of the mail library
+# and the JSON writer, as the first name of a mangled symbol.
 OWN_NAMES = {"Zelto", "TFStyle", "TFLayoutPB", "TFXWB", "ooxml", "tffs_imp", "tf_etpan", "Json"}
-OWN_CLASSES = re.compile(r"(HL[A-Za-z]+|XWBSession|XWBServiceImpl|FieldValue|RecordData)$")
 OWN_C_NAMES = re.compile(r"(TFFS|tffs_)\w+$")
 # The names of the standard library's substitutions.
 STANDARD = ("St", "Sa", "Sb", "Ss", "Si", "So", "Sd")
@@ -49,7 +48,7 @@ def foreign(symbol):
     name = first_name(symbol)
     if name == "Json":
         return "21TFStreamWriterBuilder" not in symbol
-    return name not in OWN_NAMES and not (name and OWN_CLASSES.match(name))
+    return name not in OWN_NAMES
 
 
 def test_the_libraries_export_their_own_interface_and_no_other_librarys_template():

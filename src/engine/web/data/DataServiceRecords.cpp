@@ -5,6 +5,8 @@
 
 #include <charconv>
 
+namespace Zelto {
+
 namespace {
 
 /// The significant digits of a double as the service writes it.
@@ -59,7 +61,7 @@ HLSavedCursorState::HLSavedCursorState(const HLSavedCursorState& other)
       sortText(other.sortText),
       fieldNameCache(other.fieldNameCache),
       portals(other.portals),
-      cursor(other.cursor ? std::make_unique<Zelto::DBRecordCursor>(*other.cursor) : nullptr) {}
+      cursor(other.cursor ? std::make_unique<DBRecordCursor>(*other.cursor) : nullptr) {}
 
 HLSavedCursorState& HLSavedCursorState::operator=(const HLSavedCursorState& other) {
     if (this == &other) return *this;
@@ -67,13 +69,15 @@ HLSavedCursorState& HLSavedCursorState::operator=(const HLSavedCursorState& othe
     sortText = other.sortText;
     fieldNameCache = other.fieldNameCache;
     portals = other.portals;
-    cursor = other.cursor ? std::make_unique<Zelto::DBRecordCursor>(*other.cursor) : nullptr;
+    cursor = other.cursor ? std::make_unique<DBRecordCursor>(*other.cursor) : nullptr;
     return *this;
 }
 
 HLSavedCursorState::~HLSavedCursorState() = default;
 
-void HLSavedCursorState::SetRecordCursorPtr(Zelto::DBRecordCursor* newCursor) {
+void HLSavedCursorState::SetRecordCursorPtr(DBRecordCursor* newCursor) {
     if (newCursor == cursor.get()) return;
     cursor.reset(newCursor);
 }
+
+}  // namespace Zelto

@@ -9,11 +9,10 @@
 
 #include "basekit/text/unistring.h"
 
-struct HLResultSetSpec;
-
 namespace Zelto {
 
 class DBData;
+struct HLResultSetSpec;
 class Locale;
 struct DAPIRequestNames;
 class TFFileUser;

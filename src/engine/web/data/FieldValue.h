@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace Zelto {
+
 /// One value of one field repetition, as the data service reads or writes it. Plain data, copyable.
 struct FieldValue {
     /// How the value is held.
@@ -33,3 +35,5 @@ struct FieldValue {
     /// an integer in full. Every other kind gives `text`.
     std::string getValueAsString() const;
 };
+
+}  // namespace Zelto

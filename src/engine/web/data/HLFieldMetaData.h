@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace Zelto {
+
 /// One field of a layout, a table or a schema edit. Plain data, copyable.
 struct HLFieldMetaData {
     /// The field's name as a client uses it ("name").
@@ -60,3 +62,5 @@ struct HLValueListInfo {
     std::string type;
     std::vector<HLValueListItem> items;
 };
+
+}  // namespace Zelto

@@ -4,6 +4,8 @@
 #include <list>
 #include <string>
 
+namespace Zelto {
+
 /// One entry of the layout list: a layout, or a folder with its entries in catalog order.
 struct HLLayoutInfo {
     std::string name;
@@ -20,3 +22,5 @@ struct HLHierarchicalScriptListItem {
     uint8_t isFolder = 0;
     std::list<HLHierarchicalScriptListItem> children;
 };
+
+}  // namespace Zelto

@@ -8,8 +8,8 @@
 #include <vector>
 
 namespace Zelto {
+
 class PortalLayoutObject;
-}
 
 /// One portal that a read returns, with the range of its rows that the request asked for.
 struct HLPortalInfo {
@@ -18,7 +18,7 @@ struct HLPortalInfo {
     /// The number of rows; -1 (or 0) when not given.
     int64_t rowLimit = -1;
     /// The portal on the layout. Not owned.
-    Zelto::PortalLayoutObject* portalObject = nullptr;
+    PortalLayoutObject* portalObject = nullptr;
 };
 
 /// One row of a portal in a create or update request.
@@ -53,3 +53,5 @@ struct HLNewPortalRecordInfo {
     std::string recordId;
     std::string modId;
 };
+
+}  // namespace Zelto

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+namespace Zelto {
+
 class HLSession;
 
 /// What an answer says about where its records came from.
@@ -124,3 +126,5 @@ struct HLResultSetSpec {
     int32_t entryMode = kUserMode;
     int32_t prohibitMode = kUserMode;
 };
+
+}  // namespace Zelto

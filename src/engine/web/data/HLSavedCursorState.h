@@ -7,8 +7,8 @@
 #include <vector>
 
 namespace Zelto {
+
 class DBRecordCursor;
-}
 
 /// The state of a paged read that a host keeps between requests (HLClient::GetLayoutRowsByCursor and
 /// HLClient::ContinueFetchWithSavedCursorState). Owns its cursor. Not thread-safe.
@@ -20,9 +20,9 @@ public:
     ~HLSavedCursorState();
 
     /// Null until a cursor is stored.
-    Zelto::DBRecordCursor* GetRecordCursorPtr() const { return cursor.get(); }
+    DBRecordCursor* GetRecordCursorPtr() const { return cursor.get(); }
     /// Takes `newCursor` and destroys the cursor held before; giving it the cursor it holds changes nothing.
-    void SetRecordCursorPtr(Zelto::DBRecordCursor* newCursor);
+    void SetRecordCursorPtr(DBRecordCursor* newCursor);
 
     /// Applied when the cursor is opened; empty applies nothing.
     std::string queryText;
@@ -33,5 +33,7 @@ public:
     std::vector<HLPortalInfo> portals;
 
 private:
-    std::unique_ptr<Zelto::DBRecordCursor> cursor;
+    std::unique_ptr<DBRecordCursor> cursor;
 };
+
+}  // namespace Zelto

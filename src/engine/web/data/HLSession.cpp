@@ -1,15 +1,18 @@
 #include "engine/web/data/HLSession.h"
 
-HLSession::HLSession(bool logErrors, const Zelto::DBAuthenticationInfo& credentials)
-    : Zelto::SMSession(logErrors, credentials) {}
+namespace Zelto {
+
+HLSession::HLSession(bool logErrors, const DBAuthenticationInfo& credentials) : SMSession(logErrors, credentials) {}
 
 HLSession::~HLSession() = default;
 
-void HLSession::setSessionLastActionTime() { mLastActionTime.store(Zelto::Tick::Now()); }
+void HLSession::setSessionLastActionTime() { mLastActionTime.store(Tick::Now()); }
 
-bool HLSession::isSessionTimeOut() const { return isSessionTimeOut(Zelto::Tick::Now()); }
+bool HLSession::isSessionTimeOut() const { return isSessionTimeOut(Tick::Now()); }
 
-bool HLSession::isSessionTimeOut(Zelto::Tick now) const {
-    const Zelto::Tick last = mLastActionTime.load();
-    return last.IsSet() && Zelto::Tick::DiffSecs(now, last) >= kSessionTimeOutSecs;
+bool HLSession::isSessionTimeOut(Tick now) const {
+    const Tick last = mLastActionTime.load();
+    return last.IsSet() && Tick::DiffSecs(now, last) >= kSessionTimeOutSecs;
 }
+
+}  // namespace Zelto

@@ -6,39 +6,41 @@
 #include <atomic>
 
 namespace Zelto {
+
 class LongWaitMutex;
 class TFFileUser;
 class TFWindowModel;
-}  // namespace Zelto
 
 /// A session of the data service: a headless session that serves one client's requests on one open file, through
 /// one window. Requests run on one thread at a time, under getSessionMutex; the idle test may be asked from any thread.
-class HLSession : public Zelto::SMSession {
+class HLSession : public SMSession {
 public:
     /// The last-action time starts unset, so the session does not time out before its first request.
     explicit HLSession(bool logErrors = false,
-                       const Zelto::DBAuthenticationInfo& credentials = Zelto::DBAuthenticationInfo::sEmptyInfo);
+                       const DBAuthenticationInfo& credentials = DBAuthenticationInfo::sEmptyInfo);
     ~HLSession() override;
 
     /// The lock that the service holds while a request of this session runs.
-    virtual Zelto::LongWaitMutex& getSessionMutex() = 0;
+    virtual LongWaitMutex& getSessionMutex() = 0;
     /// The window that the record operations work in.
-    virtual Zelto::TFWindowModel* getWindowModel() = 0;
+    virtual TFWindowModel* getWindowModel() = 0;
     /// The file that the session serves.
-    virtual Zelto::TFFileUser* getFileUser() = 0;
+    virtual TFFileUser* getFileUser() = 0;
 
     /// Notes a request now.
     void setSessionLastActionTime();
     /// Whether more than 900 whole seconds have passed since the last request; never before the first.
     bool isSessionTimeOut() const;
     /// The same, as at the moment `now`.
-    bool isSessionTimeOut(Zelto::Tick now) const;
+    bool isSessionTimeOut(Tick now) const;
     /// Unset before the first request.
-    Zelto::Tick getSessionLastActionTime() const { return mLastActionTime.load(); }
+    Tick getSessionLastActionTime() const { return mLastActionTime.load(); }
 
     /// Seconds of idleness after which a session has timed out.
     static constexpr uint32_t kSessionTimeOutSecs = 901;
 
 private:
-    std::atomic<Zelto::Tick> mLastActionTime{};
+    std::atomic<Tick> mLastActionTime{};
 };
+
+}  // namespace Zelto

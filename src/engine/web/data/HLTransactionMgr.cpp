@@ -3,11 +3,10 @@
 #include "datacore/records/edit/DBTransaction.h"
 #include "engine/web/data/HLResultSetSpec.h"
 
-using Zelto::DBError;
-using Zelto::Tick;
+namespace Zelto {
 
-HLTransactionMgr::HLTransactionMgr(Zelto::DBTransaction* transaction)
-    : mOwnTransaction(std::make_unique<Zelto::DBTransaction>(true)), mTransaction(transaction) {}
+HLTransactionMgr::HLTransactionMgr(DBTransaction* transaction)
+    : mOwnTransaction(std::make_unique<DBTransaction>(true)), mTransaction(transaction) {}
 
 HLTransactionMgr::~HLTransactionMgr() = default;
 
@@ -75,3 +74,5 @@ void HLTransactionMgr::Abort() {
     // A client transaction that failed goes on until the client ends it, and keeps what it writes from then on.
     if (isInTransaction()) mTransaction->KeepGlobals();
 }
+
+}  // namespace Zelto

@@ -8,8 +8,8 @@
 #include <memory>
 
 namespace Zelto {
+
 class DBTransaction;
-}
 class HLSession;
 struct HLResultSetSpec;
 
@@ -24,7 +24,7 @@ struct HLResultSetSpec;
 class HLTransactionMgr {
 public:
     /// `transaction` is the window's, which every commit and abort acts on; not owned. Idle, with no tick.
-    explicit HLTransactionMgr(Zelto::DBTransaction* transaction);
+    explicit HLTransactionMgr(DBTransaction* transaction);
     ~HLTransactionMgr();
     HLTransactionMgr(const HLTransactionMgr&) = delete;
     HLTransactionMgr& operator=(const HLTransactionMgr&) = delete;
@@ -32,22 +32,21 @@ public:
     /// False, changing nothing, while a client transaction is open (or failed); else opens one and starts its clock.
     bool beginTransaction();
     /// Ends the client transaction and commits; a failed commit is rolled back. Answers the commit's error.
-    Zelto::DBError commitTransaction();
+    DBError commitTransaction();
     /// Rolls back and stops the clock; with `clear` also ends the client transaction. Always 0.
-    Zelto::DBError abortTransaction(bool clear);
+    DBError abortTransaction(bool clear);
     /// Whether an open client transaction has been idle for more than 300 whole seconds.
     bool isTransactionTimeOut() const;
     /// The same, as at the moment `now`.
-    bool isTransactionTimeOut(Zelto::Tick now) const;
+    bool isTransactionTimeOut(Tick now) const;
     /// The last activity of the open client transaction; unset when there is none, or it failed.
-    Zelto::Tick getLastActivityTick() const { return mStartTick.load(); }
-    Zelto::DBTransaction* getTransaction() const { return mTransaction; }
+    Tick getLastActivityTick() const { return mStartTick.load(); }
+    DBTransaction* getTransaction() const { return mTransaction; }
 
     /// Ends one record operation whose outcome is `error`. Inside a client transaction it notes the activity, and on an
     /// error rolls everything back and marks the transaction failed; outside one it commits (validating in user entry
     /// mode), or aborts on an error. Answers the operation's error, or else the commit's.
-    Zelto::DBError commitOrAbort(const HLResultSetSpec& spec, const Zelto::DBError& error,
-                                 HLSession* session = nullptr);
+    DBError commitOrAbort(const HLResultSetSpec& spec, const DBError& error, HLSession* session = nullptr);
 
     bool isInTransaction() const { return mInTransaction.load() != 0; }
     bool isAborted() const { return mAborted.load() != 0; }
@@ -60,9 +59,11 @@ private:
     void Abort();
 
     /// Made and kept for the host; not otherwise used.
-    std::unique_ptr<Zelto::DBTransaction> mOwnTransaction;
-    Zelto::DBTransaction* mTransaction;
+    std::unique_ptr<DBTransaction> mOwnTransaction;
+    DBTransaction* mTransaction;
     std::atomic<uint8_t> mInTransaction = 0;
     std::atomic<uint8_t> mAborted = 0;
-    std::atomic<Zelto::Tick> mStartTick{};
+    std::atomic<Tick> mStartTick{};
 };
+
+}  // namespace Zelto

@@ -20,7 +20,7 @@
 #include <map>
 #include <random>
 
-using namespace Zelto;
+namespace Zelto {
 
 namespace {
 
@@ -92,8 +92,8 @@ std::mt19937& RandomGenerator() {
 }  // namespace
 
 std::map<unistring, int32_t> HLUtils::errorIdStrToMessageIdMap;
-Zelto::Mutex HLUtils::errorStrToIdMapMutex;
-Zelto::Mutex HLUtils::hlGenRandStrMutex;
+Mutex HLUtils::errorStrToIdMapMutex;
+Mutex HLUtils::hlGenRandStrMutex;
 const std::map<int32_t, std::string> HLUtils::dbErrorToLocalErrorStringMap = {
     {1700, "Resource doesn't exist"},
     {1701, "Host is currently unable to receive requests"},
@@ -249,7 +249,7 @@ std::string HLUtils::GenerateRandomHexString(int count) {
     std::string text;
     text.reserve(2 * static_cast<size_t>(count));
     std::uniform_int_distribution<unsigned> byte(0, 255);
-    const Zelto::MutexHolder guard(hlGenRandStrMutex);
+    const MutexHolder guard(hlGenRandStrMutex);
     for (int i = 0; i < count; ++i) {
         const unsigned value = byte(RandomGenerator());
         text += kDigits[value >> 4];
@@ -401,7 +401,7 @@ std::string HLUtils::LookupInternalErrorString(int code) {
 unistring HLUtils::GetZeltoErrorStringFromError(const DBError& error) {
     const int code = static_cast<int16_t>(error.GetCode());
     {
-        const Zelto::MutexHolder guard(errorStrToIdMapMutex);
+        const MutexHolder guard(errorStrToIdMapMutex);
         if (errorIdStrToMessageIdMap.empty()) {
             DBResource::GetResourceStringToIdMap(kErrorTextTable, kErrorNumberForm, errorIdStrToMessageIdMap);
         }
@@ -427,3 +427,5 @@ bool HLUtils::DBFieldIsAutoEnter(const DBField& field) {
 bool HLUtils::DBFieldIsStrictFourYear(const DBField& field) {
     return field.GetFieldDefinition().Has(DBFieldDefinition::kStrictFourDigitYear);
 }
+
+}  // namespace Zelto

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+namespace Zelto {
+
 /// What an entry of a record's metadata holds. Only the two named values reach an answer.
 enum RecordMetaDataType : int32_t {
     kRecordMetaDataRecordId = 0,  ///< "recordId"
@@ -48,3 +50,5 @@ struct RecordData {
     /// One entry per portal of the record.
     std::vector<HLRelatedSetSpec> relatedSets;
 };
+
+}  // namespace Zelto

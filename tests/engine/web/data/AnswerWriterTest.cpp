@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+namespace Zelto::Test {
 namespace {
 
 using TFXWB::XWBJSON;
@@ -136,3 +137,4 @@ TEST(AnswerWriterTest, WritesFieldMetadata) {
 }
 
 }  // namespace
+}  // namespace Zelto::Test

@@ -19,7 +19,7 @@
 
 #include <limits>
 
-using namespace Zelto;
+namespace Zelto {
 
 namespace {
 
@@ -141,3 +141,5 @@ void HLUtils::SetAuthenticationInfo(const unistring& first, const unistring& sec
     }
     info.SetPrivilegeExtension(unistring(DBPrivilegeExtensions::kWebPublishing));
 }
+
+}  // namespace Zelto

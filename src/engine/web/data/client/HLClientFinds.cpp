@@ -24,7 +24,7 @@
 
 #include <algorithm>
 
-using namespace Zelto;
+namespace Zelto {
 
 namespace {
 
@@ -248,3 +248,5 @@ DBError HLClient::ParsePortalNameParam(const std::string& text, std::vector<std:
     }
     return {};
 }
+
+}  // namespace Zelto

@@ -23,7 +23,7 @@
 
 #include <algorithm>
 
-using namespace Zelto;
+namespace Zelto {
 using ValueListType = DBValueList::ValueListType;
 
 namespace {
@@ -271,3 +271,5 @@ std::string HLClient::ValueListTypeToString(ValueListType type) {
     }
     return {};
 }
+
+}  // namespace Zelto

@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <set>
 
-using namespace Zelto;
+namespace Zelto {
 
 namespace {
 
@@ -136,3 +136,5 @@ DBError HLClient::GetRelatedCursor(DBFieldSpec& spec, FieldLayoutObject* object,
     result.SetRelatedSet(DBRelatedSet::Create(record, occurrence));
     return {};
 }
+
+}  // namespace Zelto

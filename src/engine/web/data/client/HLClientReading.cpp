@@ -21,7 +21,7 @@
 #include <algorithm>
 #include <unordered_set>
 
-using namespace Zelto;
+namespace Zelto {
 
 namespace {
 
@@ -257,3 +257,5 @@ void HLClient::AddRecordId(const DBCursor& cursor, std::vector<std::pair<RecordM
 void HLClient::AddModId(const DBCursor& cursor, std::vector<std::pair<RecordMetaDataType, std::string>>& metaData) {
     metaData.emplace_back(kRecordMetaDataModId, GetCurrentRecordModId(cursor));
 }
+
+}  // namespace Zelto

@@ -23,7 +23,7 @@
 #include <stdexcept>
 #include <utility>
 
-using namespace Zelto;
+namespace Zelto {
 
 namespace {
 
@@ -263,3 +263,5 @@ DBError HLClient::ExecuteScript(const std::string& layoutName, HLTransactionMgr*
     RunQueuedSteps(runtime);
     return runtime.GetLastError();
 }
+
+}  // namespace Zelto

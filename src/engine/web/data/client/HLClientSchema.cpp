@@ -13,7 +13,7 @@
 #include "engine/session/TFWindowModel.h"
 #include "engine/web/data/HLUtils.h"
 
-using namespace Zelto;
+namespace Zelto {
 
 using FieldType = DBField::FieldType;
 
@@ -116,3 +116,5 @@ DBError HLClient::DeleteAllRecords(const std::string& layoutName, TFWindowModel*
     if (DBError error = GotoLayoutByName(window, file, layoutName)) return error;
     return window->GetDataEntryModel().DeleteAllRows(false);
 }
+
+}  // namespace Zelto

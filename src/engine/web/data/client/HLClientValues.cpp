@@ -13,7 +13,7 @@
 #include "engine/web/data/json/XWBJSON.h"
 #include "strings/common.h"
 
-using namespace Zelto;
+namespace Zelto {
 
 namespace {
 
@@ -154,3 +154,5 @@ unistring HLClient::GetFieldName(const DBField& field, const DBFieldSpec& spec, 
     }
     return name;
 }
+
+}  // namespace Zelto

@@ -29,7 +29,7 @@
 #include <limits>
 #include <utility>
 
-using namespace Zelto;
+namespace Zelto {
 
 namespace {
 
@@ -426,3 +426,5 @@ DBError HLClient::ApplyGlobalFieldValues(const HLResultSetSpec& spec, TFFileUser
     }
     return skipped;
 }
+
+}  // namespace Zelto

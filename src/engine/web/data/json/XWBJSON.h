@@ -62,7 +62,7 @@ public:
     using Document = rapidjson::GenericDocument<rapidjson::UTF8<char>, Memory, JSONAllocator>;
     using Value = rapidjson::GenericValue<rapidjson::UTF8<char>, Memory>;
     using StringBuffer = rapidjson::GenericStringBuffer<rapidjson::UTF8<char>, JSONAllocator>;
-    using FieldValues = std::vector<std::pair<std::string, FieldValue>>;
+    using FieldValues = std::vector<std::pair<std::string, Zelto::FieldValue>>;
     using DeleteSpecs = std::vector<std::pair<std::string, std::string>>;
 
     // Answers
@@ -70,20 +70,21 @@ public:
     /// Makes `document` {"response": {}, "messages": []}.
     static void InitAnswerDocument(Document& document);
     /// Adds "dataInfo" under response.
-    static void addResultSetToDocument(const HLDataSourceSpec& dataSource, int64_t foundCount, uint64_t returnedCount,
-                                       Document& document);
+    static void addResultSetToDocument(const Zelto::HLDataSourceSpec& dataSource, int64_t foundCount,
+                                       uint64_t returnedCount, Document& document);
     /// Adds "data" under response: one object per record with "fieldData", "portalData", "recordId", "modId" and, when
     /// there is something to say, "foreignResourceKey" and "portalDataInfo".
-    static void addRowResultsToDocument(const std::vector<RecordData>& records, Document& document);
+    static void addRowResultsToDocument(const std::vector<Zelto::RecordData>& records, Document& document);
     /// One value is a scalar; two or more (repetitions) an array, in which an empty number is null. A number held as
     /// numeric text is written as a bare number token. `values` must not be empty.
-    static void createFieldValue(const std::vector<FieldValue>& values, Value& target, Document& document);
+    static void createFieldValue(const std::vector<Zelto::FieldValue>& values, Value& target, Document& document);
     /// Adds one member per portal to `target`: an array of rows, each with "recordId" first.
-    static void createPortalResults(const std::vector<HLPortalEntry>& portals, Value& target, Document& document);
+    static void createPortalResults(const std::vector<Zelto::HLPortalEntry>& portals, Value& target,
+                                    Document& document);
     /// Adds the record's "recordId" and "modId" to `record`.
-    static void addMetadata(const RecordData& data, Value& record, Document& document);
+    static void addMetadata(const Zelto::RecordData& data, Value& record, Document& document);
     /// "recordId", "modId", or empty for any other type.
-    static const char* GetRecordMetaDataPropertyName(RecordMetaDataType type);
+    static const char* GetRecordMetaDataPropertyName(Zelto::RecordMetaDataType type);
     /// Renders the document as compact UTF-8 text, numeric text as bare tokens, and replaces `text` with it.
     static void outputJSONString(std::string& text, const Document& document);
 
@@ -108,13 +109,14 @@ public:
     static void addSessionStatusValue(bool inUse, Document& document);
 
     /// Layouts: "name" and "table"; folders: "name", "isFolder" and "folderLayoutNames".
-    static void addLayoutNamesInSubFolder(const std::list<HLLayoutInfo>& layouts, Document& document, Value& array);
-    static void addLayoutList(const std::list<HLLayoutInfo>& layouts, Document& document);
+    static void addLayoutNamesInSubFolder(const std::list<Zelto::HLLayoutInfo>& layouts, Document& document,
+                                          Value& array);
+    static void addLayoutList(const std::list<Zelto::HLLayoutInfo>& layouts, Document& document);
     static void addDatabaseList(const std::vector<std::string>& names, Document& document);
     /// Scripts: "name" and "isFolder"; folders: "name", "folderScriptNames" and "isFolder".
-    static void addScriptNamesInSubFolder(const std::list<HLHierarchicalScriptListItem>& scripts, Document& document,
-                                          Value& array);
-    static void addScriptNames(const std::list<HLHierarchicalScriptListItem>& scripts, Document& document);
+    static void addScriptNamesInSubFolder(const std::list<Zelto::HLHierarchicalScriptListItem>& scripts,
+                                          Document& document, Value& array);
+    static void addScriptNames(const std::list<Zelto::HLHierarchicalScriptListItem>& scripts, Document& document);
 
     // Field names in request bodies
 
@@ -124,7 +126,7 @@ public:
     /// Whether the first ":" of the name is followed by a second; `position` is that of the first.
     static bool IsFullyQualifiedFieldName(const std::string& name, size_t& position);
     /// Fills `fieldName`, and `tableName` when qualified; true when qualified.
-    static bool ParseFieldNameIntoHLFieldSpec(const std::string& name, HLFieldSpec& spec);
+    static bool ParseFieldNameIntoHLFieldSpec(const std::string& name, Zelto::HLFieldSpec& spec);
     /// Whether the name ends with ".0": a related field of a new portal row.
     static bool IsPortalFieldCreate(const std::string& name);
 
@@ -144,35 +146,36 @@ public:
     static DBError parseDeleteRecordSpec(const std::string& text, DeleteSpecs& deletes);
     /// An object of portal names to arrays of row objects with "recordId", "modId" and field values.
     /// kParameterInvalid for any other shape; a faulty row is still appended with what it got.
-    static DBError ParseJSONPortalFieldValues(const std::string& text, std::vector<HLPortalData>& portals);
+    static DBError ParseJSONPortalFieldValues(const std::string& text, std::vector<Zelto::HLPortalData>& portals);
     /// The most requests that one find may have.
     static constexpr size_t kMaxFindRequests = 1000;
     /// An array of find request objects with criteria and "omit" ("true" or "false", else kFindValueInvalid), of no
     /// more than kMaxFindRequests (else kAPIInvalidValue).
-    static DBError ParseJSONQueryFieldValues(const std::string& text, std::vector<HLFindRequest>& requests);
+    static DBError ParseJSONQueryFieldValues(const std::string& text, std::vector<Zelto::HLFindRequest>& requests);
     /// An array of {"fieldName", "sortOrder"} objects; the order "ascend", "descend" or a value list of the file. The
     /// first error is the result; an object that fails is not appended.
     static DBError ParseJSONSortFieldValues(Zelto::TFFileUser& file, const std::string& text,
-                                            std::vector<HLSortFieldSpec>& fields);
+                                            std::vector<Zelto::HLSortFieldSpec>& fields);
     static DBError ParseJSONSortFieldObject(Zelto::TFFileUser& file, const Value& object,
-                                            std::vector<HLSortFieldSpec>& fields);
-    static DBError ParseSortOrderProperty(Zelto::TFFileUser& file, const std::string& order, HLSortFieldSpec& spec);
+                                            std::vector<Zelto::HLSortFieldSpec>& fields);
+    static DBError ParseSortOrderProperty(Zelto::TFFileUser& file, const std::string& order,
+                                          Zelto::HLSortFieldSpec& spec);
 
     /// A schema edit: {"add": [definitions], "edit": [definitions], "delete": [{"name"}]}. Fields to change are keyed
     /// by the catalog's field of the definition's "name". kAPIInvalidValue for any other shape, kFieldMissing for a
     /// name that matches no field. The first error is the result.
-    static DBError ParseJSONEditTableValues(const std::string& text, std::vector<HLFieldMetaData>& additions,
+    static DBError ParseJSONEditTableValues(const std::string& text, std::vector<Zelto::HLFieldMetaData>& additions,
                                             std::vector<std::pair<Zelto::HBAbstractKey, std::string>>& deletions,
-                                            std::map<Zelto::HBAbstractKey, HLFieldMetaData>& changes,
+                                            std::map<Zelto::HBAbstractKey, Zelto::HLFieldMetaData>& changes,
                                             Zelto::DBFieldCatalog& catalog);
-    static DBError ParseJSONEditTableAddValues(const Value& value, std::vector<HLFieldMetaData>& additions);
+    static DBError ParseJSONEditTableAddValues(const Value& value, std::vector<Zelto::HLFieldMetaData>& additions);
     static DBError ParseJSONEditTableEditValues(const Value& value,
-                                                std::map<Zelto::HBAbstractKey, HLFieldMetaData>& changes,
+                                                std::map<Zelto::HBAbstractKey, Zelto::HLFieldMetaData>& changes,
                                                 Zelto::DBFieldCatalog& catalog);
     static DBError ParseJSONEditTableDeleteValues(const Value& value,
                                                   std::vector<std::pair<Zelto::HBAbstractKey, std::string>>& deletions,
                                                   Zelto::DBFieldCatalog& catalog);
-    static DBError ParseJSONEditTableFieldDefinition(const Value& object, HLFieldMetaData& definition);
+    static DBError ParseJSONEditTableFieldDefinition(const Value& object, Zelto::HLFieldMetaData& definition);
     static DBError ParseJSONEditTableDeleteFieldKeyFromName(const Value& object,
                                                             std::pair<Zelto::HBAbstractKey, std::string>& deletion,
                                                             Zelto::DBFieldCatalog& catalog);

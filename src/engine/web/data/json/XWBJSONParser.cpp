@@ -97,8 +97,8 @@ bool Is(const Value::ConstMemberIterator& member, const char* name) {
            std::memcmp(member->name.GetString(), name, member->name.GetStringLength()) == 0;
 }
 
-FieldValue ValueOf(const Value& value) {
-    FieldValue result;
+Zelto::FieldValue ValueOf(const Value& value) {
+    Zelto::FieldValue result;
     result.text = TextOf(value);
     return result;
 }
@@ -249,7 +249,7 @@ Zelto::DBError XWBJSON::ParseFieldSpec(const std::string& text, std::string& nam
         name = text;
         return {};
     }
-    if (close != text.size() - 1) return HLUtils::FieldMissing(text);
+    if (close != text.size() - 1) return Zelto::HLUtils::FieldMissing(text);
     name = text.substr(0, open);
     int64_t number = 0;
     // A repetition that does not fit one would stand for another.
@@ -268,7 +268,7 @@ bool XWBJSON::IsFullyQualifiedFieldName(const std::string& name, size_t& positio
     return true;
 }
 
-bool XWBJSON::ParseFieldNameIntoHLFieldSpec(const std::string& name, HLFieldSpec& spec) {
+bool XWBJSON::ParseFieldNameIntoHLFieldSpec(const std::string& name, Zelto::HLFieldSpec& spec) {
     size_t colon = 0;
     if (!IsFullyQualifiedFieldName(name, colon)) {
         spec.fieldName = name;
@@ -341,7 +341,7 @@ Zelto::DBError XWBJSON::parseDeleteRecordSpec(const std::string& text, DeleteSpe
     if (parts.size() != 2) return Error::kAPIInvalidValue;
     // The whole id is the number: "Invoices.1x" must not delete record 1.
     uint64_t number = 0;
-    if (!HLUtils::ReadWholeUnsigned(parts[1], number) ||
+    if (!Zelto::HLUtils::ReadWholeUnsigned(parts[1], number) ||
         number > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
         return Error::kAPIInvalidValue;
     }
@@ -349,18 +349,18 @@ Zelto::DBError XWBJSON::parseDeleteRecordSpec(const std::string& text, DeleteSpe
     return {};
 }
 
-Zelto::DBError XWBJSON::ParseJSONPortalFieldValues(const std::string& text, std::vector<HLPortalData>& portals) {
+Zelto::DBError XWBJSON::ParseJSONPortalFieldValues(const std::string& text, std::vector<Zelto::HLPortalData>& portals) {
     Document document;
     if (!Parse(text, document) || !document.IsObject()) return Error::kParameterInvalid;
     DBError result;
     for (auto member = document.MemberBegin(); member != document.MemberEnd(); ++member) {
         if (!member->value.IsArray()) return Error::kParameterInvalid;
-        HLPortalData portal;
+        Zelto::HLPortalData portal;
         portal.portalName = NameOf(member);
         portal.rows.reserve(member->value.Size());
         for (const Value& element : member->value.GetArray()) {
             if (!element.IsObject()) return Error::kParameterInvalid;
-            HLPortalRowData& row = portal.rows.emplace_back();
+            Zelto::HLPortalRowData& row = portal.rows.emplace_back();
             row.fieldValues.reserve(element.MemberCount());
             for (auto field = element.MemberBegin(); field != element.MemberEnd(); ++field) {
                 if (!field->value.IsString()) {
@@ -374,7 +374,7 @@ Zelto::DBError XWBJSON::ParseJSONPortalFieldValues(const std::string& text, std:
                     // A row names its record by the whole text, or none by an empty one: "1x" is not record 1.
                     uint64_t id = 0;
                     row.recordId = TextOf(field->value);
-                    if (!row.recordId.empty() && !HLUtils::ReadWholeUnsigned(row.recordId, id)) {
+                    if (!row.recordId.empty() && !Zelto::HLUtils::ReadWholeUnsigned(row.recordId, id)) {
                         row.recordId.clear();
                         result = Error::kAPIInvalidValue;
                         break;
@@ -389,7 +389,8 @@ Zelto::DBError XWBJSON::ParseJSONPortalFieldValues(const std::string& text, std:
     return result;
 }
 
-Zelto::DBError XWBJSON::ParseJSONQueryFieldValues(const std::string& text, std::vector<HLFindRequest>& requests) {
+Zelto::DBError XWBJSON::ParseJSONQueryFieldValues(const std::string& text,
+                                                  std::vector<Zelto::HLFindRequest>& requests) {
     Document document;
     if (!Parse(text, document) || !document.IsArray() || document.Size() > kMaxFindRequests) {
         return Error::kAPIInvalidValue;
@@ -397,7 +398,7 @@ Zelto::DBError XWBJSON::ParseJSONQueryFieldValues(const std::string& text, std::
     DBError result;
     for (const Value& element : document.GetArray()) {
         if (!element.IsObject()) return Error::kAPIInvalidValue;
-        HLFindRequest request;
+        Zelto::HLFindRequest request;
         request.criteria.reserve(element.MemberCount());
         for (auto member = element.MemberBegin(); member != element.MemberEnd(); ++member) {
             if (Is(member, OMIT_PROPERTY)) {
@@ -427,7 +428,7 @@ Zelto::DBError XWBJSON::ParseJSONQueryFieldValues(const std::string& text, std::
 }
 
 Zelto::DBError XWBJSON::ParseJSONSortFieldValues(Zelto::TFFileUser& file, const std::string& text,
-                                                 std::vector<HLSortFieldSpec>& fields) {
+                                                 std::vector<Zelto::HLSortFieldSpec>& fields) {
     Document document;
     if (!Parse(text, document) || !document.IsArray()) return Error::kAPIInvalidValue;
     fields.reserve(fields.size() + document.Size());
@@ -440,8 +441,8 @@ Zelto::DBError XWBJSON::ParseJSONSortFieldValues(Zelto::TFFileUser& file, const 
 }
 
 Zelto::DBError XWBJSON::ParseJSONSortFieldObject(Zelto::TFFileUser& file, const Value& object,
-                                                 std::vector<HLSortFieldSpec>& fields) {
-    HLSortFieldSpec spec;
+                                                 std::vector<Zelto::HLSortFieldSpec>& fields) {
+    Zelto::HLSortFieldSpec spec;
     for (auto member = object.MemberBegin(); member != object.MemberEnd(); ++member) {
         const bool isField = Is(member, FIELD_NAME_PROPERTY);
         if (!isField && !Is(member, SORT_ORDER_PROPERTY)) return Error::kParameterInvalid;
@@ -457,26 +458,27 @@ Zelto::DBError XWBJSON::ParseJSONSortFieldObject(Zelto::TFFileUser& file, const 
 }
 
 Zelto::DBError XWBJSON::ParseSortOrderProperty(Zelto::TFFileUser& file, const std::string& order,
-                                               HLSortFieldSpec& spec) {
+                                               Zelto::HLSortFieldSpec& spec) {
     if (order == SORT_ORDER_ASCEND_PROPERTY) {
-        spec.sortOrder = HLSortFieldSpec::kAscend;
+        spec.sortOrder = Zelto::HLSortFieldSpec::kAscend;
     } else if (order == SORT_ORDER_DESCEND_PROPERTY) {
-        spec.sortOrder = HLSortFieldSpec::kDescend;
+        spec.sortOrder = Zelto::HLSortFieldSpec::kDescend;
     } else if (order.empty()) {
         return Error::kAPIInvalidValue;
     } else {
         const Zelto::M_DBNameList* names = file.GetValueListCatalog().GetNameList();
         Zelto::HBAbstractKey key;
         if (!names || !names->GetKeyByName(Zelto::unistring(order), key)) return Error::kValueListMissing;
-        spec.sortOrder = HLSortFieldSpec::kByValueList;
+        spec.sortOrder = Zelto::HLSortFieldSpec::kByValueList;
         spec.valueListName = order;
     }
     return {};
 }
 
-Zelto::DBError XWBJSON::ParseJSONEditTableValues(const std::string& text, std::vector<HLFieldMetaData>& additions,
+Zelto::DBError XWBJSON::ParseJSONEditTableValues(const std::string& text,
+                                                 std::vector<Zelto::HLFieldMetaData>& additions,
                                                  std::vector<std::pair<Zelto::HBAbstractKey, std::string>>& deletions,
-                                                 std::map<Zelto::HBAbstractKey, HLFieldMetaData>& changes,
+                                                 std::map<Zelto::HBAbstractKey, Zelto::HLFieldMetaData>& changes,
                                                  Zelto::DBFieldCatalog& catalog) {
     Document document;
     if (!Parse(text, document) || !document.IsObject()) return Error::kAPIInvalidValue;
@@ -493,10 +495,11 @@ Zelto::DBError XWBJSON::ParseJSONEditTableValues(const std::string& text, std::v
     return result;
 }
 
-Zelto::DBError XWBJSON::ParseJSONEditTableAddValues(const Value& value, std::vector<HLFieldMetaData>& additions) {
+Zelto::DBError XWBJSON::ParseJSONEditTableAddValues(const Value& value,
+                                                    std::vector<Zelto::HLFieldMetaData>& additions) {
     if (!value.IsArray()) return Error::kAPIInvalidValue;
     for (const Value& element : value.GetArray()) {
-        HLFieldMetaData definition;
+        Zelto::HLFieldMetaData definition;
         if (DBError error = ParseJSONEditTableFieldDefinition(element, definition)) return error;
         additions.push_back(std::move(definition));
     }
@@ -504,14 +507,14 @@ Zelto::DBError XWBJSON::ParseJSONEditTableAddValues(const Value& value, std::vec
 }
 
 Zelto::DBError XWBJSON::ParseJSONEditTableEditValues(const Value& value,
-                                                     std::map<Zelto::HBAbstractKey, HLFieldMetaData>& changes,
+                                                     std::map<Zelto::HBAbstractKey, Zelto::HLFieldMetaData>& changes,
                                                      Zelto::DBFieldCatalog& catalog) {
     if (!value.IsArray()) return Error::kAPIInvalidValue;
     for (const Value& element : value.GetArray()) {
-        HLFieldMetaData definition;
+        Zelto::HLFieldMetaData definition;
         if (DBError error = ParseJSONEditTableFieldDefinition(element, definition)) return error;
         Zelto::HBAbstractKey key;
-        if (!FindField(catalog, definition.name, key)) return HLUtils::FieldMissing(definition.name);
+        if (!FindField(catalog, definition.name, key)) return Zelto::HLUtils::FieldMissing(definition.name);
         changes[key] = std::move(definition);
     }
     return {};
@@ -532,7 +535,7 @@ Zelto::DBError XWBJSON::ParseJSONEditTableDeleteValues(
     return result;
 }
 
-Zelto::DBError XWBJSON::ParseJSONEditTableFieldDefinition(const Value& object, HLFieldMetaData& definition) {
+Zelto::DBError XWBJSON::ParseJSONEditTableFieldDefinition(const Value& object, Zelto::HLFieldMetaData& definition) {
     if (!object.IsObject()) return Error::kAPIInvalidValue;
     for (auto member = object.MemberBegin(); member != object.MemberEnd(); ++member) {
         const bool known = Is(member, NAME_PROPERTY) || Is(member, NEW_NAME_PROPERTY) || Is(member, TYPE_PROPERTY) ||
@@ -546,9 +549,9 @@ Zelto::DBError XWBJSON::ParseJSONEditTableFieldDefinition(const Value& object, H
         } else if (Is(member, NEW_NAME_PROPERTY)) {
             definition.newName = text;
         } else if (Is(member, TYPE_PROPERTY)) {
-            definition.fieldType = static_cast<int32_t>(HLUtils::StringToDBFieldType(text));
+            definition.fieldType = static_cast<int32_t>(Zelto::HLUtils::StringToDBFieldType(text));
         } else if (Is(member, FIELD_DATA_TYPE_PROPERTY)) {
-            definition.dataType = static_cast<int32_t>(HLUtils::StringToDBDataType(text));
+            definition.dataType = static_cast<int32_t>(Zelto::HLUtils::StringToDBDataType(text));
         } else if (Is(member, GLOBAL_FIELD_PROPERTY)) {
             if (text == TRUE_PROPERTY) definition.isGlobal = true;
         } else {
@@ -577,7 +580,7 @@ Zelto::DBError XWBJSON::ParseJSONEditTableDeleteFieldKeyFromName(const Value& ob
         }
         missing = name;
     }
-    return missing.empty() ? DBError(Error::kFieldMissing) : HLUtils::FieldMissing(missing);
+    return missing.empty() ? DBError(Error::kFieldMissing) : Zelto::HLUtils::FieldMissing(missing);
 }
 
 bool XWBJSON::IsValidJSONNNumber(const std::string& text) {

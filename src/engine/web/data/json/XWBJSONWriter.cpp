@@ -40,7 +40,7 @@ void AddMember(Value& object, const char* name, Value value, Document& document)
     object.AddMember(Name(name), value, document.GetAllocator());
 }
 
-Value Number(const FieldValue& value) {
+Value Number(const Zelto::FieldValue& value) {
     if (!value.isDouble) return Value(static_cast<int64_t>(value.intValue));
     // A JSON number cannot hold what is not finite.
     if (!std::isfinite(value.doubleValue)) return Value();
@@ -48,11 +48,11 @@ Value Number(const FieldValue& value) {
 }
 
 /// The value of one field repetition; null for a kind that has no JSON form.
-Value Scalar(const FieldValue& value, Document& document) {
+Value Scalar(const Zelto::FieldValue& value, Document& document) {
     switch (value.kind) {
-        case FieldValue::kText: return Text(value.text, document);
-        case FieldValue::kNumber: return Number(value);
-        case FieldValue::kNumericText: return NumericText(value.text, document);
+        case Zelto::FieldValue::kText: return Text(value.text, document);
+        case Zelto::FieldValue::kNumber: return Number(value);
+        case Zelto::FieldValue::kNumericText: return NumericText(value.text, document);
         default: return Value();
     }
 }
@@ -73,8 +73,8 @@ public:
     }
 };
 
-void AddFolderEntries(const std::list<HLLayoutInfo>& layouts, Document& document, Value& array) {
-    for (const HLLayoutInfo& layout : layouts) {
+void AddFolderEntries(const std::list<Zelto::HLLayoutInfo>& layouts, Document& document, Value& array) {
+    for (const Zelto::HLLayoutInfo& layout : layouts) {
         Value entry(rapidjson::kObjectType);
         AddMember(entry, NAME_PROPERTY, Text(layout.name, document), document);
         if (layout.isFolder) {
@@ -89,8 +89,8 @@ void AddFolderEntries(const std::list<HLLayoutInfo>& layouts, Document& document
     }
 }
 
-void AddScriptEntries(const std::list<HLHierarchicalScriptListItem>& scripts, Document& document, Value& array) {
-    for (const HLHierarchicalScriptListItem& script : scripts) {
+void AddScriptEntries(const std::list<Zelto::HLHierarchicalScriptListItem>& scripts, Document& document, Value& array) {
+    for (const Zelto::HLHierarchicalScriptListItem& script : scripts) {
         Value entry(rapidjson::kObjectType);
         AddMember(entry, NAME_PROPERTY, Text(script.name, document), document);
         if (script.isFolder == 1) {
@@ -105,7 +105,7 @@ void AddScriptEntries(const std::list<HLHierarchicalScriptListItem>& scripts, Do
     }
 }
 
-void AddFieldEntries(const HLFieldEntries& fields, Value& object, Document& document) {
+void AddFieldEntries(const Zelto::HLFieldEntries& fields, Value& object, Document& document) {
     for (const auto& [name, values] : fields) {
         Value value;
         XWBJSON::createFieldValue(values, value, document);
@@ -113,7 +113,7 @@ void AddFieldEntries(const HLFieldEntries& fields, Value& object, Document& docu
     }
 }
 
-void AddRelatedSet(const HLRelatedSetSpec& set, Value& record, Document& document) {
+void AddRelatedSet(const Zelto::HLRelatedSetSpec& set, Value& record, Document& document) {
     Value info(rapidjson::kObjectType);
     if (!set.portalObjectName.empty()) {
         AddMember(info, PORTAL_OBJECT_NAME_PROPERTY, Text(set.portalObjectName, document), document);
@@ -140,8 +140,8 @@ void XWBJSON::InitAnswerDocument(Document& document) {
     AddMember(document, MESSAGES_PROPERTY, Value(rapidjson::kArrayType), document);
 }
 
-void XWBJSON::addResultSetToDocument(const HLDataSourceSpec& dataSource, int64_t foundCount, uint64_t returnedCount,
-                                     Document& document) {
+void XWBJSON::addResultSetToDocument(const Zelto::HLDataSourceSpec& dataSource, int64_t foundCount,
+                                     uint64_t returnedCount, Document& document) {
     Value info(rapidjson::kObjectType);
     AddMember(info, DATABASE_PROPERTY, Text(dataSource.databaseName, document), document);
     AddMember(info, LAYOUT_PROPERTY, Text(dataSource.layoutName, document), document);
@@ -152,10 +152,10 @@ void XWBJSON::addResultSetToDocument(const HLDataSourceSpec& dataSource, int64_t
     AddMember(Response(document), RESULT_SET_PROPERTY, std::move(info), document);
 }
 
-void XWBJSON::addRowResultsToDocument(const std::vector<RecordData>& records, Document& document) {
+void XWBJSON::addRowResultsToDocument(const std::vector<Zelto::RecordData>& records, Document& document) {
     Value data(rapidjson::kArrayType);
     data.Reserve(static_cast<rapidjson::SizeType>(records.size()), document.GetAllocator());
-    for (const RecordData& record : records) {
+    for (const Zelto::RecordData& record : records) {
         Value object(rapidjson::kObjectType);
         Value fields(rapidjson::kObjectType);
         AddFieldEntries(record.fieldData, fields, document);
@@ -167,23 +167,23 @@ void XWBJSON::addRowResultsToDocument(const std::vector<RecordData>& records, Do
         if (!record.foreignResourceKey.empty()) {
             AddMember(object, FOREIGN_RESOURCE_KEY_PROPERTY, Text(record.foreignResourceKey, document), document);
         }
-        for (const HLRelatedSetSpec& set : record.relatedSets) AddRelatedSet(set, object, document);
+        for (const Zelto::HLRelatedSetSpec& set : record.relatedSets) AddRelatedSet(set, object, document);
         data.PushBack(object, document.GetAllocator());
     }
     AddMember(Response(document), DATA_PROPERTY, std::move(data), document);
 }
 
-void XWBJSON::createFieldValue(const std::vector<FieldValue>& values, Value& target, Document& document) {
+void XWBJSON::createFieldValue(const std::vector<Zelto::FieldValue>& values, Value& target, Document& document) {
     if (values.size() < 2) {
         target = values.empty() ? Value() : Scalar(values.front(), document);
         return;
     }
     target.SetArray();
-    for (const FieldValue& value : values) {
+    for (const Zelto::FieldValue& value : values) {
         switch (value.kind) {
-            case FieldValue::kText: target.PushBack(Text(value.text, document), document.GetAllocator()); break;
-            case FieldValue::kNumber:
-            case FieldValue::kNumericText:
+            case Zelto::FieldValue::kText: target.PushBack(Text(value.text, document), document.GetAllocator()); break;
+            case Zelto::FieldValue::kNumber:
+            case Zelto::FieldValue::kNumericText:
                 target.PushBack(value.empty ? Value() : Scalar(value, document), document.GetAllocator());
                 break;
             default: break;
@@ -191,7 +191,7 @@ void XWBJSON::createFieldValue(const std::vector<FieldValue>& values, Value& tar
     }
 }
 
-void XWBJSON::createPortalResults(const std::vector<HLPortalEntry>& portals, Value& target, Document& document) {
+void XWBJSON::createPortalResults(const std::vector<Zelto::HLPortalEntry>& portals, Value& target, Document& document) {
     for (const auto& [name, rows] : portals) {
         Value array(rapidjson::kArrayType);
         array.Reserve(static_cast<rapidjson::SizeType>(rows.size()), document.GetAllocator());
@@ -205,17 +205,17 @@ void XWBJSON::createPortalResults(const std::vector<HLPortalEntry>& portals, Val
     }
 }
 
-void XWBJSON::addMetadata(const RecordData& data, Value& record, Document& document) {
+void XWBJSON::addMetadata(const Zelto::RecordData& data, Value& record, Document& document) {
     for (const auto& [type, text] : data.recordMetaData) {
         const char* name = GetRecordMetaDataPropertyName(type);
         if (*name) AddMember(record, name, Text(text, document), document);
     }
 }
 
-const char* XWBJSON::GetRecordMetaDataPropertyName(RecordMetaDataType type) {
+const char* XWBJSON::GetRecordMetaDataPropertyName(Zelto::RecordMetaDataType type) {
     switch (type) {
-        case kRecordMetaDataRecordId: return RECORD_ID_PROPERTY;
-        case kRecordMetaDataModId: return MOD_ID_PROPERTY;
+        case Zelto::kRecordMetaDataRecordId: return RECORD_ID_PROPERTY;
+        case Zelto::kRecordMetaDataModId: return MOD_ID_PROPERTY;
         default: return "";
     }
 }
@@ -252,7 +252,7 @@ void XWBJSON::setResultErrorString(const DBError& error, Document& document, con
     } else if (!message.empty()) {
         addResultValue(message, object, document);
     } else {
-        addResultValue(HLUtils::GetZeltoErrorStringFromError(error).ConvertToStdString(), object, document);
+        addResultValue(Zelto::HLUtils::GetZeltoErrorStringFromError(error).ConvertToStdString(), object, document);
     }
     Messages(document).PushBack(object, document.GetAllocator());
 }
@@ -287,11 +287,12 @@ void XWBJSON::addSessionStatusValue(bool inUse, Document& document) {
     AddMember(Response(document), SESSION_STATUS_PROPERTY, Value(inUse), document);
 }
 
-void XWBJSON::addLayoutNamesInSubFolder(const std::list<HLLayoutInfo>& layouts, Document& document, Value& array) {
+void XWBJSON::addLayoutNamesInSubFolder(const std::list<Zelto::HLLayoutInfo>& layouts, Document& document,
+                                        Value& array) {
     AddFolderEntries(layouts, document, array);
 }
 
-void XWBJSON::addLayoutList(const std::list<HLLayoutInfo>& layouts, Document& document) {
+void XWBJSON::addLayoutList(const std::list<Zelto::HLLayoutInfo>& layouts, Document& document) {
     Value array(rapidjson::kArrayType);
     addLayoutNamesInSubFolder(layouts, document, array);
     AddMember(Response(document), LAYOUT_LIST_PROPERTY, std::move(array), document);
@@ -307,12 +308,12 @@ void XWBJSON::addDatabaseList(const std::vector<std::string>& names, Document& d
     AddMember(Response(document), DATABASE_LIST_PROPERTY, std::move(array), document);
 }
 
-void XWBJSON::addScriptNamesInSubFolder(const std::list<HLHierarchicalScriptListItem>& scripts, Document& document,
-                                        Value& array) {
+void XWBJSON::addScriptNamesInSubFolder(const std::list<Zelto::HLHierarchicalScriptListItem>& scripts,
+                                        Document& document, Value& array) {
     AddScriptEntries(scripts, document, array);
 }
 
-void XWBJSON::addScriptNames(const std::list<HLHierarchicalScriptListItem>& scripts, Document& document) {
+void XWBJSON::addScriptNames(const std::list<Zelto::HLHierarchicalScriptListItem>& scripts, Document& document) {
     Value array(rapidjson::kArrayType);
     addScriptNamesInSubFolder(scripts, document, array);
     AddMember(Response(document), SCRIPT_LIST_PROPERTY, std::move(array), document);

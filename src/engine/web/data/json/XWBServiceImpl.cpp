@@ -7,6 +7,8 @@
 
 using namespace TFXWB;
 
+namespace Zelto {
+
 namespace {
 
 using Document = TFXWB::XWBJSON::Document;
@@ -68,7 +70,7 @@ void XWBServiceImpl::buildLayoutFieldMetaDataArray(std::vector<HLFieldMetaData>&
         const std::string displayType = HLUtils::TDisplayTypeToString(field.displayType);
         if (!displayType.empty()) Add(object, DISPLAY_TYPE_PROPERTY, Text(displayType, document), document);
         Add(object, FIELD_DATA_TYPE_PROPERTY,
-            Text(HLUtils::DBDataTypeToString(static_cast<Zelto::DBDataType>(field.dataType)), document), document);
+            Text(HLUtils::DBDataTypeToString(static_cast<DBDataType>(field.dataType)), document), document);
         Add(object, GLOBAL_FIELD_PROPERTY, Value(field.isGlobal), document);
         Add(object, AUTO_ENTER_PROPERTY, Value(field.autoEnter), document);
         Add(object, FOUR_DIGIT_YEAR_PROPERTY, Value(field.fourDigitYear), document);
@@ -84,3 +86,5 @@ void XWBServiceImpl::buildLayoutFieldMetaDataArray(std::vector<HLFieldMetaData>&
         array.PushBack(object, document.GetAllocator());
     }
 }
+
+}  // namespace Zelto

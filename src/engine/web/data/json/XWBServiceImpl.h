@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace Zelto {
+
 /// The layout metadata of a data service answer.
 class XWBServiceImpl {
 public:
@@ -19,3 +21,5 @@ public:
     static void buildLayoutFieldMetaDataArray(std::vector<HLFieldMetaData>& fields, TFXWB::XWBJSON::Value& array,
                                               TFXWB::XWBJSON::Document& document);
 };
+
+}  // namespace Zelto

@@ -6,7 +6,7 @@
 #include "engine/layout/TFLayoutCatalog.h"
 #include "engine/session/TFFileUser.h"
 
-using namespace Zelto;
+namespace Zelto {
 
 DBError XWBSession::getLayoutList(TFFileUser* file, std::list<HLLayoutInfo>& layouts) {
     if (!file) return {};
@@ -40,3 +40,5 @@ void XWBSession::buildLayoutListRecursive(LayoutIterator& iterator, std::list<HL
         }
     }
 }
+
+}  // namespace Zelto
