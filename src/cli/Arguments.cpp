@@ -47,13 +47,28 @@ UniversalPath ToPath(const std::string& option, const std::string& word) {
     return UniversalPath::FromPosixPath(absolute);
 }
 
+/// The word as text. A word that is not UTF-8 is refused before any file is touched: as text it would be another word,
+/// with U+FFFD in place of the bytes, which could name another table, layout or script. `subject` says what the word
+/// names where it may name a file, such as an add-on's package folder.
+unistring ToText(const std::string& option, const std::string& word, ResourceId subject) {
+    if (!Unicode::IsValidUTF8(word)) {
+        const bool file = subject == StringId::kHostFileSubject;
+        const Error refused =
+            HostError(file ? Error::kInvalidName : Error::kInvalidEncoding, subject, UniversalPath::ShowingBytes(word),
+                      Localized(file ? StringId::kHostNameNotUTF8 : StringId::kHostTextNotUTF8));
+        throw CLI::ValidationError(option, HostError::Describe(refused).ToUTF8());
+    }
+    return unistring::FromUTF8(word);
+}
+
 /// The parts before and after the first "=", neither of which may be empty.
 std::pair<unistring, unistring> SplitPair(const std::string& option, const std::string& word) {
     const size_t sign = word.find('=');
     if (sign == 0 || sign == std::string::npos || sign + 1 == word.size()) {
         throw CLI::ValidationError(option, "expected a field, \"=\" and a value, not \"" + word + "\"");
     }
-    return {unistring(word.substr(0, sign)), unistring(word.substr(sign + 1))};
+    return {ToText(option, word.substr(0, sign), StringId::kHostWordSubject),
+            ToText(option, word.substr(sign + 1), StringId::kHostWordSubject)};
 }
 
 DBDataType ToType(const unistring& name) {
@@ -85,9 +100,11 @@ public:
                       const std::string& help) {
         return mApp.add_option_function<std::string>(name, take, help)->type_name("");
     }
-    CLI::Option* Text(const std::string& name, unistring& text, const std::string& help) {
+    /// `subject` is kHostFileSubject for a text that may name a file.
+    CLI::Option* Text(const std::string& name, unistring& text, const std::string& help,
+                      ResourceId subject = StringId::kHostWordSubject) {
         return Word(
-            name, [&text](const std::string& word) { text = unistring(word); }, help);
+            name, [&text, name, subject](const std::string& word) { text = ToText(name, word, subject); }, help);
     }
     CLI::Option* Path(const std::string& name, UniversalPath& path, const std::string& help) {
         return Word(
@@ -135,7 +152,9 @@ void DeclareImport(CommandParser parser, ImportCommand& command) {
         const auto [field, type] = SplitPair("--type", word);
         command.types[field] = ToType(type);
     };
-    const auto takeMatch = [&command](const std::string& word) { command.matchFields.emplace_back(word); };
+    const auto takeMatch = [&command](const std::string& word) {
+        command.matchFields.push_back(ToText("--match", word, StringId::kHostWordSubject));
+    };
 
     auto* source = parser.Path("SOURCE", command.source, "The file to read");
     auto* table = parser.Text("--table", command.table,
@@ -165,10 +184,13 @@ void DeclareExport(CommandParser parser, ExportCommand& command) {
     const auto takeSortKey = [&command](const std::string& word) {
         constexpr std::string_view kDescending = ":desc";
         const bool descending = word.ends_with(kDescending) && !word.ends_with("::desc");
-        command.sort.push_back(
-            {unistring(word.substr(0, word.size() - (descending ? kDescending.size() : 0))), descending});
+        command.sort.push_back({ToText("--sort", word.substr(0, word.size() - (descending ? kDescending.size() : 0)),
+                                       StringId::kHostWordSubject),
+                                descending});
     };
-    const auto takeField = [&command](const std::string& word) { command.fields.emplace_back(word); };
+    const auto takeField = [&command](const std::string& word) {
+        command.fields.push_back(ToText("--field", word, StringId::kHostWordSubject));
+    };
 
     parser.Path("TARGET", command.target, "The file to write")->required();
     parser.Text("--layout", command.layout, "The layout whose records are exported")->type_name("NAME")->required();
@@ -229,7 +251,8 @@ void DeclareAddon(CLI::App& program, Arguments& arguments) {
     add(AddonAction::kList, "list", "Print the file's add-ons and those it can install, a line each");
     CommandParser install = add(AddonAction::kInstall, "install", "Install an add-on into the file");
     install
-        .Text("PACKAGE", command.subject, "A package folder or .tfaddon archive, or an add-on's identifier or title")
+        .Text("PACKAGE", command.subject, "A package folder or .tfaddon archive, or an add-on's identifier or title",
+              StringId::kHostFileSubject)
         ->required();
     install.Text("--name", command.name, "The installation's name; by default the add-on's title")->type_name("NAME");
     install.Text("--layout", command.layout, "Place the add-on's layout objects on this layout")->type_name("NAME");
@@ -237,7 +260,8 @@ void DeclareAddon(CLI::App& program, Arguments& arguments) {
         .Text("NAME", command.subject, "The installation's name or instance id")
         ->required();
     CommandParser pack = add(AddonAction::kPack, "pack", "Make an add-on package of the file");
-    pack.Text("FOLDER", command.subject, "Where the package folder is made; by default the user's add-on folder");
+    pack.Text("FOLDER", command.subject, "Where the package folder is made; by default the user's add-on folder",
+              StringId::kHostFileSubject);
     pack.Text("--title", command.name, "The add-on's title; by default the file's name")->type_name("TITLE");
     addon->footer(
         "An add-on is found in the program's and the user's add-on folders (Tessaform/Extensions/AddonModules in the\n"
@@ -396,7 +420,8 @@ std::optional<ExitStatus> Arguments::Parse(int count, const char* const* words) 
     program.set_version_flag("--version", "tessaform " + ApplicationInfo::GetVersionString().ToUTF8());
     program
         .add_option_function<std::string>(
-            "--account", [this](const std::string& word) { account = unistring(word); },
+            "--account",
+            [this](const std::string& word) { account = ToText("--account", word, StringId::kHostWordSubject); },
             "Sign in, with the password from TESSAFORM_PASSWORD or a prompt")
         ->type_name("NAME");
     program
@@ -434,7 +459,7 @@ std::optional<ExitStatus> Arguments::Parse(int count, const char* const* words) 
         program.parse(count, words);
         for (const std::string& word : GetExtras(program)) {
             if (!isName(word)) throw CLI::ExtrasError({word});
-            names.emplace_back(word);
+            names.push_back(ToText("NAME", word, StringId::kHostWordSubject));
         }
         if (command == Command::kImport && importCommand.source.IsEmpty() && importCommand.dataSource.empty()) {
             throw CLI::RequiredError("SOURCE or --odbc");

@@ -51,3 +51,29 @@ def test_a_name_in_a_folder_whose_name_is_not_utf8_is_refused_by_its_whole_path(
     os.mkdir(b"d\xe9")
     refused(tessaform, "create", "x.tfp12", cwd=b"d\xe9", shown=f"{os.getcwd()}/d\\xE9/x.tfp12")
     assert os.listdir(b"d\xe9") == []
+
+
+def test_an_addon_folder_that_is_not_utf8_is_refused(tessaform):
+    tessaform("addon", "pack", "db.tfp12", "pkg-\ufffd")
+    before = sorted(os.listdir(b"."))
+    kept = digest("db.tfp12")
+    refused(tessaform, "addon", "pack", "db.tfp12", b"pkg-\xe9", shown="pkg-\\xE9")
+    refused(tessaform, "addon", "install", "db.tfp12", b"pkg-\xe9/db", shown="pkg-\\xE9/db")
+    assert sorted(os.listdir(b".")) == before and digest("db.tfp12") == kept
+
+
+@pytest.mark.parametrize("words", [
+    ("import", "db.tfp12", "people.csv", "--table", b"people-\xe9"),
+    ("import", "db.tfp12", "people.csv", "--type", b"Name\xe9=number"),
+    ("export", "db.tfp12", "rows.csv", "--layout", b"people\xe9"),
+    ("eval", "db.tfp12", b'"\xe9"'),
+    ("copy", "db.tfp12", "tables", b"people\xe9"),
+])
+def test_a_text_that_is_not_utf8_names_no_other(tessaform, words):
+    """A table, layout, field or formula of bytes that are not UTF-8 would be read with U+FFFD in their place, and
+    name another one."""
+    tessaform.load("people", [["Name"], ["Ada"]])
+    kept = digest("db.tfp12")
+    line = tessaform(*words, status=2).stderr
+    assert '"' in line and "\\xE9" in line and "is not UTF-8" in line and "(error 17)" in line, line
+    assert digest("db.tfp12") == kept and not os.path.exists("rows.csv")
