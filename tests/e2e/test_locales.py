@@ -7,7 +7,7 @@ import openpyxl
 import pytest
 
 # The machine's locales that each test runs the program under, beside the classic one.
-LOCALES = ["C.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8"]
+LOCALES = ["C.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8", "tr_TR.UTF-8"]
 TYPES = ["--type", "N=number", "--type", "D=date", "--type", "T=time", "--type", "S=timestamp"]
 # What a file of English conventions makes of 1.5, 3/10/2024, 2:30:00.25 and 3/10/2024 2:30:00 PM: the tenth of March.
 READ = "3\n3\n10\n2\n0.25\n3\n14"
