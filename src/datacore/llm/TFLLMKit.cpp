@@ -1,7 +1,6 @@
 #include "datacore/llm/TFLLMKit.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <set>
 
@@ -16,6 +15,7 @@
 #include "datacore/llm/LLMSQLQuery.h"
 #include "datacore/llm/TFLLMHelper.h"
 #include "datacore/llm/TFLLMPrompts.h"
+#include "datacore/net/TFURLParser.h"
 #include "datacore/records/find/DBEmbeddingConverter.h"
 #include "datacore/schema/DBField.h"
 #include "datacore/schema/DBFieldCatalog.h"
@@ -761,16 +761,7 @@ constexpr int kDefaultPassages = 5;
 
 /// The path of a space's operation; the id goes percent-encoded, so that it cannot reach another path.
 std::string SpacePath(const unistring& spaceId, const char* operation) {
-    std::string path = "spaces/";
-    for (const unsigned char c : spaceId.ToUTF8()) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-            path += static_cast<char>(c);
-        } else {
-            constexpr char kHex[] = "0123456789ABCDEF";
-            path += {'%', kHex[c >> 4], kHex[c & 0xF]};
-        }
-    }
-    return path + "/" + operation;
+    return "spaces/" + TFURLParser::PercentEncode(spaceId.ToUTF8()) + "/" + operation;
 }
 
 DBError RetrievalExchange(const DBFileUser& file, const unistring& endpoint, const unistring& key, bool verify,

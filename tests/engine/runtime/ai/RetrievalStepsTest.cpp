@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <locale>
+
 #include "basekit/io/File.h"
 #include "basekit/process/ApplicationInfo.h"
 #include "basekit/process/Debug.h"
@@ -41,8 +43,9 @@ protected:
             .Calc(u"\"" + unistring::FromUTF8(LLMPeer::kKey) + u"\"", StepSlot::LLMAccount::kAPIKey);
     }
 
-    ScriptWriter& Space(ScriptWriter& script, int32_t action, const unistring& account = u"\"Docs\"") {
-        script.Add(kRAGSpace).Calc(account, StepSlot::LLMAccount::kName).Calc(u"\"manuals/2024\"", Slot::kSpaceID);
+    ScriptWriter& Space(ScriptWriter& script, int32_t action, const unistring& account = u"\"Docs\"",
+                        const unistring& space = u"\"manuals/2024\"") {
+        script.Add(kRAGSpace).Calc(account, StepSlot::LLMAccount::kName).Calc(space, Slot::kSpaceID);
         return List(script, Slot::kAction, action);
     }
 
@@ -120,6 +123,19 @@ TEST_F(RetrievalStepsTest, ASpaceIsAddedToQueriedAndEmptied) {
     EXPECT_EQ(Run(removal), "0 0");
     EXPECT_THAT(Body(peer.Requests().back())["messages"][0]["content"].get<std::string>(),
                 testing::Not(HasSubstr("primed with water")));
+}
+
+TEST_F(RetrievalStepsTest, ASpaceIdIsEncodedInItsPathWhateverTheHostsLocale) {
+    // In a Latin-1 locale the C library takes the bytes of UTF-8 for letters.
+    std::locale::global(std::locale("de_DE"));
+    ScriptWriter script = Script();
+    Configure(script, unistring::FromUTF8(peer.Root()));
+    Space(script, StepChoice::RAGAction::kRemove, u"\"Docs\"", u"\"B\u00FCcher \u00E9t\u00E9\"").NoteError();
+    const std::string noted = Run(script);
+    std::locale::global(std::locale::classic());
+    EXPECT_EQ(noted, "0");
+    ASSERT_FALSE(peer.Requests().empty());
+    EXPECT_EQ(json::parse(peer.Requests().back())["path"], "/v1/spaces/B%C3%BCcher%20%C3%A9t%C3%A9/documents/remove");
 }
 
 TEST_F(RetrievalStepsTest, AnAnswerStreamsIntoAFieldWhereTheApplicationShowsIt) {
