@@ -216,9 +216,9 @@ public:
     /// at a time (DBSession::HoldWork), while the file stays open, and one that waits for another process, such as a
     /// related file that another process writes, lets the others go on meanwhile. One that waits for its turn past
     /// the session's work wait is refused as in use (13), and one whose thread's task stops meanwhile is cancelled
-    /// (1). A value holds characters, and one that holds half a surrogate pair is refused (1710); a host that has the
-    /// request's bytes hands them over as they are, since bytes that are not UTF-8 become U+FFFD in a value made of
-    /// them.
+    /// (1); every request to a file that its session has closed is refused as not open (20404). A value holds
+    /// characters, and one that holds half a surrogate pair is refused (1710); a host that has the request's bytes
+    /// hands them over as they are, since bytes that are not UTF-8 become U+FFFD in a value made of them.
     Error ExecuteLocalDAPI(const DBData& request, DBData& response) override;
     /// The same, taking the request over: a long one is let go once it is read. The request is left empty.
     Error ExecuteLocalDAPI(DBData&& request, DBData& response);

@@ -648,7 +648,12 @@ void ExecuteDAPIInternal(TFFileUser* file, DAPIRequest&& request, DBData& answer
     if (!file || !state) return WriteAnswer(Error::kUnknown, {}, document, state ? state->locale : Locale(), answer);
     HLResultSetSpec& spec = state->spec;
     // A closed file has no layouts to list and no records to read: an answer from it would tell a failure as success.
-    DBError error = file->IsOpen() ? state->error : DBError(Error::kFileNotOpen);
+    // Its refusal comes ahead of what is wrong with the request, in its own words.
+    DBError error = state->error;
+    if (!file->IsOpen()) {
+        error = DBError(Error::kFileNotOpen);
+        spec.errorMessage.clear();
+    }
     if (names) NameLayouts(spec, state->targets, names->layouts);
     if (!error) error = CheckRequest(spec, state->targets);
     if (!error) error = RunGuarded(*file, spec, state->targets, document);

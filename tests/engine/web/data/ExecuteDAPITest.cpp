@@ -670,8 +670,18 @@ TEST_F(ExecuteDAPITest, AnswersANullFile) {
 TEST_F(ExecuteDAPITest, RefusesEveryRequestToAClosedFile) {
     const DBSession::FileUserPtr closed = File().GetSharedPtr();
     ASSERT_FALSE(Session().CloseFileUser(closed));
-    for (const char* request : {R"({"action": "metaData", "layouts": ""})", R"({"layouts": "Customers"})",
-                                R"({"action": "create", "layouts": "Customers", "fieldData": {"Name": "Alan"}})"}) {
+    for (const char* request : {
+             R"({"action": "metaData", "layouts": ""})",
+             R"({"action": "metaData", "tables": ""})",
+             R"({"action": "metaData", "layouts": "Customers"})",
+             R"({"layouts": "Customers"})",
+             R"({"layouts": "Customers", "query": [{"Name": "Ada"}]})",
+             R"({"action": "create", "layouts": "Customers", "fieldData": {"Name": "Alan"}})",
+             R"({"action": "update", "layouts": "Customers", "recordId": 1, "fieldData": {"Name": "Alan"}})",
+             R"({"action": "duplicate", "layouts": "Customers", "recordId": 1})",
+             R"({"action": "delete", "layouts": "Customers", "recordId": 1})",
+             R"({"layouts": "Customers", "script": "Any"})",
+         }) {
         DBData answer;
         EXPECT_FALSE(static_cast<TFFileUser&>(*closed).ExecuteLocalDAPI(std::string(request), answer));
         EXPECT_EQ(answer.GetAsUTF8(),
