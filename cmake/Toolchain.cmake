@@ -55,7 +55,11 @@ endif()
 
 find_program(TF_MOLD mold)
 if(TF_MOLD)
-    add_link_options(-fuse-ld=mold)
+    # Where a program's thread-local data is all zero-filled and would end on a page boundary, mold 1.10 starts the
+    # range that is made read-only after relocation on a page that no segment maps, and the loader refuses the program
+    # ("cannot apply additional memory protection after relocation"). Segments that start on pages of their own avoid
+    # that, for a few kilobytes of padding.
+    add_link_options(-fuse-ld=mold LINKER:-z,separate-loadable-segments)
 endif()
 add_link_options(LINKER:--as-needed)
 set(CMAKE_CXX_LINKER_LAUNCHER ${PROJECT_SOURCE_DIR}/cmake/link-with-placeholders)
