@@ -93,6 +93,22 @@ void DBCalcScan::ParsingInfo::RemoveFunction(const HBSerialKey<5>& key) {
     std::erase_if(mFunctions, [&key](const DBFunctionSignature& function) { return function.key == key; });
 }
 
+HBSerialKey<5> DBCalcScan::FindDefinedField(const HBSerialKey<5>& table, std::u16string_view name) const {
+    const auto& defined = mParsingInfo.GetDefinedField();
+    if (!defined || !defined->name.CaseInsensitiveEqual(name)) return KUnknown;
+    // By the catalog, so that an occurrence of another file's table with the same key is no match.
+    return &mOccurrences->GetFieldCatalog(table) == defined->fields ? defined->key : HBSerialKey<5>(KUnknown);
+}
+
+unistring DBCalcScan::GetFieldName(const DBFieldSpec& field) const {
+    const auto& defined = mParsingInfo.GetDefinedField();
+    if (defined && field.GetFieldKey() == defined->key &&
+        &mOccurrences->GetFieldCatalog(field.GetTableKey()) == defined->fields) {
+        return defined->name;
+    }
+    return DBCalcSchema::GetFieldName(*mOccurrences, field);
+}
+
 DBCalcScan::DBCalcScan(const Locale& locale, const DBTableAliasCatalog& occurrences)
     : mLocale(locale), mOccurrences(&occurrences) {}
 
@@ -146,7 +162,7 @@ unistring DBCalcScan::GetQualifiedFieldName(const DBFieldSpec& field, uint8_t le
     const auto spell = [level](const unistring& name, ResourceId placeholder) {
         return name.empty() ? Localized(placeholder) : DBCalcSyntax::SpellName(name, level == kBareName);
     };
-    const unistring name = spell(DBCalcSchema::GetFieldName(*mOccurrences, field), StringId::kMissingField);
+    const unistring name = spell(GetFieldName(field), StringId::kMissingField);
     if (level == kBareName) return name;
     return spell(DBCalcSchema::GetTableName(*mOccurrences, field.GetTableKey()), StringId::kMissingTable) +
            DBCalcSyntax::kQualifier + name;

@@ -17,6 +17,7 @@
 
 namespace Zelto {
 
+class DBFieldCatalog;
 class DBFieldSpec;
 class DBTableAliasCatalog;
 class DBUnTokenizeFunctor;
@@ -28,15 +29,27 @@ struct DBExpressionEnv;
 /// give equal bytes; docs/formulas.md has their layout. Not thread-safe, except for the static operations.
 class DBCalcScan {
 public:
-    /// Custom functions that may be called although the file's catalog does not hold them yet.
+    /// What formulas may name although the file's catalog does not hold it yet: custom functions, and the field that
+    /// is being defined, under the name that it is being given.
     class ParsingInfo {
     public:
+        /// A field of `fields` (the catalog of a base table's fields), known by that name, ignoring case, from
+        /// every occurrence of its table. It comes before a field of the catalog with the same name.
+        struct DefinedField {
+            const DBFieldCatalog* fields = nullptr;
+            unistring name;
+            HBSerialKey<5> key;
+        };
+
         void AddFunction(const unistring& name, const HBSerialKey<5>& key, int16_t arity);
         void RemoveFunction(const HBSerialKey<5>& key);
         const std::vector<DBFunctionSignature>& GetFunctions() const { return mFunctions; }
+        void SetDefinedField(DefinedField field) { mField = std::move(field); }
+        const std::optional<DefinedField>& GetDefinedField() const { return mField; }
 
     private:
         std::vector<DBFunctionSignature> mFunctions;
+        std::optional<DefinedField> mField;
     };
 
     /// A registered function. `result` arrives as an empty text in the file's locale; an error makes it invalid. It is
@@ -103,6 +116,12 @@ public:
 
 private:
     friend class DBCalcLexer;
+
+    /// The defined field of the parsing info, when `table` (an occurrence or a base table) holds it and `name` is its
+    /// name; else `KUnknown`.
+    HBSerialKey<5> FindDefinedField(const HBSerialKey<5>& table, std::u16string_view name) const;
+    /// The field's name as formulas know it.
+    unistring GetFieldName(const DBFieldSpec& field) const;
 
     Locale mLocale;
     const DBTableAliasCatalog* mOccurrences;

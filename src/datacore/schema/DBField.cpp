@@ -9,6 +9,7 @@
 #include "basekit/crypto/Random.h"
 #include "basekit/text/Text.h"
 #include "datacore/calc/DBCalcFormula.h"
+#include "datacore/calc/DBCalcParse.h"
 #include "datacore/calc/DBData.h"
 #include "datacore/calc/DBJson.h"
 #include "datacore/file/DBFileUser.h"
@@ -204,10 +205,24 @@ HBAbstractKey DBField::GetCalculationKey(CalculationSelector selector) {
     return kCalculationKeys[static_cast<size_t>(selector)];
 }
 
+namespace {
+
+/// A parser of the field's formulas, which may name the field itself by the name that it is being given, before the
+/// catalog holds it under that name.
+DBCalcParse MakeParser(const DBField& field, const Locale* locale) {
+    DBCalcParse parser(locale ? *locale : field.GetLocale(), field.GetCatalog().GetTableAliasCatalog());
+    if (field.IsOpen()) {
+        if (unistring name = field.GetName(); !name.empty())
+            parser.GetParsingInfo().SetDefinedField({&field.GetCatalog(), std::move(name), field.GetKey()});
+    }
+    return parser;
+}
+
+}  // namespace
+
 Error DBField::GetCalculationText(CalculationSelector selector, HBAbstractKey& context, Text& text,
                                   const Locale* locale) const {
-    return DBCalcFormula::Get(ReadData(), GetCalculationKey(selector), text, context,
-                              GetCatalog().GetTableAliasCatalog(), locale ? *locale : GetLocale());
+    return DBCalcFormula::Get(ReadData(), GetCalculationKey(selector), text, context, MakeParser(*this, locale));
 }
 
 Error DBField::SetCalculation(CalculationSelector selector, const HBAbstractKey& context, const Text& text,
@@ -218,8 +233,8 @@ Error DBField::SetCalculation(CalculationSelector selector, const HBAbstractKey&
     if (table == KUnknown) table = GetTableKey();
     HBPosition data = GetDataPos();
     mSourcesChanged = true;
-    return DBCalcFormula::Set(data, GetCalculationKey(selector), text, table, occurrences,
-                              locale ? *locale : GetLocale(), DBCalcOption::kField);
+    DBCalcParse parser = MakeParser(*this, locale);
+    return DBCalcFormula::Set(data, GetCalculationKey(selector), text, table, parser, DBCalcOption::kField);
 }
 
 namespace {

@@ -20,7 +20,9 @@ class Text;
 
 /// A field of a base table. A new one is a normal text field; a missing one has the invalid types and no name.
 ///
-/// The setters need the field open and come in any order. What belongs to an option stays stored while its bit is off.
+/// The setters need the field open and come in any order, but for the name before a formula that names the field
+/// itself: that formula finds the field by the name that it has been given, committed or not. What belongs to an
+/// option stays stored while its bit is off.
 /// Further member data: KDescription, KAIAnnotation, KAutoValue (the constant that is entered), KLookupValue (that of a
 /// lookup without a match), KMinValue, KMaxValue and KMessage.
 class DBField : public DBCatalogMember {

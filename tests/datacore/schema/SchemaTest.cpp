@@ -439,6 +439,63 @@ TEST(SchemaTest, FieldNamesResolveBothWays) {
     EXPECT_EQ(field.SetName(u"a+b"), Error::kNameAwkwardInFormulas);
 }
 
+TEST(SchemaTest, AFormulaNamesItsOwnFieldWhetherOrNotTheFieldWasCommittedYet) {
+    // When the field first reaches the catalog under the name that the formula gives it.
+    enum class Stage { kNew, kCommitted, kRenamed };
+    struct Case {
+        Selector selector;
+        const char16_t* formula;
+        Stage stage;
+    };
+    const Case cases[] = {
+        {Selector::kValidation, u"Weight > 0", Stage::kNew},
+        {Selector::kValidation, u"Weight > 0", Stage::kCommitted},
+        {Selector::kValidation, u"Weight > 0", Stage::kRenamed},
+        {Selector::kValidation, u"Visits::Weight ≤ 90", Stage::kNew},
+        {Selector::kValidation, u"weight > 0", Stage::kNew},
+        {Selector::kAutoEnter, u"Weight & \" kg\"", Stage::kNew},
+        {Selector::kAutoEnter, u"Weight & \" kg\"", Stage::kCommitted},
+        {Selector::kAutoEnter, u"Weight & \" kg\"", Stage::kRenamed},
+        {Selector::kValidationMessage, u"\"Not \" & Weight", Stage::kNew},
+    };
+    TempDatabase db;
+    const HBAbstractKey visits = AddTable(db.File(), u"Visits");
+    for (const Case& c : cases) {
+        const std::u16string_view formula = c.formula;
+        SCOPED_TRACE(unistring(formula).ToUTF8() + " stage " + std::to_string(static_cast<int>(c.stage)));
+        DBField field(db->GetFieldCatalog(visits));
+        Must(field.Create());
+        Must(field.SetName(c.stage == Stage::kRenamed ? u"Mass" : u"Weight"));
+        if (c.stage != Stage::kNew) {
+            Must(field.Commit());
+            Must(field.Open());
+        }
+        if (c.stage == Stage::kRenamed) Must(field.SetName(u"Weight"));
+        ASSERT_EQ(field.SetCalculation(c.selector, visits, Text(formula)), Error::kNone);
+        unistring written(formula);
+        written.ReplaceAll(u"weight", u"Weight");
+        EXPECT_EQ(FormulaOf(field, c.selector), written);
+        Must(field.Commit());
+
+        const DBFieldSpec self(visits, field.GetKey());
+        const DBField stored(db.Reopen(), self);
+        EXPECT_EQ(FormulaOf(stored, c.selector), written);
+        EXPECT_THAT(stored.GetCalculation(c.selector)->GetAllFields(), ElementsAre(self));
+        Must(DBField(db->GetFieldCatalog(visits), field.GetKey()).Delete());
+    }
+
+    // Only the field itself is known before its commit, and only in its own table.
+    const HBAbstractKey owners = AddTable(db.File(), u"Owners");
+    DBField field(db->GetFieldCatalog(visits));
+    Must(field.Create());
+    Must(field.SetName(u"Weight"));
+    for (const char16_t* formula : {u"Owners::Weight > 0", u"Height > 0"}) {
+        EXPECT_EQ(field.SetCalculation(Selector::kValidation, visits, Text(formula)), Error::kFieldMissing)
+            << unistring(formula).ToUTF8();
+    }
+    EXPECT_EQ(field.SetCalculation(Selector::kValidation, owners, Text(u"Weight > 0")), Error::kFieldMissing);
+}
+
 TEST(SchemaTest, SerialValuesMoveWithoutChangingTheSchema) {
     TempDatabase db;
     const DBFieldSpec spec = AddField(db.File(), kFirstOccurrence, u"Number");

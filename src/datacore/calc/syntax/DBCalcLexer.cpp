@@ -262,7 +262,10 @@ bool DBCalcLexer::ScanQualifiedField(const Name& first) {
 HBSerialKey<5> DBCalcLexer::FindField(const HBSerialKey<5>& table, View text, Name& name) const {
     const auto find = [&](Name& candidate) {
         if (mScanner.mNameRemap) mScanner.mNameRemap->RemapFieldName(table, candidate.text);
-        return table == KUnknown ? KUnknown : DBCalcSchema::FindField(mScanner.GetOccurrences(), table, candidate.text);
+        if (table == KUnknown) return HBSerialKey<5>(KUnknown);
+        const HBSerialKey<5> defined = mScanner.FindDefinedField(table, candidate.text);
+        return defined != KUnknown ? defined
+                                   : DBCalcSchema::FindField(mScanner.GetOccurrences(), table, candidate.text);
     };
     if (const HBSerialKey<5> key = find(name); key != KUnknown || name.bracketed) return key;
 
