@@ -9,6 +9,7 @@
 
 #include "basekit/core/ErrorString.h"
 #include "basekit/text/ASCIICase.h"
+#include "basekit/text/ClassicScan.h"
 #include "basekit/time/DateTime.h"
 #include "datacore/calc/DBData.h"
 #include "datacore/file/DBFileUser.h"
@@ -495,13 +496,13 @@ private:
         int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
         DateTime moment;
         if (kind == "TIME") {
-            if (std::sscanf(text.c_str(), "%d:%d:%d", &hour, &minute, &second) < 2)
+            if (ClassicScan::Scan(text, "%d:%d:%d", {&hour, &minute, &second}) < 2)
                 return Unsupported("a time is not valid");
             moment.SetTime(hour, minute, second);
             value.SetDateTime(moment, DBDataType::kTime);
             return {};
         }
-        const int read = std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &year, &month, &day, &hour, &minute, &second);
+        const int read = ClassicScan::Scan(text, "%d-%d-%d %d:%d:%d", {&year, &month, &day, &hour, &minute, &second});
         if (read < 3) return Unsupported("a date is not valid");
         moment.SetDate(month, day, year);
         if (kind == "TIMESTAMP") moment.SetTime(hour, minute, second);

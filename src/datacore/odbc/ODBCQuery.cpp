@@ -2,9 +2,10 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstdlib>
 #include <optional>
 
+#include "basekit/text/ClassicScan.h"
 #include "datacore/calc/DBData.h"
 #include "datacore/library/DBBinaryData.h"
 #include "datacore/odbc/ODBCConnection.h"
@@ -56,14 +57,14 @@ std::optional<DateTime> ParseDateTime(const std::string& text, DBDataType type) 
     const char* rest = text.c_str();
     int length = 0;
     bool hasDate = false;
-    if (int year, month, day; std::sscanf(rest, "%4d-%2d-%2d%n", &year, &month, &day, &length) == 3) {
+    if (int year, month, day; ClassicScan::Scan(rest, "%4d-%2d-%2d%n", {&year, &month, &day, &length}) == 3) {
         value.SetDate(month, day, year);
         rest += length + (rest[length] == ' ' || rest[length] == 'T');
         hasDate = true;
     }
     if (hasDate && type == DBDataType::kTime) return std::nullopt;
     char fraction[] = "000000";
-    if (int hour, minute, second; std::sscanf(rest, "%4d:%2d:%2d%n", &hour, &minute, &second, &length) == 3) {
+    if (int hour, minute, second; ClassicScan::Scan(rest, "%4d:%2d:%2d%n", {&hour, &minute, &second, &length}) == 3) {
         const int sign = *rest == '-' ? -1 : 1;
         rest += length;
         rest += *rest == '.';

@@ -62,6 +62,46 @@ TEST_F(ODBCTest, ColumnsArriveAsValuesOfTheirTypes) {
     EXPECT_EQ(mQuery.GetColumnData(0, value), Error::kOutOfRange);
 }
 
+TEST_F(ODBCTest, DatesAndTimesAreValuesOnlyInTheirStandardForms) {
+    // The text of a value that was read, and "text" for content that stays a text.
+    const auto read = [this](DBDataType type, const std::string& content) {
+        const char* column = type == DBDataType::kDate ? "day" : type == DBDataType::kTime ? "hour" : "seen";
+        EXPECT_FALSE(mQuery.ExecuteDirect(u"DELETE FROM item"));
+        EXPECT_FALSE(mQuery.PrepareAndExecute(unistring("INSERT INTO item(" + std::string(column) + ") VALUES(?)"),
+                                              {unistring(content)}));
+        EXPECT_FALSE(mQuery.ExecuteDirect(unistring("SELECT " + std::string(column) + " FROM item")));
+        EXPECT_TRUE(mQuery.NextRow());
+        const DBData value = Value(0);
+        return value.GetDataType() == type ? value.GetAsUTF8() : "text " + value.GetAsUTF8();
+    };
+    using enum DBDataType;
+    const std::tuple<DBDataType, const char*, const char*> cases[] = {
+        {kDate, "2024-02-29", "2/29/2024"},
+        {kDate, " 2024-2-9", "2/9/2024"},
+        {kDate, "2024-02-29 00:00:00", "2/29/2024"},
+        {kDate, "2024-02-29T00:00:00.000", "2/29/2024"},
+        {kDate, "2024-02-29 13:05:09", "text 2024-02-29 13:05:09"},
+        {kDate, "2024-02-29x", "text 2024-02-29x"},
+        {kDate, "+2024-02-29", "text +2024-02-29"},
+        {kDate, "20240-02-29", "text 20240-02-29"},
+        {kDate, "2023-02-29", "text 2023-02-29"},
+        {kTime, "13:05:09", "1:05:09 PM"},
+        {kTime, " 13:05:09.25", "1:05:09.25 PM"},
+        {kTime, "1234:05:09", "1234:05:09"},
+        {kTime, "-1:30:00", "-1:30:00"},
+        {kTime, "13:05", "text 13:05"},
+        {kTime, "13:05:09 ", "text 13:05:09 "},
+        {kTime, "12345:05:09", "text 12345:05:09"},
+        {kTime, "2024-02-29 13:05:09", "text 2024-02-29 13:05:09"},
+        {kTimeStamp, "2001-12-31 23:59:58.25", "12/31/2001 11:59:58.25 PM"},
+        {kTimeStamp, "2001-12-31", "12/31/2001 12:00:00 AM"},
+        {kTimeStamp, "2001-12-31T23:59:58", "12/31/2001 11:59:58 PM"},
+        {kTimeStamp, "2001-12-31   23:59:58", "12/31/2001 11:59:58 PM"},
+        {kTimeStamp, "2001-12-31 23:59", "text 2001-12-31 23:59"},
+    };
+    for (const auto& [type, content, expected] : cases) EXPECT_EQ(read(type, content), expected) << content;
+}
+
 TEST_F(ODBCTest, ALongParameterIsDataBothWays) {
     unistring text = u"'); DROP TABLE item; --";
     for (int i = 0; i < 9000; ++i) text += u"é茶";

@@ -8,17 +8,20 @@
 namespace Zelto::Test {
 namespace {
 
+/// The rows of a statement, or its error's number and reason.
+std::string RunSQL(const DBFileUser& file, const std::string& sql) {
+    std::string rows;
+    const DBError error = TFLLM::RunModelSQL(file, sql, rows);
+    if (!error) return rows;
+    return std::to_string(error.GetNumber()) + " " +
+           (error.GetExtendedError() ? error.GetExtendedError()->GetText().ToUTF8() : std::string());
+}
+
 class ModelSQLTest : public testing::Test, public SessionFixture {
 protected:
     void SetUp() override { AddSampleRecords(); }
 
-    std::string Run(const std::string& sql) const {
-        std::string rows;
-        const DBError error = TFLLM::RunModelSQL(File(), sql, rows);
-        if (!error) return rows;
-        return std::to_string(error.GetNumber()) + " " +
-               (error.GetExtendedError() ? error.GetExtendedError()->GetText().ToUTF8() : std::string());
-    }
+    std::string Run(const std::string& sql) const { return RunSQL(File(), sql); }
 };
 
 TEST_F(ModelSQLTest, RunsTheStatementsThatThePromptsAskFor) {
@@ -56,6 +59,39 @@ TEST_F(ModelSQLTest, RefusesWhatItDoesNotRunWithTheReason) {
     std::string nested = R"(SELECT * FROM "Customers" WHERE )";
     for (int i = 0; i < 200; ++i) nested += "(";
     EXPECT_THAT(Run(nested), testing::HasSubstr("nested too deeply"));
+}
+
+TEST_F(ModelSQLTest, ReadsDatesAndTimesInTheirStandardForms) {
+    const DBFieldSpec day = AddField(File(), customers.occurrence, u"Day", DBDataType::kDate);
+    const DBFieldSpec clock = AddField(File(), customers.occurrence, u"Clock", DBDataType::kTime);
+    const DBFieldSpec seen = AddField(File(), customers.occurrence, u"Seen", DBDataType::kTimeStamp);
+    AddRecord(File(), {{customers.name, "Zed"}, {day, "3/10/2024"}, {clock, "14:30:15"}, {seen, "3/10/2024 14:30:05"}});
+    const std::string zed = R"([{"Name":"Zed"}])";
+    const std::pair<const char*, std::string> cases[] = {
+        {R"("Day" = DATE '2024-03-10')", zed},
+        {R"("Day" = DATE '2024-3-10')", zed},
+        {R"("Day" = DATE ' +2024-03-10')", zed},
+        {R"("Day" = DATE '2024-03-10 junk')", zed},  // what follows the day is passed over
+        {R"("Clock" = TIME '14:30:15')", zed},
+        {R"("Clock" > TIME '14:30')", zed},  // no seconds: 14:30:00
+        {R"("Clock" = TIME ' 14: 30:15')", zed},
+        {R"("Seen" = TIMESTAMP '2024-03-10 14:30:05')", zed},
+        {R"("Seen" = TIMESTAMP '2024-03-10   14:30:05')", zed},
+        {R"("Seen" > TIMESTAMP '2024-03-10')", zed},           // midnight
+        {R"("Seen" > TIMESTAMP '2024-03-10T23:00:00')", zed},  // a "T" ends the timestamp at its day
+        {R"("Seen" = TIMESTAMP '2024-03-10 14:30')", "[]"},
+        {R"("Day" = DATE '2024-03')", "a date is not valid"},
+        {R"("Day" = DATE '2024-02-30')", "a date is not valid"},
+        {R"("Day" = DATE '-2024-03-10')", "a date is not valid"},
+        {R"("Day" = DATE '2024-03-99999999999')", "a date is not valid"},
+        {R"("Clock" = TIME '14')", "a time is not valid"},
+        {R"("Clock" = TIME '14.30')", "a time is not valid"},
+        {R"("Clock" = TIME '99999999999:30')", "a time is not valid"},
+    };
+    for (const auto& [condition, rows] : cases) {
+        const std::string sql = std::string(R"(SELECT "Name" FROM "Customers" WHERE )") + condition;
+        EXPECT_THAT(Run(sql), testing::HasSubstr(rows)) << sql;
+    }
 }
 
 }  // namespace
