@@ -8,6 +8,7 @@
 #include <set>
 
 #include "basekit/core/ErrorString.h"
+#include "basekit/locale/Locale.h"
 #include "basekit/text/ASCIICase.h"
 #include "basekit/text/ClassicScan.h"
 #include "basekit/time/DateTime.h"
@@ -28,6 +29,12 @@ using Protocol::Dump;
 
 /// Deeper conditions than any model writes would only exhaust the stack.
 constexpr int kMaxNesting = 64;
+
+/// SQL's numbers, and JSON's, have a point and no grouping, whatever the machine's locale.
+const Locale& NumberLocale() {
+    static const Locale sCanonical(LocaleType::kCanonical);
+    return sCanonical;
+}
 
 DBError Unsupported(const std::string& reason) {
     return ErrorString(Error::kCommandInvalid, unistring::FromUTF8("The SQL cannot be run here: " + reason + "."));
@@ -319,7 +326,7 @@ private:
     static json AsJSON(const DBData& value) {
         if (value.IsEmpty()) return nullptr;
         if (value.GetDataType() == DBDataType::kNumber) {
-            json parsed = json::parse(value.GetAsNumber().AsUnistring(Locale()).ToUTF8(), nullptr, false);
+            json parsed = json::parse(value.GetAsNumber().AsUnistring(NumberLocale()).ToUTF8(), nullptr, false);
             if (parsed.is_number()) return parsed;
         }
         return value.GetAsUTF8();
@@ -468,12 +475,12 @@ private:
             return {};
         }
         if (token.kind == Token::Kind::kNumber) {
-            operand.literal.SetAsNumber(FixPt(unistring::FromUTF8(Next().text).view(), Locale()));
+            operand.literal.SetAsNumber(FixPt(unistring::FromUTF8(Next().text).view(), NumberLocale()));
             return {};
         }
         if (AcceptSymbol("-")) {
             if (Peek().kind != Token::Kind::kNumber) return Unsupported("a number is missing after -");
-            operand.literal.SetAsNumber(FixPt(unistring::FromUTF8("-" + Next().text).view(), Locale()));
+            operand.literal.SetAsNumber(FixPt(unistring::FromUTF8("-" + Next().text).view(), NumberLocale()));
             return {};
         }
         for (const char* kind : {"DATE", "TIME", "TIMESTAMP"}) {

@@ -1,8 +1,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
 #include "basekit/core/ErrorString.h"
+#include "basekit/locale/Locale.h"
 #include "datacore/llm/LLMSQLQuery.h"
+#include "support/basekit/Sandbox.h"
 #include "support/engine/SessionFixture.h"
 
 namespace Zelto::Test {
@@ -91,6 +97,42 @@ TEST_F(ModelSQLTest, ReadsDatesAndTimesInTheirStandardForms) {
     for (const auto& [condition, rows] : cases) {
         const std::string sql = std::string(R"(SELECT "Name" FROM "Customers" WHERE )") + condition;
         EXPECT_THAT(Run(sql), testing::HasSubstr(rows)) << sql;
+    }
+}
+
+// The machine's locale is read once in a process, so the test program runs itself again with each.
+TEST(ModelSQLLocaleTest, NumbersHaveAPointWhateverTheMachinesLocale) {
+    constexpr const char* kSetting = "TF_TEST_MACHINE_LOCALE";
+    constexpr std::string_view kAnswer = "rows: ";
+    const std::string statements[] = {
+        R"(SELECT "Item" FROM "Invoices" WHERE "Amount" < 2.75 AND "Amount" > -2.75)",
+        R"(SELECT "Item", "Amount" FROM "Invoices" WHERE "Amount" BETWEEN 2.25 AND 5.5 ORDER BY "Amount")",
+        R"(SELECT AVG("Amount") FROM "Invoices" WHERE "Item" = 'Salt' OR "Item" = 'Tea')",
+    };
+    if (const char* locale = std::getenv(kSetting)) {
+        setenv("LC_ALL", locale, 1);
+        SessionFixture solution;
+        solution.AddSampleRecords();
+        const unistring fraction = unistring(u"2") + solution.File().GetLocale()->decimalSeparator + u"5";
+        AddRecord(solution.File(), {{solution.invoices.customerID, "1"},
+                                    {solution.invoices.item, "Salt"},
+                                    {solution.invoices.amount, fraction.ToUTF8()}});
+        std::cout << "machine's decimal separator " << static_cast<char>(Locale()->decimalSeparator) << '\n';
+        for (const std::string& sql : statements) std::cout << kAnswer << RunSQL(solution.File(), sql) << '\n';
+        return;
+    }
+    const std::string program = std::filesystem::read_symlink("/proc/self/exe");
+    const std::string filter = "--gtest_filter=ModelSQLLocaleTest.NumbersHaveAPointWhateverTheMachinesLocale";
+    for (const auto& [locale, separator] :
+         {std::pair{"en_US.UTF-8", "."}, {"de_DE.UTF-8", ","}, {"fr_FR.UTF-8", ","}}) {
+        const ProgramResult result = RunProgram({"env", std::string(kSetting) + "=" + locale, program, filter});
+        ASSERT_EQ(result.status, 0) << locale << "\n" << result.output;
+        EXPECT_THAT(result.output, testing::HasSubstr(std::string("machine's decimal separator ") + separator + "\n"))
+            << locale;
+        const std::string rows = std::string(kAnswer) + R"([{"Item":"Salt"}])" + "\n" + std::string(kAnswer) +
+                                 R"([{"Amount":2.5,"Item":"Salt"},{"Amount":5,"Item":"Tea"}])" + "\n" +
+                                 std::string(kAnswer) + R"j([{"AVG(Amount)":3.75}])j" + "\n";
+        EXPECT_THAT(result.output, testing::HasSubstr(rows)) << locale;
     }
 }
 
