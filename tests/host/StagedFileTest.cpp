@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <locale>
 #include <set>
 
 #include "basekit/io/DiskWork.h"
@@ -18,6 +19,11 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(StagedFileTest, AStagingRemovesOnlyTheStaleFoldersOfKilledStagings) {
+    // A host's Latin-1 locale, under which the C library takes the byte of é for a letter.
+    std::locale::global(std::locale("de_DE"));
+    const struct ClassicAfterwards {
+        ~ClassicAfterwards() { std::locale::global(std::locale::classic()); }
+    } classicAfterwards;
     const TempFolder folder;
     const auto make = [&](const std::string& name) {
         fs::create_directory(folder / name);
@@ -33,6 +39,7 @@ TEST(StagedFileTest, AStagingRemovesOnlyTheStaleFoldersOfKilledStagings) {
     ASSERT_EQ(flock(held, LOCK_EX), 0);
     // Not of this pattern, or not a folder.
     make(".tessaform-toolong1");
+    make(".tessaform-caf\xe9s1");
     make(".tessaform-");
     make("tessaform-abcdef");
     std::ofstream(folder / ".tessaform-file01") << "kept";
@@ -50,9 +57,9 @@ TEST(StagedFileTest, AStagingRemovesOnlyTheStaleFoldersOfKilledStagings) {
     }
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder.Path())) names.insert(entry.path().filename().string());
-    EXPECT_EQ(names, (std::set<std::string>{".tessaform-live01", ".tessaform-toolong1", ".tessaform-",
-                                            "tessaform-abcdef", ".tessaform-file01", "elsewhere", ".tessaform-link01",
-                                            ".tessaform-fresh1", "target.xml"}));
+    EXPECT_EQ(names, (std::set<std::string>{".tessaform-live01", ".tessaform-toolong1", ".tessaform-caf\xe9s1",
+                                            ".tessaform-", "tessaform-abcdef", ".tessaform-file01", "elsewhere",
+                                            ".tessaform-link01", ".tessaform-fresh1", "target.xml"}));
     EXPECT_TRUE(fs::exists(elsewhere / "part"));
     close(held);
 }

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <set>
@@ -16,6 +15,7 @@
 #include "basekit/io/DiskWork.h"
 #include "basekit/io/File.h"
 #include "basekit/io/FileStream.h"
+#include "basekit/text/Unicode.h"
 #include "datacore/file/DBFile.h"
 #include "datacore/file/FileHandle.h"
 #include "datacore/file/StagedDatabaseFile.h"
@@ -79,7 +79,7 @@ Error CannotCreate(int number, const fs::path& path) { return CannotCreate(File:
 bool IsStagingName(const std::string& name) {
     if (name.size() != kFolderPrefix.size() + kUniqueLength || !name.starts_with(kFolderPrefix)) return false;
     return std::all_of(name.begin() + kFolderPrefix.size(), name.end(),
-                       [](unsigned char c) { return std::isalnum(c) != 0; });
+                       [](unsigned char c) { return Unicode::IsASCIILetter(c) || Unicode::IsASCIIDigit(c); });
 }
 
 /// Opens the folder, not a link to one, and locks it; -1 when it is another's or its lock is held.
