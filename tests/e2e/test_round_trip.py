@@ -670,3 +670,62 @@ def test_a_workbook_step_without_its_restore_switch_writes_the_same_workbook_fro
         os.remove("book.xlsx")
     assert tessaform("copy", "made.tfp12", "scripts", "Book", "--classic").stdout == \
         tessaform("copy", "db.tfp12", "scripts", "Book", "--classic").stdout
+
+
+# Steps whose choices below need what a snippet of the choice alone does not give (a duration, a calculation, an
+# account's set, a camera, the tables of a query, a menu set, a table, an account of its own endpoint, a model's
+# tools), and which a save writes with what they lack.
+NEEDING_MORE = {"Pause or Resume Script", "Send DDE Execute", "Add Account", "Insert from Device",
+                "Query by Natural Language", "Install Menu Set", "Truncate Table", "Set AI Account",
+                "Get Model Response"}
+BLOCKS = {"If", "Else If", "Else", "End If", "Loop", "Exit Loop If", "End Loop"}
+
+
+def step_variants(tessaform):
+    """A step of each id that the script steps page lists, with each word of each of its choices and each of its
+    switches on and off, one at a time, each in a script of its own; its switches are those that a copy writes."""
+    page = (pathlib.Path(__file__).parents[2] / "docs/script-steps.md").read_text(encoding="utf-8")
+    rows = [(id, name.strip(), elements) for id, name, elements in
+            re.findall(r"^\| (\d+) \| ([^|]+) \| (.*) \|$", page, re.M) if name.strip() not in BLOCKS]
+    bare = "".join(f'<Script name="Bare {id}"><Step enable="True" id="{id}" name="{html.escape(name)}"/></Script>'
+                   for id, name, _ in rows)
+    tessaform("create", "bare.tfp12")
+    tessaform("paste", "bare.tfp12", stdin=f'<tfxmlsnippet type="TFObjectList">{bare}</tfxmlsnippet>')
+    copied = tessaform("copy", "bare.tfp12", "scripts", "--classic").stdout
+    switches = {id: re.findall(r'<(\w+) state="', step) for id, step in
+                re.findall(r'<Script [^>]*name="Bare (\d+)">(.*?)</Script>', copied)}
+    variants = []
+    for id, name, elements in rows:
+        for element, words in re.findall(r"`(\w+)`(?: \(([^)]*)\))?", elements):
+            if words:
+                variants += [(id, name, f'<{element} value="{html.escape(word)}"/>')
+                             for word in re.findall(r"`([^`]*)`", words)]
+            elif element in switches[id]:
+                variants += [(id, name, f'<{element} state="{state}"/>') for state in ("True", "False")]
+    return variants
+
+
+def test_every_choice_and_switch_of_every_step_comes_back_from_a_save(tessaform):
+    variants = step_variants(tessaform)
+    assert len(variants) > 400, len(variants)
+    scripts = "".join(f'<Script name="S{index}"><Step enable="True" id="{id}" name="{html.escape(name)}">{element}'
+                      "</Step></Script>" for index, (id, name, element) in enumerate(variants))
+    pasted = tessaform("paste", "db.tfp12", stdin=f'<tfxmlsnippet type="TFObjectList">{scripts}</tfxmlsnippet>')
+    assert pasted.stderr.splitlines()[1:] == [], pasted.stderr
+    tessaform("save-xml", "db.tfp12", "saved.xml")
+    tessaform("create", "made.tfp12", "--from", "saved.xml")
+    tessaform("save-xml", "made.tfp12", "again.xml")
+
+    def by_script(text, pattern):
+        return dict(re.findall(pattern, re.sub(r' hash="[0-9A-F]*"', "", text), re.S))
+
+    steps = r'<ScriptReference id="\d+" name="(S\d+)"[^>]*></ScriptReference><ObjectList[^>]*>(.*?)</ObjectList>'
+    saves = [by_script(pathlib.Path(name).read_text(encoding="utf-8").split("<StepsForScripts")[1], steps)
+             for name in ("saved.xml", "again.xml")]
+    classic = r'<Script [^>]*name="(S\d+)">(.*?)</Script>'
+    copies = [by_script(tessaform("copy", file, "scripts", "--classic").stdout, classic)
+              for file in ("db.tfp12", "made.tfp12")]
+    assert len(saves[0]) == len(copies[0]) == len(variants)
+    changed = [(name, element) for index, (_, name, element) in enumerate(variants)
+               if saves[0][f"S{index}"] != saves[1][f"S{index}"] or copies[0][f"S{index}"] != copies[1][f"S{index}"]]
+    assert [(name, element) for name, element in changed if name not in NEEDING_MORE] == []

@@ -11,6 +11,7 @@
 #include "engine/impexp/spec/TFImportOptions.h"
 #include "engine/impexp/spec/TFTranslationData.h"
 #include "engine/impexp/spec/TFTranslationProfile.h"
+#include "engine/script/StepChoices.h"
 #include "engine/script/ScriptStep.h"
 #include "engine/script/TFScriptCatalog.h"
 #include "engine/session/TFFileUser.h"
@@ -91,10 +92,7 @@ ScriptStepXML::Node* V2_ScriptStepXML::SerializeSpecifyDataSource(Node* element)
     Node* base = AddParameterIfTopLevel(element, kXMLEngine_DataSourceReference_Tag);
     const std::unique_ptr<TFTranslationProfile> profile =
         mStep.Has(StepFlag::kPath) ? mStep.GetProfile(mList) : nullptr;
-    if (!profile) {
-        if (base != element) mXML->DeleteChild(element, base);
-        return nullptr;
-    }
+    if (!profile) return SerializeSourceWithoutProfile(element, base);
     Node* source = mXML->AddChild(kXMLEngine_DataSourceReference_Tag, {}, base);
     SetAttribute(kXMLEngine_fileType_Attribute, profile->GetFileType().GetQuadAsText(), source);
     WriteDelimiter(*mXML, source, *profile);
@@ -124,7 +122,7 @@ void V2_ScriptStepXML::DeserializeSpecifyDataSource(Node* element) {
                                             FindParameterOrSelf(element, kXMLEngine_DataSourceReference_Tag));
     if (!source) return;
     const unistring typeText = Attribute(kXMLEngine_fileType_Attribute, source);
-    if (typeText.empty()) return;
+    if (typeText.empty()) return DeserializeSourceWithoutProfile(source);
     const QuadChar type = QuadChar::FromText(typeText);
     const std::unique_ptr<TFTranslationProfile> profile = TFTranslationProfile::Create(type);
     if (!profile) return;
@@ -149,6 +147,37 @@ void V2_ScriptStepXML::DeserializeSpecifyDataSource(Node* element) {
     } else {
         DeserializeFileNames(source, 0);
     }
+}
+
+// An import step that names its kind of source or its files before any import order is chosen, as a snippet
+// of schema items gives them, keeps no profile; its source is written without a file type, so that it comes back.
+ScriptStepXML::Node* V2_ScriptStepXML::SerializeSourceWithoutProfile(Node* element, Node* base) {
+    const bool import = mStep.Id() == StepId::kImportRecords || mStep.Id() == StepId::kConvertFile;
+    if (!import || !(mStep.Has(StepFlag::kPath) || mStep.Has(StepFlag::kChoice))) {
+        if (base != element) mXML->DeleteChild(element, base);
+        return nullptr;
+    }
+    Node* source = mXML->AddChild(kXMLEngine_DataSourceReference_Tag, {}, base);
+    // A step that chose no kind imports a file, as a classic snippet says of it.
+    const int16_t kind = mStep.Has(StepFlag::kChoice) ? mStep.GetExternalID() : int16_t{StepChoice::DataSource::kFile};
+    SetNumberAttribute(kXMLEngine_value_Attribute, static_cast<uint16_t>(kind), source);
+    InnerForm inner(*this);
+    if (mStep.Has(StepFlag::kPath)) SerializeFileNames(source, 0);
+    return source;
+}
+
+void V2_ScriptStepXML::DeserializeSourceWithoutProfile(Node* source) {
+    if (mStep.Id() != StepId::kImportRecords && mStep.Id() != StepId::kConvertFile) return;
+    if (!Attribute(kXMLEngine_value_Attribute, source).empty()) {
+        mStep.SetExternalID(static_cast<int16_t>(AttributeNumber(kXMLEngine_value_Attribute, source)));
+        mStep.SetFlag(StepFlag::kChoice, true);
+        MarkModified();
+    }
+    if (!mXML->GetNextChildByName(kXMLEngine_UniversalPathList_Tag, source)) return;
+    InnerForm inner(*this);
+    DeserializeFileNames(source, 0);
+    mStep.SetFlag(StepFlag::kPath, true);
+    MarkModified();
 }
 
 // A folder import

@@ -70,9 +70,8 @@ uint32_t PlugInParameterFlag(int index) { return PlugInFlag::kFirstParameter << 
 ScriptStepXML::Node* V2_ScriptStepXML::SerializeSaveRecordsAsExcelOptions(Node* element) {
     if (!element || !mXML) return nullptr;
     Node* options = mXML->AddChild(kXMLEngine_Options_Tag, {}, AddParameter(element, kXMLEngine_Options_Tag));
-    // A step that names its file writes its workbook with these options whether or not it restores the others, so
-    // they go wherever it does.
-    if (!mStep.Has(StepFlag::kRestore) && !mStep.Has(StepFlag::kPath)) return element;
+    // Written whether or not the step restores its other options: one that names its file writes its workbook with
+    // these, and one that names none keeps them for when it does.
     const struct {
         View type;
         int16_t slot;

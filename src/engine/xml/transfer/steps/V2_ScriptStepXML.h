@@ -302,6 +302,11 @@ public:
 
     void DeserializeSpecifyDataSource(Node* element);
     Node* SerializeSpecifyDataSource(Node* element);
+    /// The source of an import step that keeps no profile: its kind and its files. `base` is the parameter that the
+    /// source goes into, or `element`.
+    Node* SerializeSourceWithoutProfile(Node* element, Node* base);
+    /// `source` is a "DataSourceReference" element without a file type.
+    void DeserializeSourceWithoutProfile(Node* source);
     /// `element` is the "DataSourceReference" element.
     void DeserializeFolders(Node* element);
     Node* SerializeFolders(Node* element);

@@ -132,9 +132,6 @@ void LeaveOutUncarried(StepId id, Snapshot& s) {
             for (int slot = 4; slot <= 6; ++slot) s.calculations.erase(slot);
             s.choice = 0;
             break;
-        case kSaveRecordsAsExcel:
-            if (!stored) dropNumbers(0, 1);
-            break;
         default: break;
     }
 }
