@@ -217,3 +217,44 @@ def test_a_merge_that_gives_one_id_to_two_fields_is_refused_and_makes_no_file(te
     line = tessaform.fails("create", "joined.tfp12", "--from", "two/solution/split", code=10016, naming="Yours")
     assert not os.path.exists("joined.tfp12"), line
     assert documents("two/solution/split") == before
+
+
+def test_a_merge_in_which_a_rename_meets_a_new_reference_names_the_formula_with_its_records_or_without(tessaform):
+    """One branch renames a field while the other adds a calculation that reads it by its old name: the joined folder
+    makes a file that keeps that formula as a comment, and says so, whether or not its records document is beside it."""
+    build(tessaform, 0)
+    git("init", "-q", "--bare", "--initial-branch=main", "origin.git")
+    clone("origin.git", "base")
+    tessaform("save-xml", "db.tfp12", "base/split", "--split", "--records")
+    git("add", "-A", cwd="base")
+    git("commit", "-qm", "base", cwd="base")
+    git("push", "-q", "origin", "HEAD:main", cwd="base")
+    twice = ('<Field name="Twice" fieldtype="Calculated" datatype="Number"><Calculation><Text>Amount * 2</Text>'
+             "</Calculation></Field>")
+    for side in "one", "two":
+        os.makedirs(f"{side}/work")
+        clone("origin.git", f"{side}/solution")
+        file = shutil.copy("db.tfp12", f"{side}/work/db.tfp12")
+        if side == "one":
+            edited(tessaform, file, [(r'(<Field id="\d+" name=)"Amount"', r'\1"Due"')])
+        else:
+            tessaform("apply", file, stdin=fields_patch("T1", [twice]))
+        shutil.rmtree(f"{side}/solution/split")
+        tessaform("save-xml", file, f"{side}/solution/split", "--split", "--records")
+        git("add", "-A", cwd=f"{side}/solution")
+        git("commit", "-qm", side, cwd=f"{side}/solution")
+        git("push", "-q", "origin", f"HEAD:{side}", cwd=f"{side}/solution")
+    git("fetch", "-q", "origin", cwd="two/solution")
+    subprocess.run(["git", "merge", "-q", "--no-edit", "origin/one"], cwd="two/solution", capture_output=True, env=GIT)
+    for name in git("diff", "--name-only", "--diff-filter=U", cwd="two/solution").split():
+        join("two/solution", name)
+    joined = pathlib.Path("two/solution/split/FieldCatalog.xml").read_text(encoding="utf-8")
+    assert 'name="Due"' in joined and 'name="Twice"' in joined
+
+    shutil.copytree("two/solution/split", "without")
+    os.remove("without/records_en.xml")
+    for folder in "two/solution/split", "without":
+        made = tessaform("create", f"{folder.replace('/', '-')}.tfp12", "--from", folder, status=3)
+        kept = [line for line in made.stderr.splitlines() if "kept as a comment:" in line]
+        assert len(kept) == 1 and "Twice" in kept[0] and "Amount" in kept[0], (folder, made.stderr)
+        assert made.stderr.splitlines()[-1].endswith("1 formula kept as a comment (error 813)"), made.stderr
