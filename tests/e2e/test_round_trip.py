@@ -729,3 +729,19 @@ def test_every_choice_and_switch_of_every_step_comes_back_from_a_save(tessaform)
     changed = [(name, element) for index, (_, name, element) in enumerate(variants)
                if saves[0][f"S{index}"] != saves[1][f"S{index}"] or copies[0][f"S{index}"] != copies[1][f"S{index}"]]
     assert [(name, element) for name, element in changed if name not in NEEDING_MORE] == []
+
+
+def test_insert_from_device_names_the_camera_that_it_was_pasted_with_on_every_road(tessaform):
+    scripts = "".join(f'<Script name="{side}"><Step enable="True" id="161" name="Insert from Device"><InsertFrom '
+                      f'value="Camera"/><DeviceOptions><Camera choice="{side}"/></DeviceOptions></Step></Script>'
+                      for side in ("Front", "Back"))
+    tessaform("paste", "db.tfp12", stdin=f'<tfxmlsnippet type="TFObjectList">{scripts}</tfxmlsnippet>')
+    tessaform("save-xml", "db.tfp12", "saved.xml")
+    tessaform("create", "made.tfp12", "--from", "saved.xml")
+    for file in "db.tfp12", "made.tfp12":
+        for side in "Front", "Back":
+            assert f"Camera: {side};" in tessaform("scripts", file, side).stdout, (file, side)
+            assert f'<Camera choice="{side}">' in tessaform("copy", file, "scripts", side, "--classic").stdout
+    saved = pathlib.Path("saved.xml").read_text(encoding="utf-8")
+    assert re.findall(r'<Parameter type="Camera"><List value="(\d)" name="(\w+)">', saved) == [("1", "Front"),
+                                                                                              ("0", "Back")]

@@ -75,8 +75,11 @@ constexpr CodeWord kCompressWords[] = {{0, u"UserChoice"}, {1, u"Never"}, {2, u"
 constexpr CodeWord kChoiceDigits[] = {{1, u"1"}, {2, u"2"}};
 
 // The device choices; the first row of each is what the writer uses for a code outside the table, and the reader's
-// fallback is 0.
-constexpr CodeWord kCameras[] = {{1, u"Back"}, {0, u"Front"}};
+// fallback is 0. A step keeps the back camera as 0 and the front one as any other number, as its listing and the
+// newer form name them, and one that keeps none takes the front one.
+constexpr CodeWord kCameras[] = {{1, u"Front"}, {0, u"Back"}};
+constexpr int32_t kFrontCamera = 1;
+constexpr int32_t kBackCamera = 0;
 constexpr CodeWord kResolutions[] = {{0, u"Full"}, {1, u"Large"}, {2, u"Medium"}, {3, u"Small"}};
 constexpr CodeWord kLightModes[] = {{0, u"Auto"}, {1, u"On"}, {2, u"Off"}};
 constexpr CodeWord kPresentations[] = {{0, u"Full Screen"}, {1, u"Overlay"}, {2, u"Embedded"}};
@@ -109,7 +112,10 @@ int32_t Number(const XMLScriptStep& writer, int16_t slot) {
 
 /// "Camera", "Resolution" and "LightMode"; returns "LightMode".
 TF_XML_Result* GenerateCameraInfo(XMLScriptStep& writer, TF_XML_Result* options) {
-    SetChoice(writer, options, kCamera, kCameras, Number(writer, Device::kCamera) != 0 ? 1 : 0);
+    const bool named = writer.GetStep().HasDataKey() &&
+                       writer.GetStep().HasNumericData(writer.GetItems(), Device::kCamera);
+    const bool back = named && Number(writer, Device::kCamera) == kBackCamera;
+    SetChoice(writer, options, kCamera, kCameras, back ? kBackCamera : kFrontCamera);
     SetChoice(writer, options, kResolution, kResolutions, Number(writer, Device::kResolution));
     TF_XML_Result* light = writer.AppendElement(options, kLightMode);
     writer.SetAttribute(light, kChoice, DeviceWord(kLightModes, Number(writer, Device::kLightMode)));
@@ -309,7 +315,7 @@ void AccountAndInsertStepOptions::GetInsertFromDeviceOptions(XMLIScriptStep& rea
         const unistring choice = tree->GetAttribute(kChoice, child);
         const unistring& name = child->name;
         if (name == kCamera) {
-            setNumber(Device::kCamera, choice == u"Back" ? 1 : 0);
+            setNumber(Device::kCamera, choice == u"Back" ? kBackCamera : kFrontCamera);
         } else if (name == kResolution) {
             setNumber(Device::kResolution, CodeOf(kResolutions, choice.view()));
         } else if (name == kLightMode) {

@@ -165,7 +165,8 @@ ScriptStepXML::Node* V2_ScriptStepXML::SerializeInsertFromDeviceOptions(Node* li
         const int32_t resolution = number(Slot::kResolution);
         const int32_t light = number(Slot::kLightMode);
         // A camera that the step does not name is the front one.
-        const int32_t side = mStep.HasProperty(mList, HBInt16Key(Slot::kCamera) + KUnique) ? number(Slot::kCamera) : 1;
+        const int32_t side =
+            mStep.HasDataKey() && mStep.HasNumericData(mList, Slot::kCamera) ? number(Slot::kCamera) : 1;
         AddDeviceList(options, kXMLEngine_Resolution_Tag, resolution,
                       Label(StringId::kStepTextResolution.id + 1 + resolution));
         AddDeviceList(options, kXMLEngine_LightMode_Tag, light, Label(StringId::kStepTextTorch.id + 1 + light));

@@ -101,9 +101,9 @@ TEST_F(StepXMLTest, TheOptionsOfEachDeviceKind) {
     device.SetExternalID(Kind::kPhotoLibrary);
     EXPECT_EQ(Write(device).find("DeviceOptions"), std::string::npos);
 
-    // A camera's choices, a recording's limit and start.
+    // A camera's choices, a recording's limit and start; the back camera is kept as 0, as the listing names it.
     device.SetExternalID(Kind::kVideoCamera);
-    set(Device::kCamera, 1);
+    set(Device::kCamera, 0);
     set(Device::kResolution, 3);
     set(Device::kLightMode, 2);
     set(Device::kStartImmediately, 1);
@@ -149,7 +149,8 @@ TEST_F(StepXMLTest, TheOptionsOfEachDeviceKind) {
     // A camera choice is read whatever the kind.
     const ScriptStep& odd = Read(
         StepWith(161, "<DeviceOptions><Camera choice=\"Back\"/><Presentation choice=\"Overlay\"/></DeviceOptions>"));
-    EXPECT_EQ(StoredPasted(odd).numbers.at(Device::kCamera), 1);
+    EXPECT_TRUE(odd.HasNumericData(Pasted(), Device::kCamera));
+    EXPECT_FALSE(StoredPasted(odd).numbers.contains(Device::kCamera));
     EXPECT_EQ(StoredPasted(odd).numbers.at(Device::kPresentation), 1);
 }
 
