@@ -673,11 +673,10 @@ def test_a_workbook_step_without_its_restore_switch_writes_the_same_workbook_fro
 
 
 # Steps whose choices below need what a snippet of the choice alone does not give (a duration, a calculation, an
-# account's set, a camera, the tables of a query, a menu set, a table, an account of its own endpoint, a model's
-# tools), and which a save writes with what they lack.
+# account's set, a camera, the tables of a query, a menu set, an account of its own endpoint, a model's tools), and
+# which a save writes with what they lack.
 NEEDING_MORE = {"Pause or Resume Script", "Send DDE Execute", "Add Account", "Insert from Device",
-                "Query by Natural Language", "Install Menu Set", "Truncate Table", "Set AI Account",
-                "Get Model Response"}
+                "Query by Natural Language", "Install Menu Set", "Set AI Account", "Get Model Response"}
 BLOCKS = {"If", "Else If", "Else", "End If", "Loop", "Exit Loop If", "End Loop"}
 
 

@@ -112,8 +112,8 @@ int32_t Number(const XMLScriptStep& writer, int16_t slot) {
 
 /// "Camera", "Resolution" and "LightMode"; returns "LightMode".
 TF_XML_Result* GenerateCameraInfo(XMLScriptStep& writer, TF_XML_Result* options) {
-    const bool named = writer.GetStep().HasDataKey() &&
-                       writer.GetStep().HasNumericData(writer.GetItems(), Device::kCamera);
+    const bool named =
+        writer.GetStep().HasDataKey() && writer.GetStep().HasNumericData(writer.GetItems(), Device::kCamera);
     const bool back = named && Number(writer, Device::kCamera) == kBackCamera;
     SetChoice(writer, options, kCamera, kCameras, back ? kBackCamera : kFrontCamera);
     SetChoice(writer, options, kResolution, kResolutions, Number(writer, Device::kResolution));

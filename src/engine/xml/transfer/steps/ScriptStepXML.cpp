@@ -123,9 +123,9 @@ namespace {
 /// document without an options word needs, though the writer writes the parameter whether they are on or off: the
 /// restore switch of Replace Field Contents, the order or options of Sort Records, Export Records and Insert File, the
 /// script of the steps that perform one, the choice of Save a Copy As, the calculation of Save as XML, the menu set of
-/// Install Menu Set, the kind of source of the import steps, and the two ways of folding a Comment, which one count of
-/// hidden steps stands for. A step that performs a script offers no choice, and its name's calculation always stands
-/// for a name that is a calculation.
+/// Install Menu Set, the kind of source of the import steps, the table of Truncate Table, and the two ways of folding
+/// a Comment, which one count of hidden steps stands for. A step that performs a script offers no choice, and its
+/// name's calculation always stands for a name that is a calculation.
 constexpr struct {
     StepId id;
     uint32_t flags;
@@ -143,6 +143,7 @@ constexpr struct {
     {StepId::kInstallMenuSet, StepFlag::kLayout},
     {StepId::kImportRecords, StepFlag::kChoice},
     {StepId::kConvertFile, StepFlag::kChoice},
+    {StepId::kTruncateTable, StepFlag::kChoice},
     {StepId::kComment, StepFlag::Block::kCollapsed | StepFlag::kDisabledStepCollapsed},
 };
 
