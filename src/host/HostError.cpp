@@ -11,6 +11,15 @@ namespace Zelto {
 HostError::HostError(Error::Code code, ResourceId subject, const unistring& name, const unistring& reason)
     : ExtendedError(code), mText(FormatLocalized(subject, {name}) + u": " + reason) {}
 
+Error HostError::NotUTF8(std::initializer_list<const UniversalPath*> paths) {
+    for (const UniversalPath* path : paths) {
+        if (!path->IsNotUTF8()) continue;
+        return HostError(Error::kInvalidName, StringId::kHostFileSubject, path->GetShownFormat(),
+                         Localized(StringId::kHostNameNotUTF8));
+    }
+    return {};
+}
+
 Error HostError::About(ResourceId subject, const unistring& name, const Error& error) {
     return About(subject, name, error, {});
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <initializer_list>
+
 #include "basekit/core/Error.h"
+#include "basekit/io/UniversalPath.h"
 #include "basekit/text/unistring.h"
 #include "datacore/resource/DBResource.h"
 
@@ -29,6 +32,10 @@ public:
     /// is then not kept, and the command fails with this error in place of its own, since the read may have left rows
     /// out.
     static Error FailedRead(const DBFile& file, const unistring& name = {});
+    /// kInvalidName about the first of the paths that was made of bytes that are not UTF-8, showing them; none where
+    /// there is none. Such a path is refused before any file is touched: as text it would lead to the file whose name
+    /// has U+FFFD in place of the bytes.
+    static Error NotUTF8(std::initializer_list<const UniversalPath*> paths);
     /// One line, which ends with the code.
     static unistring Describe(const Error& error);
     /// The error with `reason` in place of the words of its code, about what it was about; no error stays none.

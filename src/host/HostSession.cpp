@@ -32,17 +32,20 @@ Error HostSession::Open(const UniversalPath& path, std::shared_ptr<TFFileUser>& 
     FileUserPtr user;
     DBOpenOptions opening = options;
     if (!opening.wait) opening.wait = mFileWait;
+    if (Error refused = HostError::NotUTF8({&path})) return refused;
     const Error error = OpenFileUser(path, user, DBAuthenticationInfo::sEmptyInfo, opening);
     file = std::static_pointer_cast<TFFileUser>(user);
     return HostError::About(StringId::kHostFileSubject, name.empty() ? path.GetCommandLineFormat() : name, error);
 }
 
 Error HostSession::Create(const UniversalPath& path) {
+    if (Error refused = HostError::NotUTF8({&path})) return refused;
     const Error error = CreateFileWhenComplete(path, Locale(), FillNewFile);
     return HostError::About(StringId::kHostFileSubject, path.GetCommandLineFormat(), error);
 }
 
 Error HostSession::Recover(const UniversalPath& damaged, const UniversalPath& target, Task& task, RecoverInfo& info) {
+    if (Error refused = HostError::NotUTF8({&damaged, &target})) return refused;
     return RecoverFile(damaged, target, task, info);
 }
 

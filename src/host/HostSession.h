@@ -24,7 +24,9 @@ public:
     void SetFileWait(std::optional<std::chrono::milliseconds> wait) { mFileWait = wait; }
     std::optional<std::chrono::milliseconds> GetFileWait() const { return mFileWait; }
 
-    /// Errors name the file, or `name` where it is given, such as the file that a staged copy stands in for.
+    /// Errors name the file, or `name` where it is given, such as the file that a staged copy stands in for. Open,
+    /// Create and Recover refuse a path made of bytes that are not UTF-8 (UniversalPath::IsNotUTF8) with
+    /// kInvalidName, showing its bytes, before any file is touched.
     Error Open(const UniversalPath& path, std::shared_ptr<TFFileUser>& file, const DBOpenOptions& options = {},
                const unistring& name = {});
     /// A new file, with a layout on its table. Never overwrites.

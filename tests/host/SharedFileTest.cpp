@@ -2,15 +2,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "engine/session/TFFileUser.h"
 #include "host/HostEnvironment.h"
 #include "host/HostError.h"
 #include "host/HostSession.h"
+#include "host/commands/ExportCommand.h"
 #include "host/commands/ImportCommand.h"
+#include "host/commands/TransferCommands.h"
 #include "support/basekit/Sandbox.h"
 
 namespace Zelto::Test {
@@ -89,6 +93,49 @@ TEST_F(SharedFileTest, AForkedChildsSessionIsKeptOutOfItsParentsFile) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << (readOnly ? "reading" : "writing") << status;
     }
     EXPECT_FALSE(ImportCommand{.source = Path("t.csv")}.Run(parent, *file));
+}
+
+// A name of bytes that are not UTF-8 is its own: the file whose name has U+FFFD in their place is neither opened nor
+// made in its stead, and the refusal shows the bytes.
+TEST_F(SharedFileTest, ANameThatIsNotUTF8OpensAndMakesNoOtherFile) {
+    std::filesystem::copy_file(mFolder / "db.tfp12", mFolder / "clinic-\xEF\xBF\xBD.tfp12");
+    std::filesystem::copy_file(mFolder / "db.tfp12", mFolder / "clinic-\xE8.tfp12");
+    const auto listing = [this] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(mFolder.Path())) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::ranges::sort(names);
+        return names;
+    };
+    const std::vector<std::string> before = listing();
+    HostSession session;
+    std::shared_ptr<TFFileUser> file;
+    for (const char* name : {"clinic-\xE8.tfp12", "clinic-\xE9.tfp12"}) {
+        const Error opened = session.Open(Path(name), file);
+        EXPECT_EQ(opened, Error::kInvalidName) << HostError::Describe(opened).ToUTF8();
+        EXPECT_TRUE(HostError::Describe(opened).contains(UniversalPath::ShowingBytes(name)))
+            << HostError::Describe(opened).ToUTF8();
+        const Error made = session.Create(Path(name));
+        EXPECT_EQ(made, Error::kInvalidName) << HostError::Describe(made).ToUTF8();
+    }
+    EXPECT_EQ(listing(), before);
+
+    // Nor does a command of the file read or write another file in place of a name of such bytes.
+    WriteFile(mFolder / "t-\xEF\xBF\xBD.csv", "N\nb\n");
+    const std::vector<std::string> sources = listing();
+    ASSERT_FALSE(session.Open(mPath, file));
+    const Error refused[] = {
+        ImportCommand{.source = Path("t-\xE9.csv")}.Run(session, *file),
+        ExportCommand{.target = Path("o-\xE9.csv"), .layout = u"db"}.Run(session, *file),
+        SaveFileAsXML(session, *file, Path("s-\xE9.xml"), {}),
+    };
+    for (const Error& error : refused) {
+        EXPECT_EQ(error, Error::kInvalidName) << HostError::Describe(error).ToUTF8();
+        EXPECT_TRUE(HostError::Describe(error).contains(u"-\\xE9.")) << HostError::Describe(error).ToUTF8();
+    }
+    EXPECT_FALSE(session.CloseFileUser(file));
+    EXPECT_EQ(listing(), sources);
 }
 
 }  // namespace

@@ -104,8 +104,12 @@ UniversalPath::UniversalPath(const unistring& type, const unistring& directory, 
 UniversalPath UniversalPath::FromPosixPath(const std::string& path) {
     UniversalPath result;
     result.SetCommandLineFormat(unistring(path));
-    result.mNotUTF8 = !Unicode::IsValidUTF8(path);
+    if (!Unicode::IsValidUTF8(path)) result.mBytesNotUTF8 = path;
     return result;
+}
+
+unistring UniversalPath::GetShownFormat() const {
+    return IsNotUTF8() ? ShowingBytes(mBytesNotUTF8) : GetCommandLineFormat();
 }
 
 unistring UniversalPath::ShowingBytes(std::string_view bytes) {
@@ -176,7 +180,7 @@ bool UniversalPath::IsLocal() const {
 }
 
 bool UniversalPath::IsValid() const {
-    if (mNotUTF8 || (mDirectory.empty() && mName.empty())) return false;
+    if (IsNotUTF8() || (mDirectory.empty() && mName.empty())) return false;
     return !mDirectory.contains(u'\0') && !mName.contains(u'\0') && !mName.contains(kSeparator);
 }
 
@@ -247,7 +251,8 @@ Error UniversalPath::MoveTo(const UniversalPath& destination) {
 }
 
 bool UniversalPath::operator==(const UniversalPath& other) const {
-    return mName == other.mName && mDirectory == other.mDirectory && mType == other.mType && mNotUTF8 == other.mNotUTF8;
+    return mName == other.mName && mDirectory == other.mDirectory && mType == other.mType &&
+           mBytesNotUTF8 == other.mBytesNotUTF8;
 }
 
 }  // namespace Zelto

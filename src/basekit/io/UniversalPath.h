@@ -32,6 +32,11 @@ public:
     static UniversalPath FromPosixPath(const std::string& path);
     /// The bytes as text for a message, each byte that is not UTF-8 shown as an escape such as "\xE9".
     static unistring ShowingBytes(std::string_view bytes);
+    /// Whether FromPosixPath made the path of bytes that are not UTF-8, which no file operation takes.
+    bool IsNotUTF8() const { return !mBytesNotUTF8.empty(); }
+    /// The path for a message: for one made of bytes that are not UTF-8, those bytes as ShowingBytes shows them; else
+    /// the command line format. Never a path to open.
+    unistring GetShownFormat() const;
     static UniversalPath FromUserEntryFormat(const unistring& text);
     static UniversalPath FromHostAndName(const unistring& host, const unistring& name);
 
@@ -100,7 +105,8 @@ private:
     unistring mType;
     unistring mDirectory;
     unistring mName;
-    bool mNotUTF8 = false;
+    /// The bytes that FromPosixPath made the path of, where they are not UTF-8; else empty.
+    std::string mBytesNotUTF8;
 };
 
 using UniversalPathList = std::vector<UniversalPath>;

@@ -83,6 +83,8 @@ DBError DBSession::OpenFileUser(const UniversalPathList& paths, FileUserPtr& fil
 
 DBError DBSession::OpenFileUser(const UniversalPath& path, FileUserPtr& file, const DBAuthenticationInfo& credentials,
                                 const DBOpenOptions& options) {
+    // Its name would lead to the file whose name has U+FFFD in place of the bytes.
+    if (path.IsNotUTF8()) return DBError(Error::kInvalidName);
     const UniversalPath located = LocateFile(path, options.referrer);
     FileUserPtr user = FindFileUser(located);
     DBError error;
@@ -166,6 +168,7 @@ DBError DBSession::CreateNewFile(const UniversalPath& absolute, const unistring&
 
 DBError DBSession::CreateFileWhenComplete(const UniversalPath& path, const Locale& locale,
                                           const std::function<Error(DBFileUser&)>& fill, uint32_t permissions) {
+    if (path.IsNotUTF8()) return DBError(Error::kInvalidName);
     StagedDatabaseFile staged;
     {
         // A creation of the same file by another process keeps this one waiting apart from the session's other work.

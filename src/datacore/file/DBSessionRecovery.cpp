@@ -208,6 +208,7 @@ void LogSummary(RecoverInfo& info) {
 
 DBError DBSession::RecoverFile(const UniversalPath& damaged, const UniversalPath& target, Task& task,
                                RecoverInfo& info) {
+    if (damaged.IsNotUTF8() || target.IsNotUTF8()) return DBError(Error::kInvalidName);
     info.logger.SetFileName(damaged.GetName());
     StagedDatabaseFile staged;
     if (Error error = staged.Begin(target)) return error;

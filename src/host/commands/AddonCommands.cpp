@@ -514,6 +514,7 @@ Error PackCopy(HostSession& session, const AddonCommand& command, const Universa
 }  // namespace
 
 Error AddonCommand::Run(HostSession& session, const UniversalPath& path, unistring& output) const {
+    if (Error refused = HostError::NotUTF8({&path})) return refused;
     const unistring name = path.GetCommandLineFormat();
     if (action == AddonAction::kList) {
         std::shared_ptr<TFFileUser> file;

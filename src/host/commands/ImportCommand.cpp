@@ -244,6 +244,7 @@ private:
 }  // namespace
 
 Error ImportCommand::Run(HostSession& session, TFFileUser& file) const {
+    if (Error refused = HostError::NotUTF8({&source, &stylesheet})) return refused;
     using namespace StringId;
     const unistring tableName = table.empty() ? GetSourceStem(source) : table;
     // A source that is there but may not be read would otherwise fail as one that could not be opened, for no reason.

@@ -155,6 +155,7 @@ bool Cancelled(const HostSession& session, const Task& task) { return session.Is
 
 Error SaveFileAsXML(HostSession& session, TFFileUser& file, const UniversalPath& target,
                     const SaveXMLOptions& options) {
+    if (Error refused = HostError::NotUTF8({&target})) return refused;
     const unistring name = target.GetCommandLineFormat();
     if (!file.HasAccess(Privilege::kManageDatabase)) {
         return HostError::Refusal(file, kHostLacksManageDatabase);
@@ -265,6 +266,7 @@ UniversalPath FindSplitRecords(const UniversalPath& folder) {
 
 Error CreateFromDocument(HostSession& session, const UniversalPath& path, const UniversalPath& document,
                          const UniversalPath& records) {
+    if (Error refused = HostError::NotUTF8({&path, &document, &records})) return refused;
     const unistring name = path.GetCommandLineFormat();
     const unistring source = document.GetCommandLineFormat();
     std::error_code failure;

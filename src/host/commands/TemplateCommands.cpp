@@ -218,6 +218,7 @@ bool IsRecordsDocumentName(const std::string& name) {
 }
 
 Error JoinSplitSave(const UniversalPath& folder, const UniversalPath& target) {
+    if (Error refused = HostError::NotUTF8({&folder, &target})) return refused;
     const unistring source = folder.GetCommandLineFormat();
     std::error_code failure;
     std::vector<fs::path> parts;
@@ -314,6 +315,7 @@ void TellChangedSinceEarlier(HostSession& session, const std::vector<PatchGenera
 
 Error ApplyDocument(HostSession& session, const UniversalPath& path, const unistring& text, const unistring& source,
                     const UniversalPath& documentPath) {
+    if (Error refused = HostError::NotUTF8({&path, &documentPath})) return refused;
     Director::Document document;
     // A large document is read in a while, which Ctrl-C cuts short.
     Task reading;
@@ -371,6 +373,7 @@ Error ApplyDocument(HostSession& session, const UniversalPath& path, const unist
 
 Error MakePatch(HostSession& session, const UniversalPath& older, const UniversalPath& newer,
                 const UniversalPath& target) {
+    if (Error refused = HostError::NotUTF8({&older, &newer, &target})) return refused;
     const unistring name = target.GetCommandLineFormat();
     // A target that is one of the saves, by whatever name, would be written over as it is read.
     for (const UniversalPath* save : {&older, &newer}) {

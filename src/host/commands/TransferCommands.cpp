@@ -925,6 +925,7 @@ int64_t CountMembers(TFFileUser& file, Task& task) {
 }
 
 Error FindDocument(const UniversalPath& path) {
+    if (Error refused = HostError::NotUTF8({&path})) return refused;
     const unistring name = path.GetCommandLineFormat();
     std::error_code failure;
     const fs::file_status status = fs::status(path.GetPosixPath(), failure);
@@ -953,6 +954,7 @@ Error DecodeDocument(std::string_view bytes, const unistring& source, unistring&
 
 Error ChangeThroughCopy(HostSession& session, const UniversalPath& given, const unistring& source,
                         const std::function<Error(TFFileUser&)>& change) {
+    if (Error refused = HostError::NotUTF8({&given})) return refused;
     const unistring name = given.GetCommandLineFormat();
     // The file is found as an open finds it, with its extension added where it was given without.
     const UniversalPath path = DBSession::LocateFile(given);
@@ -1020,6 +1022,7 @@ Error PasteDocument(HostSession& session, const UniversalPath& path, const unist
 
 Error PasteDocument(HostSession& session, const UniversalPath& path, const DocumentSource& document,
                     const unistring& source) {
+    if (Error refused = HostError::NotUTF8({&path, &document.file})) return refused;
     std::vector<unistring> missing;
     uint64_t commentedOut = 0;
     std::vector<unistring> leftOut;

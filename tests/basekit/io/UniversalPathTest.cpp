@@ -79,6 +79,8 @@ TEST(UniversalPathTest, APathOfBytesThatAreNotUTF8LeadsToNoFile) {
         const UniversalPath path = UniversalPath::FromPosixPath(c.bytes);
         EXPECT_EQ(path.IsValid(), c.utf8) << c.bytes;
         EXPECT_EQ(path.GetPosixPath(), c.utf8 ? c.bytes : "");
+        EXPECT_EQ(path.IsNotUTF8(), !c.utf8);
+        EXPECT_EQ(path.GetShownFormat(), unistring(c.shown));
     }
     // Two names that differ in bytes that are not UTF-8 are not one path, nor that of the name with U+FFFD.
     const UniversalPath replaced = UniversalPath::FromPosixPath("/tmp/clinic-\xEF\xBF\xBD.tfp12");
