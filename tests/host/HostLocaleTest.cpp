@@ -13,6 +13,7 @@
 #include "host/HostError.h"
 #include "host/HostSession.h"
 #include "host/commands/Commands.h"
+#include "host/commands/ExportCommand.h"
 #include "host/commands/ImportCommand.h"
 #include "host/commands/TransferCommands.h"
 #include "support/basekit/Sandbox.h"
@@ -86,7 +87,7 @@ TEST_P(HostLocaleTest, RequestsAnswerFractionsAsInTheClassicLocale) {
 
 TEST_P(HostLocaleTest, ExportsWriteTheSameBytesAsInTheClassicLocale) {
     const Fields fields = {customers.name, clock, day, stamp};
-    for (const QuadChar type : {FTCommaSep, FTXMLExport}) {
+    for (const QuadChar type : {FTCommaSep, FTMerge, FTTabSep, FTHTML, FTDBase, FTXMLExport}) {
         UseLocale(std::locale::classic());
         const std::string classic = Export(type, fields);
         UseHostLocale();
@@ -144,6 +145,32 @@ TEST_P(HostLocaleCommandsTest, ImportsAndSavesReadAndWriteAsInTheClassicLocale) 
     Expect(mSession.CloseFileUser(file));
     EXPECT_EQ(ReadFile(mFolder / "host.xml"), ReadFile(mFolder / "classic.xml"));
     EXPECT_FALSE(ReadFile(mFolder / "host.xml").empty());
+}
+
+TEST_P(HostLocaleCommandsTest, TabsTablesAndWorkbooksAreReadAsInTheClassicLocale) {
+    WriteFile(mFolder / "t.tsv", "N\tD\tS\n1.5\t3/10/2024\t3/10/2024 2:30:00.5 PM\n");
+    std::shared_ptr<TFFileUser> file;
+    ASSERT_FALSE(mSession.Create(Path("db.tfp12")));
+    ASSERT_FALSE(mSession.Open(Path("db.tfp12"), file));
+    const std::map<unistring, DBDataType, CaseInsensitiveLess> types = {
+        {u"N", DBDataType::kNumber}, {u"D", DBDataType::kDate}, {u"S", DBDataType::kTimeStamp}};
+    Expect(ImportCommand{.source = Path("t.tsv"), .table = u"t", .types = types}.Run(mSession, *file));
+    for (const char* target : {"t.dbf", "t.xlsx"}) {
+        Expect(ExportCommand{.target = Path(target), .layout = u"t"}.Run(mSession, *file));
+    }
+
+    std::locale::global(std::locale(GetParam()));
+    for (const auto& [source, table] : {std::pair{"t.tsv", u"tab"}, {"t.dbf", u"dbf"}, {"t.xlsx", u"book"}}) {
+        Expect(ImportCommand{.source = Path(source), .table = table, .types = types}.Run(mSession, *file));
+        const unistring prefix = unistring(table) + u"::";
+        unistring values;
+        Expect(EvaluateFormula(mSession, *file,
+                               u"List ( " + prefix + u"N * 2 ; Month ( " + prefix + u"D ) ; Day ( " + prefix +
+                                   u"D ) ; Hour ( " + prefix + u"S ) ; Seconds ( " + prefix + u"S ) )",
+                               table, values));
+        EXPECT_EQ(values.ToUTF8(), "3\n3\n10\n14\n0.5") << source;
+    }
+    Expect(mSession.CloseFileUser(file));
 }
 
 INSTANTIATE_TEST_SUITE_P(Countries, HostLocaleCommandsTest,
