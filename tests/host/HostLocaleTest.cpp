@@ -173,6 +173,24 @@ TEST_P(HostLocaleCommandsTest, TabsTablesAndWorkbooksAreReadAsInTheClassicLocale
     Expect(mSession.CloseFileUser(file));
 }
 
+TEST_P(HostLocaleCommandsTest, StylesheetsWriteNumbersAsInTheClassicLocale) {
+    WriteFile(mFolder / "t.csv", "N\n1.5\n");
+    WriteFile(mFolder / "fraction.xsl",
+              R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">)"
+              R"(<xsl:output method="text"/><xsl:template match="/"><xsl:value-of select="1 div 4"/>)"
+              R"(<xsl:text> </xsl:text><xsl:value-of select="number('2.5') * 3"/></xsl:template></xsl:stylesheet>)");
+    std::shared_ptr<TFFileUser> file;
+    ASSERT_FALSE(mSession.Create(Path("db.tfp12")));
+    ASSERT_FALSE(mSession.Open(Path("db.tfp12"), file));
+    Expect(ImportCommand{.source = Path("t.csv"), .table = u"t"}.Run(mSession, *file));
+    std::locale::global(std::locale(GetParam()));
+    Expect(ExportCommand{.target = Path("o.xml"), .layout = u"t", .stylesheet = Path("fraction.xsl")}.Run(mSession,
+                                                                                                          *file));
+    std::locale::global(std::locale::classic());
+    Expect(mSession.CloseFileUser(file));
+    EXPECT_EQ(ReadFile(mFolder / "o.xml"), "0.25 7.5");
+}
+
 INSTANTIATE_TEST_SUITE_P(Countries, HostLocaleCommandsTest,
                          testing::Values("de_DE.UTF-8", "fr_FR.UTF-8", "tr_TR.UTF-8"),
                          [](const auto& info) { return std::string(info.param).substr(0, 5); });

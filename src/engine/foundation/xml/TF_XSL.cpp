@@ -30,6 +30,7 @@
 #include <thread>
 #include <utility>
 
+#include "basekit/locale/ClassicCLocale.h"
 #include "basekit/thread/TaskHandler.h"
 #include "basekit/thread/Thread.h"
 #include "datacore/store/DBError.h"
@@ -351,6 +352,8 @@ public:
 
     /// A document that could not be fetched from a server says why, after what libxml2 said of it.
     bool Transform(const unistring& xmlPath, const unistring& xslPath, const unistring& outputPath) {
+        // XPath writes a number that is no integer through the C library, whose locale is the host's.
+        const ScopedClassicCLocale classic;
         if (TransformOnce(xmlPath, xslPath, outputPath)) return true;
         mOwner.fetchError = mBlock.GetFetchError();
         if (const DBError fetch = mOwner.fetchError) mOwner.errorText += u'\r' + fetch.GetErrorDescriptionString();

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "basekit/io/FileStream.h"
+#include "basekit/locale/ClassicCLocale.h"
 #include "basekit/process/ApplicationInfo.h"
 #include "basekit/process/Debug.h"
 #include "basekit/thread/Task.h"
@@ -78,10 +79,9 @@ bool ParseLabel(unistring text, double& label) {
     text.ReplaceAll(u"]", u"");
     const std::string bytes = text.ToUTF8();
     // The classic locale's strtod, since the process's C locale is the host's and may want a comma.
-    static const locale_t classic = newlocale(LC_ALL_MASK, "C", nullptr);
     char* end = nullptr;
     errno = 0;
-    label = strtod_l(bytes.c_str(), &end, classic);
+    label = strtod_l(bytes.c_str(), &end, ScopedClassicCLocale::Get());
     if (end == bytes.c_str()) return false;
     return !(errno == ERANGE && std::isinf(label));
 }
