@@ -553,6 +553,97 @@ def test_a_step_that_goes_to_a_member_that_a_merge_deleted_is_named_as_a_field_i
             "the file lacks what it names") in lines, lines
 
 
+NOPE = 'id="77" name="Nope" UUID=""'
+NAMES_NOPE = f'<ScriptTriggers><ScriptTrigger action="OnRecordLoad" id="103" browseMode="True"><ScriptReference {NOPE}>' \
+             '</ScriptReference></ScriptTrigger></ScriptTriggers>'
+BOARD = '<Layout id="3" name="Board" width="1024">'
+# Each is a small edit of the saved shop, after the first text, in which a layout or one of its objects names a member
+# that the file lacks, and the place of the reference that is named, below the layout catalog.
+LAYOUT_REFERENCES = [
+    ("layout's occurrence", '<Layout id="1" name="Customers"', r"<TableOccurrenceReference [^>]*>",
+     f"<TableOccurrenceReference {NOPE}>", 'Layout[@name="Customers"]/TableOccurrenceReference'),
+    ("portal's occurrence", "<Portal>", r"<TableOccurrenceReference [^>]*>", f"<TableOccurrenceReference {NOPE}>",
+     'Layout[@name="Customers"]/PartsList/Part/ObjectList/LayoutObject[@name="invoices"]/Portal/'
+     "TableOccurrenceReference"),
+    ("portal's sort field", "<Portal>", "<Options index",
+     f'<SortSpecification value="True"><SortList><Sort type="Ascending"><PrimaryField><FieldReference {NOPE}>'
+     '<TableOccurrenceReference name="Invoices"/></FieldReference></PrimaryField></Sort></SortList>'
+     "</SortSpecification><Options index",
+     'Layout[@name="Customers"]/PartsList/Part/ObjectList/LayoutObject[@name="invoices"]/Portal/SortSpecification/'
+     "SortList/Sort/PrimaryField/FieldReference"),
+    ("sub-summary's break field", '<Part type="Trailing Grand Summary"',
+     r'type="Trailing Grand Summary" kind="6"><Definition type="Trailing Grand Summary" kind="6" ([^>]*)>',
+     fr'type="Trailing Sub-Summary" kind="5"><Definition type="Trailing Sub-Summary" kind="5" \1><FieldReference {NOPE}>'
+     '<TableOccurrenceReference name="Invoices"/></FieldReference>',
+     'Layout[@name="Invoices"]/PartsList/Part/Definition/FieldReference'),
+    ("theme", BOARD, r"<LayoutThemeReference [^>]*>",
+     '<LayoutThemeReference id="77" name="com.example.nope" UUID="" Base="com.example.nope">',
+     'Layout[@name="Board"]/LayoutThemeReference[@name="com.example.nope"]'),
+    ("menu set", BOARD, r"<CustomMenuSetReference [^>]*>", f"<CustomMenuSetReference {NOPE}>",
+     'Layout[@name="Board"]/MenuSet/CustomMenuSetReference'),
+    ("layout's trigger", BOARD, BOARD, BOARD + NAMES_NOPE,
+     'Layout[@name="Board"]/ScriptTriggers/ScriptTrigger/ScriptReference'),
+    ("object's trigger", BOARD, r'name="name" kind="1">', r'name="name" kind="1">' + NAMES_NOPE,
+     'Layout[@name="Board"]/PartsList/Part/ObjectList/LayoutObject[@name="name"]/ScriptTriggers/ScriptTrigger/'
+     "ScriptReference"),
+    ("field object's value list", BOARD, r'<Display Style="0" show="1">',
+     f'<Display Style="0" show="1"><ValueListReference {NOPE}/>',
+     'Layout[@name="Board"]/PartsList/Part/ObjectList/LayoutObject[@name="name"]/Field/Display/ValueListReference'),
+    ("merge field", BOARD, r'Dear <<Name>>(.*?)<FieldReference id="2" name="Name"',
+     r'Dear <<Nope>>\1<FieldReference id="77" name="Nope"',
+     'Layout[@name="Board"]/PartsList/Part/ObjectList/LayoutObject[@name="greeting"]/FieldList/FieldReference'),
+    ("button's script", BOARD, r"<ScriptReference [^>]*>", f"<ScriptReference {NOPE}>",
+     'Layout[@name="Board"]/PartsList/Part/ObjectList/LayoutObject[@name="button"]/Button/action/ScriptReference'),
+]
+
+
+def edited(text, after, pattern, replacement):
+    at = text.index(after)
+    changed = re.sub(pattern, replacement, text[at:], count=1, flags=re.S)
+    assert changed != text[at:], pattern
+    return text[:at] + changed
+
+
+@pytest.mark.parametrize("after,pattern,replacement,place", [case[1:] for case in LAYOUT_REFERENCES],
+                         ids=[case[0] for case in LAYOUT_REFERENCES])
+def test_a_layout_that_names_a_member_that_the_file_lacks_is_named_whatever_the_kind(tessaform, shop, after, pattern,
+                                                                                    replacement, place):
+    """As a merge leaves a layout or its object naming what one branch deleted: the file made of it says so, and the
+    layout goes in without it."""
+    tessaform("save-xml", shop, "saved.xml")
+    pathlib.Path("edited.xml").write_text(edited(pathlib.Path("saved.xml").read_text(encoding="utf-8"), after,
+                                                 pattern, replacement), encoding="utf-8")
+    lines = tessaform("create", "made.tfp12", "--from", "edited.xml").stderr.splitlines()
+    element = re.search(r"(\w+)(\[[^]]*\])?$", place).group(1)
+    named = place if place.endswith("]") else place + '[@name="Nope"]'
+    skipped = [line for line in lines if line.startswith("Skipped")]
+    assert skipped == [f'Skipped the element "{element}" at /TFSaveAsXML/Structure/AddAction/LayoutCatalog/{named}: '
+                       "the file lacks what it names"], lines
+    # The reference went in no further: a save of the file names it no more (a text keeps the merge field that it
+    # writes, by its name).
+    tessaform("save-xml", "made.tfp12", "again.xml")
+    assert 'name="Nope"' not in pathlib.Path("again.xml").read_text(encoding="utf-8")
+
+
+def test_a_layout_that_names_a_member_that_the_file_lacks_is_named_on_paste_and_apply(tessaform, shop):
+    copied = tessaform("copy", shop, "layouts", "Board").stdout
+    pasted = edited(copied.replace('name="Board"', 'name="Pasted"', 1), 'name="Pasted"', r'name="name" kind="1">',
+                    r'name="name" kind="1">' + NAMES_NOPE)
+    lines = tessaform("paste", shop, stdin=re.sub(r'<Layout id="[0-9]+"', '<Layout id="50"', pasted)).stderr
+    assert ('Skipped the element "ScriptReference" at /TFObjectTransfer/LayoutCatalog/Layout[@name="Pasted"]/'
+            'PartsList/Part/ObjectList/LayoutObject[@name="name"]/ScriptTriggers/ScriptTrigger/ScriptReference'
+            '[@name="Nope"]: the file lacks what it names') in lines.splitlines(), lines
+    tessaform("save-xml", shop, "saved.xml")
+    pathlib.Path("later.xml").write_text(
+        edited(pathlib.Path("saved.xml").read_text(encoding="utf-8"), BOARD, BOARD, BOARD + NAMES_NOPE),
+        encoding="utf-8")
+    tessaform("patch", "saved.xml", "later.xml", "patch.xml")
+    lines = tessaform("apply", shop, "patch.xml").stderr.splitlines()
+    assert [line for line in lines if "Nope" in line] == [
+        'Skipped the element "ScriptReference" at /DEVodovizIravPatch/Structure/ReplaceAction/replace/Layout[@name='
+        '"Board"]/ScriptTriggers/ScriptTrigger/ScriptReference[@name="Nope"]: the file lacks what it names'], lines
+
+
 def test_a_split_save_that_gives_two_members_one_id_names_its_document_and_both_members(tessaform, shop):
     tessaform("save-xml", shop, "solution", "--split")
     scripts = pathlib.Path("solution/ScriptCatalog.xml")

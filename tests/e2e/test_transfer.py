@@ -339,10 +339,11 @@ def test_a_paste_of_several_catalogs_pastes_each_or_names_those_that_it_does_not
     tessaform.fails("eval", "other.tfp12", "Twice(1)", code=1208, naming="Twice")
 
 
-def lacks_fields_of_objects(line):
-    """Whether the line names the fields of a pasted layout's objects that a new file lacks."""
-    return bool(re.fullmatch(r'Skipped the element "FieldReference" at .*/LayoutObject\[@name="\w+"\]/Field/'
-                             r"FieldReference\[.*: the file lacks what it names", line))
+def lacks_what_layouts_name(line):
+    """Whether the line names a member that a pasted layout or one of its objects names and a new file lacks, such as
+    the fields of its objects, its occurrences or the script of its button."""
+    return bool(re.fullmatch(r'Skipped the element "\w+" at /\w+/LayoutCatalog/Layout\[@name="\w+"\]/.*: '
+                             r"the file lacks what it names", line))
 
 
 def test_what_a_paste_skips_is_named_with_its_place(tessaform, shop):
@@ -368,13 +369,13 @@ def test_what_a_paste_skips_is_named_with_its_place(tessaform, shop):
         copied = re.sub(f'<Layout id="[0-9]+" name="{layout}"', '<Layout id="50" name="Pasted"',
                         tessaform("copy", shop, "layouts", layout).stdout)
         tessaform("create", f"{layout}.tfp12")
-        # The new file lacks the fields of its objects, and says so alone.
+        # The new file lacks what the layout names, and says so alone.
         lines = tessaform("paste", f"{layout}.tfp12", stdin=copied).stderr.splitlines()
-        assert all(lacks_fields_of_objects(line) for line in lines[1:]), lines
+        assert all(lacks_what_layouts_name(line) for line in lines[1:]), lines
     # An object of no kind is named as the object, rather than by what it holds.
     tessaform("create", "nokind.tfp12")
     lines = tessaform("paste", "nokind.tfp12", stdin=copied.replace('name="name" kind="1"', 'name="name"')).stderr
-    assert lines.splitlines()[1:] == [
+    assert [line for line in lines.splitlines()[1:] if not lacks_what_layouts_name(line)] == [
         'Skipped the element "LayoutObject" at /TFObjectTransfer/LayoutCatalog/Layout[@name="Pasted"]/PartsList/Part'
         '/ObjectList/LayoutObject[@name="name"]: nothing reads it there'], lines
 
@@ -396,7 +397,7 @@ def test_an_element_of_a_layout_object_that_nothing_reads_is_named(tessaform, sh
             (misnamed, "LayoutObjekt", f'{objects}/LayoutObjekt[@name="name"]')]:
         tessaform("create", f"{name}.tfp12")
         lines = tessaform("paste", f"{name}.tfp12", stdin=document).stderr.splitlines()
-        lines = [line for line in lines if not lacks_fields_of_objects(line)]
+        lines = [line for line in lines if not lacks_what_layouts_name(line)]
         assert lines[1:] == [f'Skipped the element "{name}" at {place}: nothing reads it there'], lines
     pasted = tessaform("copy", "LayoutObjekt.tfp12", "layouts", "Pasted").stdout
     assert re.findall(r'<LayoutObject [^>]*name="(\w+)"', pasted) == ["id", "city", "invoices", "item", "amount"]
@@ -1281,9 +1282,12 @@ def test_a_pasted_script_finds_the_scripts_and_layouts_that_its_document_brings_
     layouts = re.search(r"<LayoutCatalog>.*</LayoutCatalog>",
                         tessaform("copy", "source/db.tfp12", "layouts", "Second").stdout, re.S).group()
     tessaform("save-xml", "source/db.tfp12", "saved.xml")
-    # The fixture's file has the source's table and layout: the document pastes into it without a word.
+    # The fixture's file has a table and a layout of the source's names, made apart: the document pastes into it
+    # naming only the occurrence of its layout, whose UUID is another there.
     document = scripts.replace("</TFObjectTransfer>", layouts + "</TFObjectTransfer>")
-    assert len(tessaform("paste", "db.tfp12", stdin=document).stderr.splitlines()) == 1
+    assert tessaform("paste", "db.tfp12", stdin=document).stderr.splitlines()[1:] == [
+        'Skipped the element "TableOccurrenceReference" at /TFObjectTransfer/LayoutCatalog/Layout[@name="Second"]/'
+        'TableOccurrenceReference[@name="db"]: the file lacks what it names']
     tessaform("create", "made.tfp12", "--from", "saved.xml")
     # An add-on of the source brings them into another file in the same way.
     tessaform("addon", "pack", "source/db.tfp12", "packages", "--title", "Kit")
@@ -1576,7 +1580,7 @@ def test_an_attribute_that_nothing_reads_is_named_in_either_grammar(tessaform, s
              [f'Skipped the attribute "tpo" at {objects}/LayoutObject[@name="id"]/Bounds/@tpo'])]:
         tessaform("create", "into.tfp12")
         lines = tessaform("paste", "into.tfp12", stdin=document).stderr.splitlines()
-        lines = [line for line in lines if not lacks_fields_of_objects(line)]
+        lines = [line for line in lines if not lacks_what_layouts_name(line)]
         assert lines[0].startswith("Pasted") and lines[1:] == [f"{line}: nothing reads it there" for line in skipped]
         os.remove("into.tfp12")
     # A file's own documents name none of theirs: a copy in either grammar, a saved file made again and an add-on.

@@ -466,9 +466,17 @@ LocaleType ExtractLanguageReference(IObjectTransfer* transfer, TF_XML_Results& x
 /// "SortSpecification" with its flags and, for each entry, its fields, value list and language.
 TF_XML_Result* EmbedSortSpecification(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
                                       const DBSortSpec& sort, const DBFileUser& file);
-/// The fields are those of the occurrence. Empty without the element.
+/// What a reader does with a reference to a member that the file lacks, beside leaving it out.
+enum class Unresolved {
+    kPassedOver,
+    /// It is named among what the document's readers passed over (NameUnresolvedReference).
+    kNamed,
+};
+/// The fields are those of the occurrence. Empty without the element. An entry keeps its place whether or not the
+/// file has its field and value list; `unresolved` tells whether those that it lacks are named.
 DBSortSpec ExtractSortSpecification(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
-                                    const HBAbstractKey& occurrence, const DBFileUser& file, const unistring& ownerID);
+                                    const HBAbstractKey& occurrence, const DBFileUser& file, const unistring& ownerID,
+                                    Unresolved unresolved = Unresolved::kPassedOver);
 /// "SortOrder": the ordering in which the catalog lists its members. Null without a transfer object.
 TF_XML_Result* EmbedSortOrder(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
                               DBCatalog& catalog);
@@ -549,6 +557,10 @@ TF_XML_Result* EmbedScriptTrigger(IObjectTransfer* transfer, TF_XML_Results& xml
 /// for another element or one without an event.
 std::unique_ptr<ScriptTrigger> ExtractScriptTrigger(IObjectTransfer* transfer, TF_XML_Results& xml,
                                                     TF_XML_Result* element, const DBFileUser& file);
+/// Marks `reference` passed over as one that names a member that the file lacks (TF_XML_Results::PassOverUnresolved),
+/// unless `resolved`. A reference with the id 0, or with the id -1 or none and no name, is a writer's mark for none,
+/// or for one that its file already lacked, and names nothing. Nothing for a null reference.
+void NameUnresolvedReference(const TF_XML_Results& xml, const TF_XML_Result* reference, bool resolved);
 /// The object's tooltip calculation as "Tooltip"; nothing for an object without one.
 void EmbedTooltip(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element, const LayoutObject& object,
                   const DBFileUser& file);

@@ -42,6 +42,9 @@ using Node = TF_XML_Result;
 /// The menu set that stands for the standard menus, and the id of a reference to none.
 constexpr int64_t kStandardMenuSetID = 1;
 constexpr int64_t kNoMenuSetID = 0;
+/// The ids that a writer gives a reference to no member, and to one that its file lacks.
+constexpr std::u16string_view kNoneIDText = u"0";
+constexpr std::u16string_view kMissingIDText = u"-1";
 /// What older documents call a script's UUID.
 constexpr std::u16string_view kOlderUUIDAttribute = u"uid";
 
@@ -311,6 +314,14 @@ std::unique_ptr<ScriptTrigger> ObjectTransferUtility::ExtractScriptTrigger(IObje
                        kXMLEngine_Calculation_Tag);
     if (!parameter.empty()) trigger->SetParamText(parameter);
     return trigger;
+}
+
+void ObjectTransferUtility::NameUnresolvedReference(const TF_XML_Results& xml, const Node* reference, bool resolved) {
+    if (!reference || resolved) return;
+    const ReferenceTexts texts = ReadReference(xml, reference);
+    if (texts.id == kNoneIDText) return;
+    if ((texts.id.empty() || texts.id == kMissingIDText) && texts.name.empty()) return;
+    xml.PassOverUnresolved(reference);
 }
 
 void ObjectTransferUtility::EmbedTooltip(IObjectTransfer* transfer, TF_XML_Results& xml, Node* element,

@@ -79,7 +79,8 @@ Node* ObjectTransferUtility::EmbedSortSpecification(IObjectTransfer* transfer, T
 
 DBSortSpec ObjectTransferUtility::ExtractSortSpecification(IObjectTransfer* transfer, TF_XML_Results& xml,
                                                            Node* element, const HBAbstractKey& occurrence,
-                                                           const DBFileUser& file, const unistring& ownerID) {
+                                                           const DBFileUser& file, const unistring& ownerID,
+                                                           Unresolved unresolved) {
     DBSortSpec sort;
     const Node* specification = element ? xml.GetNextChildByName(kXMLEngine_SortSpecification_Tag, element) : nullptr;
     if (!specification) return sort;
@@ -91,16 +92,23 @@ DBSortSpec ObjectTransferUtility::ExtractSortSpecification(IObjectTransfer* tran
     // Every entry that stands in the list is read, whatever its count says.
     if (!list) return sort;
     DBFieldCatalog& fields = file.GetFieldCatalog(occurrence);
+    const auto name = [&](std::u16string_view tag, const Node* parent, const HBAbstractKey& found) {
+        if (unresolved != Unresolved::kNamed) return;
+        NameUnresolvedReference(xml, xml.GetNextChildByName(tag, parent), found != KNull && found != KUnknown);
+    };
     for (Node* node = xml.GetNextChildByName(kXMLEngine_Sort_Tag, list); node;
          node = xml.GetNextChildByName(kXMLEngine_Sort_Tag, list, node)) {
         Entry entry;
         entry.valueList = ExtractValueListReference(transfer, xml, node, file.GetValueListCatalog());
+        name(kXMLEngine_ValueListReference_Tag, node, entry.valueList);
         entry.language = ExtractLanguageReference(transfer, xml, node);
         for (Node* child = xml.GetFirstChild(node); child; child = child->next) {
             if (child->name.CaseInsensitiveEqual(kXMLEngine_PrimaryField_Tag)) {
                 entry.SetFieldSpec(ExtractFieldReference(transfer, xml, child, fields, ownerID));
+                name(kXMLEngine_FieldReference_Tag, child, entry.GetFieldSpec().GetFieldKey());
             } else if (child->name.CaseInsensitiveEqual(kXMLEngine_SummaryField_Tag)) {
                 entry.summaryField = ExtractFieldReference(transfer, xml, child, fields, ownerID);
+                name(kXMLEngine_FieldReference_Tag, child, entry.summaryField.GetFieldKey());
             }
         }
         switch (ObjectTransferRelationships::GetSortOrder(xml.GetAttribute(kXMLEngine_type_Attribute, node))) {

@@ -323,12 +323,16 @@ Error ObjectTransferLayouts::XMLDeserialize_BasicProperties(TF_XML_Results& xml,
     HBAbstractKey occurrence = KNull;
     if (auto* occurrences = dynamic_cast<DBTableAliasCatalog*>(GetSecondCatalog())) {
         occurrence = ObjectTransferUtility::ExtractTableAliasReference(this, xml, element, *occurrences, GetOwnerID());
+        NameUnresolved(xml, kXMLEngine_TableOccurrenceReference_Tag, element, occurrence);
     }
     layout.SetTableAliasKey(occurrence == KNull ? KUnknown : occurrence);
     if (!isFolder) {
         if (auto* application = dynamic_cast<TFFileUser*>(&layout.GetFileUser())) {
-            layout.SetThemeKey(
-                ObjectTransferUtility::ExtractThemeReference(this, xml, element, application->GetThemeCatalog()));
+            // A theme that neither the file nor the theme files have, by its name or by its base, is named.
+            const HBAbstractKey theme =
+                ObjectTransferUtility::ExtractThemeReference(this, xml, element, application->GetThemeCatalog());
+            NameUnresolved(xml, kXMLEngine_LayoutThemeReference_Tag, element, theme);
+            layout.SetThemeKey(theme);
         }
     }
     if (const Node* client = xml.GetNextChildByName(kXMLEngine_ClientType_Tag, element)) {
@@ -408,18 +412,31 @@ void ObjectTransferLayouts::XMLDeserialize_MenuSetReference(TF_XML_Results& xml,
                                                             TFLayout& layout) {
     Node* menuSet = xml.GetNextChildByName(kXMLEngine_MenuSet_Tag, element);
     if (!menuSet) return;
-    layout.SetMenuSetKey(
-        ObjectTransferUtility::ExtractCustomMenuSetReference(this, xml, menuSet, layout.GetFileUser(), nullptr));
+    const HBAbstractKey key =
+        ObjectTransferUtility::ExtractCustomMenuSetReference(this, xml, menuSet, layout.GetFileUser(), nullptr);
+    NameUnresolved(xml, kXMLEngine_CustomMenuSetReference_Tag, menuSet, key);
+    layout.SetMenuSetKey(key);
 }
 
 void ObjectTransferLayouts::XMLDeserialize_ScriptTriggers(TF_XML_Results& xml, TF_XML_Result* element,
                                                           TFLayout& layout) {
     Node* triggers = xml.GetNextChildByName(kXMLEngine_ScriptTriggers_Tag, element);
     for (Node* child = xml.GetFirstChild(triggers); child; child = child->next) {
-        if (const auto trigger = ObjectTransferUtility::ExtractScriptTrigger(this, xml, child, layout.GetFileUser())) {
-            layout.SetScriptTrigger(*trigger);
-        }
+        if (const auto trigger = ReadScriptTrigger(xml, child, layout.GetFileUser())) layout.SetScriptTrigger(*trigger);
     }
+}
+
+std::unique_ptr<ScriptTrigger> ObjectTransferLayouts::ReadScriptTrigger(TF_XML_Results& xml, TF_XML_Result* element,
+                                                                        const DBFileUser& file) {
+    auto trigger = ObjectTransferUtility::ExtractScriptTrigger(this, xml, element, file);
+    if (trigger) NameUnresolved(xml, kXMLEngine_ScriptReference_Tag, element, trigger->GetScriptKey());
+    return trigger;
+}
+
+void ObjectTransferLayouts::NameUnresolved(const TF_XML_Results& xml, std::u16string_view tag,
+                                           const TF_XML_Result* parent, const HBAbstractKey& found) const {
+    const TF_XML_Result* reference = parent ? xml.GetNextChildByName(tag, parent) : nullptr;
+    ObjectTransferUtility::NameUnresolvedReference(xml, reference, found != KNull && found != KUnknown);
 }
 
 void ObjectTransferLayouts::PostCatalogMemberCleanup(DBCatalogMember& member) {

@@ -24,6 +24,7 @@ class LayoutObjectStore;
 class LayoutPart;
 class ObjectStyle;
 class ScriptStep;
+class ScriptTrigger;
 class TFLayout;
 
 /// A hook through which the host writes a chart's content into its "Chart" element, or reads it from there into the
@@ -374,6 +375,14 @@ protected:
     void SettleLibraryReferences(const DBFileUser& file, bool stored);
     /// Whether the replace is of a whole layout: replacement key B without replacement key A.
     bool IsWholeLayoutReplace() const;
+    /// The trigger that a "ScriptTrigger" element gives (ObjectTransferUtility::ExtractScriptTrigger), with the
+    /// script that it names and the file lacks named; null for none.
+    std::unique_ptr<ScriptTrigger> ReadScriptTrigger(TF_XML_Results& xml, TF_XML_Result* element,
+                                                     const DBFileUser& file);
+    /// Names the first child `tag` of `parent` as a reference to a member that the file lacks, as a script's step
+    /// names one, when `found`, the key that it was read as, is KNull or KUnknown.
+    void NameUnresolved(const TF_XML_Results& xml, std::u16string_view tag, const TF_XML_Result* parent,
+                        const HBAbstractKey& found) const;
 
     /// The top-level objects of each part, in reverse preorder, while a parts list is written.
     std::map<int16_t, std::list<LayoutObject*>> mObjectsByPart;

@@ -322,13 +322,18 @@ void ObjectTransferLayouts::XMLDeserialize_Object_Step(TF_XML_Results& xml, TF_X
     if (!stepElement) {
         step.SetSignedID(static_cast<int16_t>(StepId::kPerformScript));
         step.SetStateFlag(ScriptStep::kChanged, true);
-        // A script of another file is looked up there, never among this file's scripts.
+        // A script of another file is looked up there, never among this file's scripts. One of this file that the
+        // file lacks is named.
         HBAbstractKey script = KUnknown;
+        const auto ownScript = [&] {
+            script = ObjectTransferUtility::ExtractScriptReference(this, xml, action, file->GetScriptCatalog(),
+                                                                   GetOwnerID());
+            NameUnresolved(xml, kXMLEngine_ScriptReference_Tag, action, script);
+        };
         if (xml.GetNextChildByName(kXMLEngine_DataSourceReference_Tag, action)) {
             const HBAbstractKey source = ObjectTransferUtility::ExtractDataSourceReference(this, xml, action, *file);
             if (source == KNull) {
-                script = ObjectTransferUtility::ExtractScriptReference(this, xml, action, file->GetScriptCatalog(),
-                                                                       GetOwnerID());
+                ownScript();
             } else if (source != KUnknown) {
                 step.SetFileReferenceKey(store, source);
                 const std::shared_ptr<DBFileUser> referenced = OpenReferencedFile(*file, source);
@@ -338,8 +343,7 @@ void ObjectTransferLayouts::XMLDeserialize_Object_Step(TF_XML_Results& xml, TF_X
                 }
             }
         } else {
-            script = ObjectTransferUtility::ExtractScriptReference(this, xml, action, file->GetScriptCatalog(),
-                                                                   GetOwnerID());
+            ownScript();
         }
         step.SetScriptKey(script);
         Text parameter;

@@ -100,6 +100,7 @@ LayoutObject* ObjectTransferLayouts::XMLDeserialize_Object_Field(TF_XML_Results&
                 }
                 const HBAbstractKey valueList =
                     ObjectTransferUtility::ExtractValueListReference(this, xml, child, file.GetValueListCatalog());
+                NameUnresolved(xml, kXMLEngine_ValueListReference_Tag, child, valueList);
                 if (valueList != KNull) field->SetValueListKey(valueList);
             } else if (child->name.CaseInsensitiveEqual(kXMLEngine_Usage_Tag)) {
                 field->SetInputMode(
@@ -111,15 +112,7 @@ LayoutObject* ObjectTransferLayouts::XMLDeserialize_Object_Field(TF_XML_Results&
         const DBFieldSpec spec = ObjectTransferUtility::ExtractFieldReference(
             this, xml, fieldElement, file.GetTableAliasCatalog(), GetOwnerID());
         field->SetFieldSpec(spec);
-        // A field that the file lacks is named, as a script's step names one; a writer gives a field object without a
-        // field the id 0, which names nothing.
-        const Node* reference = xml.GetNextChildByName(kXMLEngine_FieldReference_Tag, fieldElement);
-        const unistring id = reference ? xml.GetAttribute(kXMLEngine_id_Attribute, reference) : unistring();
-        if (reference && id != u"0" &&
-            !(id.empty() && xml.GetAttribute(kXMLEngine_name_Attribute, reference).empty()) &&
-            (spec.GetFieldKey() == KUnknown || spec.GetFieldKey() == KNull)) {
-            xml.PassOverUnresolved(reference);
-        }
+        NameUnresolved(xml, kXMLEngine_FieldReference_Tag, fieldElement, spec.GetFieldKey());
     }
     ReadObjectStyle(xml, element, *field, file, true);
     if (replaced) CountReplacedObject();

@@ -313,6 +313,7 @@ void ObjectTransferLayouts::XMLDeserialize_PartDefinition(TF_XML_Results& xml, T
     const DBFileUser& file = layout.GetFileUser();
     const DBFieldSpec breakField =
         ObjectTransferUtility::ExtractFieldReference(this, xml, definition, file.GetTableAliasCatalog(), GetOwnerID());
+    NameUnresolved(xml, kXMLEngine_FieldReference_Tag, definition, breakField.GetFieldKey());
     if (breakField.GetFieldKey() != KUnknown) stored.breakFieldKey = breakField.GetFieldSpecKey();
     XMLDeserialize_LocalCSS(xml, definition, stored.style, file, &layout, unistring(kXMLEngine_LocalCSS_Tag));
     XMLDeserialize_LocalCSS(xml, definition, stored.altStyle, file, &layout, unistring(kXMLEngine_Alternate_Tag));

@@ -63,6 +63,7 @@ LayoutObject* ObjectTransferLayouts::XMLDeserialize_Object_Portal(TF_XML_Results
     if (Node* portalElement = xml.GetNextChildByName(kXMLEngine_Portal_Tag, element)) {
         HBAbstractKey occurrence = ObjectTransferUtility::ExtractTableAliasReference(
             this, xml, portalElement, file.GetTableAliasCatalog(), GetOwnerID());
+        NameUnresolved(xml, kXMLEngine_TableOccurrenceReference_Tag, portalElement, occurrence);
         // An occurrence that the file lacks leaves the portal on none.
         if (occurrence == KUnknown) occurrence = KNull;
         portal->SetTableAliasKey(occurrence);
@@ -73,8 +74,11 @@ LayoutObject* ObjectTransferLayouts::XMLDeserialize_Object_Portal(TF_XML_Results
             portal->SetRawRowCount(
                 static_cast<int16_t>(xml.GetAttribute(kXMLEngine_show_Attribute, options).StringToNum()));
         }
-        const DBSortSpec sort =
-            ObjectTransferUtility::ExtractSortSpecification(this, xml, portalElement, occurrence, file, {});
+        // The sort's fields are those of the portal's occurrence: without it they are not looked for, nor named.
+        const DBSortSpec sort = ObjectTransferUtility::ExtractSortSpecification(
+            this, xml, portalElement, occurrence, file, {},
+            occurrence == KNull ? ObjectTransferUtility::Unresolved::kPassedOver
+                                : ObjectTransferUtility::Unresolved::kNamed);
         if (!sort.empty()) portal->SetSortSpec(sort, false);
         Text filter;
         HBAbstractKey context = KUnknown;

@@ -298,9 +298,7 @@ void ObjectTransferLayouts::XMLDeserialize_Object_ScriptTriggers(TF_XML_Results&
                                                                  LayoutObject& object, const DBFileUser& file) {
     Node* triggers = element ? xml.GetNextChildByName(kXMLEngine_ScriptTriggers_Tag, element) : nullptr;
     for (Node* child = xml.GetFirstChild(triggers); child; child = child->next) {
-        if (const auto trigger = ObjectTransferUtility::ExtractScriptTrigger(this, xml, child, file)) {
-            object.SetScriptTrigger(*trigger, false);
-        }
+        if (const auto trigger = ReadScriptTrigger(xml, child, file)) object.SetScriptTrigger(*trigger, false);
     }
 }
 

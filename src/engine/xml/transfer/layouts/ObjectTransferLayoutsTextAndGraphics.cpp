@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <vector>
+
 #include "basekit/text/Text.h"
 #include "datacore/calc/DBData.h"
 #include "datacore/file/DBFileUser.h"
@@ -20,6 +23,8 @@ using enum LayoutObjectType;
 
 /// Where a text object lists the fields that it merges, for people.
 constexpr std::u16string_view kMergedFieldList = u"FieldList";
+/// What stands between an occurrence and its field in a merge field's name.
+constexpr std::u16string_view kMergeFieldTableSeparator = u"::";
 
 /// The element of each kind of shape.
 std::u16string_view ShapeElementName(LayoutObjectType type) {
@@ -37,6 +42,33 @@ Text LoadText(const ExtendedData& object) {
     DBData data;
     object.LoadData(data);
     return data.GetAsText();
+}
+
+/// The merge fields of a read text that stay by their names, as the text writes them: those that the file lacks.
+std::vector<unistring> UnresolvedMergeFields(Text content) {
+    std::vector<unistring> names;
+    TFTextSymbolScanner scanner(content);
+    for (unistring name; scanner.GetNextSymbolType(TFTextSymbolScanner::SymbolType::kMergeFieldName);) {
+        if (scanner.GetMergeVariable(name)) names.push_back(name);
+    }
+    return names;
+}
+
+/// Names each field of the list of merged fields that the text merges by a name that the file lacks: the list gives
+/// every field that a writer's text merges, and this is where a merge that deleted one of them shows.
+void NameUnresolvedMergeFields(const TF_XML_Results& xml, const Node* list, const std::vector<unistring>& unresolved) {
+    if (!list || unresolved.empty()) return;
+    for (const Node* reference = xml.GetNextChildByName(kXMLEngine_FieldReference_Tag, list); reference;
+         reference = xml.GetNextChildByName(kXMLEngine_FieldReference_Tag, list, reference)) {
+        const unistring field = xml.GetAttribute(kXMLEngine_name_Attribute, reference);
+        const Node* occurrence = xml.GetNextChildByName(kXMLEngine_TableOccurrenceReference_Tag, reference);
+        const unistring qualified =
+            xml.GetAttribute(kXMLEngine_name_Attribute, occurrence) + unistring(kMergeFieldTableSeparator) + field;
+        const bool merged = std::ranges::any_of(unresolved, [&](const unistring& name) {
+            return name.CaseInsensitiveEqual(field) || name.CaseInsensitiveEqual(qualified);
+        });
+        ObjectTransferUtility::NameUnresolvedReference(xml, reference, !merged);
+    }
 }
 
 }  // namespace
@@ -79,7 +111,8 @@ LayoutObject* ObjectTransferLayouts::XMLDeserialize_Object_Text(TF_XML_Results& 
     ReadObjectStyle(xml, element, *text, file, false);
     ReadSharedSections(xml, element, *text, file, false);
     // The list of the fields that the text merges is written for people: the text names them itself.
-    xml.MarkReadWhole(xml.GetNextChildByName(kMergedFieldList, element));
+    const Node* merged = xml.GetNextChildByName(kMergedFieldList, element);
+    xml.MarkReadWhole(merged);
     if (Node* textElement = xml.GetNextChildByName(kXMLEngine_Text_Tag, element)) {
         if (Node* options = xml.GetNextChildByName(kXMLEngine_Options_Tag, textElement)) {
             text->SetTextFlags(static_cast<uint16_t>(xml.GetNodeValueWithoutCDATAIfPresent(options).StringToNum()));
@@ -88,6 +121,9 @@ LayoutObject* ObjectTransferLayouts::XMLDeserialize_Object_Text(TF_XML_Results& 
         if (ObjectTransferUtility::ExtractLayoutText(this, xml, element, content,
                                                      text->HasTextFlag(ITextFlags::kTextFlagHasSymbols), file,
                                                      layout.GetTableAliasKey())) {
+            if (text->HasTextFlag(ITextFlags::kTextFlagHasSymbols)) {
+                NameUnresolvedMergeFields(xml, merged, UnresolvedMergeFields(content));
+            }
             DBData data;
             (void)data.SetAsText(content, file, DBDataType::kText);
             text->SaveData(data);
