@@ -557,6 +557,9 @@ NOPE = 'id="77" name="Nope" UUID=""'
 NAMES_NOPE = f'<ScriptTriggers><ScriptTrigger action="OnRecordLoad" id="103" browseMode="True"><ScriptReference {NOPE}>' \
              '</ScriptReference></ScriptTrigger></ScriptTriggers>'
 BOARD = '<Layout id="3" name="Board" width="1024">'
+GO_TO = ('<action><Step enable="True" id="6" name="Go to Layout"><Options>10</Options><ParameterValues membercount="1">'
+         '<Parameter type="LayoutReferenceContainer"><LayoutReferenceContainer value="5"><LayoutReference {}>'
+         "</LayoutReference></LayoutReferenceContainer></Parameter></ParameterValues></Step></action>")
 # Each is a small edit of the saved shop, after the first text, in which a layout or one of its objects names a member
 # that the file lacks, and the place of the reference that is named, below the layout catalog.
 LAYOUT_REFERENCES = [
@@ -594,6 +597,9 @@ LAYOUT_REFERENCES = [
      'Layout[@name="Board"]/PartsList/Part/ObjectList/LayoutObject[@name="greeting"]/FieldList/FieldReference'),
     ("button's script", BOARD, r"<ScriptReference [^>]*>", f"<ScriptReference {NOPE}>",
      'Layout[@name="Board"]/PartsList/Part/ObjectList/LayoutObject[@name="button"]/Button/action/ScriptReference'),
+    ("button's step", BOARD, r"<action>.*?</action>", GO_TO.format(NOPE),
+     'Layout[@name="Board"]/PartsList/Part/ObjectList/LayoutObject[@name="button"]/Button/action/Step[@name="Go to '
+     'Layout"]/ParameterValues/Parameter/LayoutReferenceContainer/LayoutReference'),
 ]
 
 
@@ -625,14 +631,35 @@ def test_a_layout_that_names_a_member_that_the_file_lacks_is_named_whatever_the_
     assert 'name="Nope"' not in pathlib.Path("again.xml").read_text(encoding="utf-8")
 
 
+def test_a_button_that_goes_to_a_layout_that_its_document_brings_after_it_is_named_for_nothing(tessaform, shop):
+    tessaform("save-xml", shop, "saved.xml")
+    text = pathlib.Path("saved.xml").read_text(encoding="utf-8")
+    board = text[text.index(BOARD):text.index("</Layout>", text.index(BOARD)) + len("</Layout>")]
+    # Board comes first, and its button goes to Invoices, which comes after it.
+    later = text.replace(board, "")
+    first = later.index('<Layout id="1" name="Customers"')
+    later = later[:first] + board + later[first:]
+    pathlib.Path("later.xml").write_text(
+        edited(later, BOARD, r"<action>.*?</action>", GO_TO.format('id="2" name="Invoices" UUID=""')),
+        encoding="utf-8")
+    lines = tessaform("create", "made.tfp12", "--from", "later.xml").stderr.splitlines()
+    assert not [line for line in lines if line.startswith("Skipped")], lines
+    assert '<LayoutReference id="2" name="Invoices"' in tessaform("copy", "made.tfp12", "layouts", "Board").stdout
+
+
 def test_a_layout_that_names_a_member_that_the_file_lacks_is_named_on_paste_and_apply(tessaform, shop):
     copied = tessaform("copy", shop, "layouts", "Board").stdout
     pasted = edited(copied.replace('name="Board"', 'name="Pasted"', 1), 'name="Pasted"', r'name="name" kind="1">',
                     r'name="name" kind="1">' + NAMES_NOPE)
+    pasted = edited(pasted, 'name="Pasted"', r"<action>.*?</action>", GO_TO.format(NOPE))
     lines = tessaform("paste", shop, stdin=re.sub(r'<Layout id="[0-9]+"', '<Layout id="50"', pasted)).stderr
-    assert ('Skipped the element "ScriptReference" at /TFObjectTransfer/LayoutCatalog/Layout[@name="Pasted"]/'
-            'PartsList/Part/ObjectList/LayoutObject[@name="name"]/ScriptTriggers/ScriptTrigger/ScriptReference'
-            '[@name="Nope"]: the file lacks what it names') in lines.splitlines(), lines
+    objects = '/TFObjectTransfer/LayoutCatalog/Layout[@name="Pasted"]/PartsList/Part/ObjectList'
+    assert [line for line in lines.splitlines() if "Nope" in line] == [
+        f'Skipped the element "ScriptReference" at {objects}/LayoutObject[@name="name"]/ScriptTriggers/ScriptTrigger/'
+        'ScriptReference[@name="Nope"]: the file lacks what it names',
+        f'Skipped the element "LayoutReference" at {objects}/LayoutObject[@name="button"]/Button/action/Step[@name='
+        '"Go to Layout"]/ParameterValues/Parameter/LayoutReferenceContainer/LayoutReference[@name="Nope"]: the file '
+        "lacks what it names"], lines
     tessaform("save-xml", shop, "saved.xml")
     pathlib.Path("later.xml").write_text(
         edited(pathlib.Path("saved.xml").read_text(encoding="utf-8"), BOARD, BOARD, BOARD + NAMES_NOPE),

@@ -64,6 +64,8 @@ uint32_t DynamicTemplateXML_Director::ProcessLayoutsXML(DBFileUser* file, Docume
                            errorsBefore);
         if (!ContinueTask()) break;
     }
+    // What the layouts name of each other is looked for once every one is in.
+    transfer->Replay_ProcessList();
     return 0;
 }
 

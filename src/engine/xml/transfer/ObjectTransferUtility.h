@@ -557,9 +557,11 @@ TF_XML_Result* EmbedScriptTrigger(IObjectTransfer* transfer, TF_XML_Results& xml
 /// for another element or one without an event.
 std::unique_ptr<ScriptTrigger> ExtractScriptTrigger(IObjectTransfer* transfer, TF_XML_Results& xml,
                                                     TF_XML_Result* element, const DBFileUser& file);
+/// Whether a reference names a member at all: one with the id 0, or with the id -1 or none and no name, is a writer's
+/// mark for none, or for one that its file already lacked. False for a null reference.
+bool NamesMember(const TF_XML_Results& xml, const TF_XML_Result* reference);
 /// Marks `reference` passed over as one that names a member that the file lacks (TF_XML_Results::PassOverUnresolved),
-/// unless `resolved`. A reference with the id 0, or with the id -1 or none and no name, is a writer's mark for none,
-/// or for one that its file already lacked, and names nothing. Nothing for a null reference.
+/// unless `resolved` or it names none (NamesMember).
 void NameUnresolvedReference(const TF_XML_Results& xml, const TF_XML_Result* reference, bool resolved);
 /// The object's tooltip calculation as "Tooltip"; nothing for an object without one.
 void EmbedTooltip(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element, const LayoutObject& object,

@@ -316,12 +316,15 @@ std::unique_ptr<ScriptTrigger> ObjectTransferUtility::ExtractScriptTrigger(IObje
     return trigger;
 }
 
-void ObjectTransferUtility::NameUnresolvedReference(const TF_XML_Results& xml, const Node* reference, bool resolved) {
-    if (!reference || resolved) return;
+bool ObjectTransferUtility::NamesMember(const TF_XML_Results& xml, const Node* reference) {
+    if (!reference) return false;
     const ReferenceTexts texts = ReadReference(xml, reference);
-    if (texts.id == kNoneIDText) return;
-    if ((texts.id.empty() || texts.id == kMissingIDText) && texts.name.empty()) return;
-    xml.PassOverUnresolved(reference);
+    if (texts.id == kNoneIDText) return false;
+    return !((texts.id.empty() || texts.id == kMissingIDText) && texts.name.empty());
+}
+
+void ObjectTransferUtility::NameUnresolvedReference(const TF_XML_Results& xml, const Node* reference, bool resolved) {
+    if (!resolved && NamesMember(xml, reference)) xml.PassOverUnresolved(reference);
 }
 
 void ObjectTransferUtility::EmbedTooltip(IObjectTransfer* transfer, TF_XML_Results& xml, Node* element,

@@ -22,6 +22,7 @@
 #include "engine/style/store/ThemeDef.h"
 #include "engine/theme/ImageMemoryManager.h"
 #include "engine/theme/ThemeMetadata.h"
+#include "engine/xml/transfer/ObjectTransferMatching.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
 
 namespace Zelto {
@@ -431,6 +432,24 @@ std::unique_ptr<ScriptTrigger> ObjectTransferLayouts::ReadScriptTrigger(TF_XML_R
     auto trigger = ObjectTransferUtility::ExtractScriptTrigger(this, xml, element, file);
     if (trigger) NameUnresolved(xml, kXMLEngine_ScriptReference_Tag, element, trigger->GetScriptKey());
     return trigger;
+}
+
+void ObjectTransferLayouts::KeepLaterLayout(const TF_XML_Results& xml, const TF_XML_Result* reference,
+                                            TFLayoutCatalog& layouts) {
+    if (!ObjectTransferUtility::NamesMember(xml, reference)) return;
+    mLaterLayouts.push_back({&xml, &layouts, reference->name, TF_XML_Results::PlaceOf(*reference),
+                             xml.GetAttribute(kXMLEngine_id_Attribute, reference),
+                             xml.GetAttribute(kXMLEngine_name_Attribute, reference),
+                             xml.GetAttribute(kXMLEngine_UUID_Tag, reference)});
+}
+
+void ObjectTransferLayouts::Replay_ProcessList() {
+    for (const LaterLayout& later : mLaterLayouts) {
+        const HBAbstractKey found =
+            ObjectTransfer_FindMatchingCatalogMemberUUID(later.layouts, later.id, later.name, later.uuid, {}, nullptr);
+        if (found == KNull || found == KUnknown) later.xml->PassOverUnresolved(later.element, later.place);
+    }
+    mLaterLayouts.clear();
 }
 
 void ObjectTransferLayouts::NameUnresolved(const TF_XML_Results& xml, std::u16string_view tag,

@@ -26,6 +26,7 @@ class ObjectStyle;
 class ScriptStep;
 class ScriptTrigger;
 class TFLayout;
+class TFLayoutCatalog;
 
 /// A hook through which the host writes a chart's content into its "Chart" element, or reads it from there into the
 /// object. Charts travel without their content while the host installs none.
@@ -67,6 +68,9 @@ public:
     /// kUnknown without replacement key B, a tree or an element; else the object replace of replacement key A, or the
     /// whole-layout replace.
     Error Replace(TF_XML_Results& xml, TF_XML_Result* element) override;
+    /// Names the layouts that buttons' steps go to and the file still lacks, once every layout that the document
+    /// brings is in (see ScriptStepXML::SetLayoutReferenceTaker). Call it after the last layout of a document.
+    void Replay_ProcessList() override;
     /// Points the accessibility labels of the pasted objects at the new keys of their labels, and forgets the keys.
     void PostCatalogMemberCleanup(DBCatalogMember& member) override;
     bool SerializeToXML(TF_XML_Results&, TF_XML_Result*) override { return false; }
@@ -383,6 +387,8 @@ protected:
     /// names one, when `found`, the key that it was read as, is KNull or KUnknown.
     void NameUnresolved(const TF_XML_Results& xml, std::u16string_view tag, const TF_XML_Result* parent,
                         const HBAbstractKey& found) const;
+    /// Keeps the reference of a button's step to a layout that the file lacks, for Replay_ProcessList.
+    void KeepLaterLayout(const TF_XML_Results& xml, const TF_XML_Result* reference, TFLayoutCatalog& layouts);
 
     /// The top-level objects of each part, in reverse preorder, while a parts list is written.
     std::map<int16_t, std::list<LayoutObject*>> mObjectsByPart;
@@ -406,6 +412,17 @@ protected:
     std::list<HBAbstractKey> mReplacedLibraryKeys;
     /// How many object lists the readers are in.
     size_t mObjectListDepth = 0;
+    /// A reference of a button's step to a layout that was not in the file when the step was read, with its place.
+    struct LaterLayout {
+        const TF_XML_Results* xml = nullptr;
+        TFLayoutCatalog* layouts = nullptr;
+        unistring element;
+        unistring place;
+        unistring id;
+        unistring name;
+        unistring uuid;
+    };
+    std::vector<LaterLayout> mLaterLayouts;
 };
 
 }  // namespace Zelto

@@ -50,7 +50,10 @@ bool NamesLayout(const TF_XML_Results& xml, const Node* candidate, const unistri
 
 Error ObjectTransferLayouts::Replace(TF_XML_Results& xml, TF_XML_Result* element) {
     if (!GetReplacementMemberKey() || !element) return Error::kUnknown;
-    return GetReplacementItemKey() ? Replace_LayoutObject(xml, element) : Replace_Layout(xml, element);
+    const Error replaced = GetReplacementItemKey() ? Replace_LayoutObject(xml, element) : Replace_Layout(xml, element);
+    // A replace reads one layout, or one object, into a file that has every other layout already.
+    Replay_ProcessList();
+    return replaced;
 }
 
 Error ObjectTransferLayouts::Replace_Layout(TF_XML_Results& xml, TF_XML_Result* layoutElement) {

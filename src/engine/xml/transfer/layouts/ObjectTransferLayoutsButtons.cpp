@@ -9,6 +9,7 @@
 #include "datacore/schema/sources/DBFileReference.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/layout/TFLayout.h"
+#include "engine/layout/TFLayoutCatalog.h"
 #include "engine/layout/objects/ContainerLayoutObject.h"
 #include "engine/layout/objects/LayoutObjectStore.h"
 #include "engine/layout/objects/buttons/ScriptStepButtonLayoutObject.h"
@@ -398,6 +399,8 @@ void ObjectTransferLayouts::XMLDeserialize_Object_Step(TF_XML_Results& xml, TF_X
                                                   RefCountedObjPtr<TF_XML_Results>(&xml), action, GetStringsManager());
     if (!serializer) return;
     serializer->SetTransferObject(steps.get());
+    TFLayoutCatalog& layouts = file->GetLayoutCatalog();
+    serializer->SetLayoutReferenceTaker([&](const Node* reference) { KeepLaterLayout(xml, reference, layouts); });
     serializer->DeserializeScriptStep();
     serializer->SetTransferObject(nullptr);
 }

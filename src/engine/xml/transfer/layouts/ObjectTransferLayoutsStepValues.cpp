@@ -291,7 +291,12 @@ void ObjectTransferLayouts::DeserializeLayoutReference(TF_XML_Results& xml, TF_X
     } else if (option == kLayoutByReference) {
         const HBAbstractKey key =
             ObjectTransferUtility::ExtractLayoutReference(this, xml, container, layout.GetLayoutCatalog());
-        if (key != KNull && key != KUnknown) step.SetLayoutKey(key);
+        if (key != KNull && key != KUnknown) {
+            step.SetLayoutKey(key);
+        } else {
+            KeepLaterLayout(xml, xml.GetNextChildByName(kXMLEngine_LayoutReference_Tag, container),
+                            layout.GetLayoutCatalog());
+        }
     }
 }
 
@@ -320,6 +325,7 @@ void ObjectTransferLayouts::DeserializeTableAliasReference(TF_XML_Results& xml, 
     if (!parameter) return;
     HBAbstractKey key = ObjectTransferUtility::ExtractTableAliasReference(
         this, xml, parameter, layout.GetFileUser().GetTableAliasCatalog(), GetOwnerID());
+    NameUnresolved(xml, kXMLEngine_TableOccurrenceReference_Tag, parameter, key);
     // What matches nothing is stored as no occurrence at all.
     if (key == KUnknown) key = KNull;
     step.SetTableAliasKey(StoreOf(layout), key, kTableAliasSlot);

@@ -33,6 +33,11 @@ void V2_ScriptStepXML::SetTransferObject(IObjectTransfer* transfer) {
     mOlder->SetTransferObject(transfer);
 }
 
+void V2_ScriptStepXML::SetLayoutReferenceTaker(LayoutReferenceTaker take) {
+    mOlder->SetLayoutReferenceTaker(take);
+    ScriptStepXML::SetLayoutReferenceTaker(std::move(take));
+}
+
 ScriptStepXML::Node* V2_ScriptStepXML::ProcessParameterValues(bool serialize) {
     if (!mXML || !mNode) return nullptr;
     const int16_t id = mStep.GetSignedID();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -74,6 +75,11 @@ public:
 
     /// The transfer object of a paste in progress, for the length of one read; null for none. Not owned.
     virtual void SetTransferObject(IObjectTransfer* transfer) { mTransfer = transfer; }
+    /// Takes each reference of a button's step to a layout that the file lacks as the step is read: the layout may
+    /// come later in the document, so the layout reader names it once every layout is in, if the file still lacks it.
+    /// Without one, such a reference is named as the step is read.
+    using LayoutReferenceTaker = std::function<void(const Node* reference)>;
+    virtual void SetLayoutReferenceTaker(LayoutReferenceTaker take) { mTakeLayoutReference = std::move(take); }
     const ObjectTransferXMLVersion& GetVersion() const { return mVersion; }
 
     // The map between localisable texts and their keys of an add-on or template; without a manager texts stay as they
@@ -286,6 +292,7 @@ protected:
     /// The element given by the caller; while parameters are processed, the "ParameterValues".
     Node* mNode;
     IObjectTransfer* mTransfer = nullptr;
+    LayoutReferenceTaker mTakeLayoutReference;
     ObjectTransferXMLVersion mVersion = kTamrinXMLVersion;
     /// True while a dispatcher runs: the newer generic writers then wrap their element in a "Parameter".
     bool mTopLevel = false;

@@ -30,6 +30,7 @@ public:
     ~V2_ScriptStepXML() override;
     /// The older form that reads the parameters that both forms share hears of it too.
     void SetTransferObject(IObjectTransfer* transfer) override;
+    void SetLayoutReferenceTaker(LayoutReferenceTaker take) override;
 
     // The dispatcher (NewerStepDispatch.cpp)
 

@@ -96,7 +96,11 @@ void V1_ScriptStepXML::DeserializeLayoutReference(Node* element) {
         const auto transfer = MakeTransferObject(kObjectTransferType_Layouts, &layouts);
         layout = ObjectTransferUtility::ExtractLayoutReference(transfer.get(), *mXML, reference, layouts);
         Node* named = mXML->GetNextChildByName(kXMLEngine_LayoutReference_Tag, reference);
-        NameUnresolved(named ? named : reference, IsKnownKey(layout));
+        if (!IsKnownKey(layout) && mTakeLayoutReference) {
+            mTakeLayoutReference(named ? named : reference);
+        } else {
+            NameUnresolved(named ? named : reference, IsKnownKey(layout));
+        }
     } else {
         // The layout lies in the file of a data source: find it there, or keep its id when that file is out of reach.
         TFLayoutCatalog ownLayouts(own);

@@ -3,6 +3,7 @@
 #include "datacore/file/DBFileUser.h"
 #include "datacore/schema/sources/DBFileReference.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
+#include "engine/layout/objects/LayoutObjectStore.h"
 #include "engine/script/ScriptStep.h"
 #include "engine/script/ScriptStepList.h"
 #include "engine/script/StepChoices.h"
@@ -158,14 +159,12 @@ void V1_ScriptStepXML::NameUnresolvedScript(Node* list, const HBAbstractKey& scr
 
 // A script's steps are read after every other member of a document, so that what one names and the file lacks is
 // missing, whatever its kind: a layout, an occurrence, a field, a menu set or a privilege set is named as a script is.
-// The steps of buttons and menu items are read again once a document's scripts are in, and are not named here. A
-// writer gives a reference to nothing the id 0 (and a name such as "<unknown>"); one without a name or an id names
-// nothing either.
+// A button's step is read with its layout, after every other catalog but the layouts that come after its own, which
+// the layout reader names (SetLayoutReferenceTaker). The steps of menu items are read again once a document's scripts
+// are in, and are not named here.
 void V1_ScriptStepXML::NameUnresolved(Node* reference, bool resolved) {
-    if (!reference || resolved || !dynamic_cast<ScriptStepList*>(&mList)) return;
-    const unistring id = Attribute(kXMLEngine_id_Attribute, reference);
-    if (id == u"0" || (id.empty() && Attribute(kXMLEngine_name_Attribute, reference).empty())) return;
-    mXML->PassOverUnresolved(reference);
+    if (!dynamic_cast<ScriptStepList*>(&mList) && !dynamic_cast<LayoutObjectStore*>(&mList)) return;
+    ObjectTransferUtility::NameUnresolvedReference(*mXML, reference, resolved);
 }
 
 ScriptStepXML::Node* V1_ScriptStepXML::SerializePerformScriptParameter(Node* element) {
