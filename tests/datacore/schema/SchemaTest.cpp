@@ -496,6 +496,41 @@ TEST(SchemaTest, AFormulaNamesItsOwnFieldWhetherOrNotTheFieldWasCommittedYet) {
     EXPECT_EQ(field.SetCalculation(Selector::kValidation, owners, Text(u"Weight > 0")), Error::kFieldMissing);
 }
 
+TEST(SchemaTest, AFieldsUncommittedNameIsForgottenOnRenameAndAbort) {
+    TempDatabase db;
+    const HBAbstractKey visits = AddTable(db.File(), u"Visits");
+    const DBFieldSpec height = AddField(db.File(), visits, u"Height", DBDataType::kNumber);
+
+    // Renamed before its commit: the formula follows the field, and the name that it had is no field's.
+    DBField field(db->GetFieldCatalog(visits));
+    Must(field.Create());
+    Must(field.SetName(u"Weight"));
+    Must(field.SetCalculation(Selector::kValidation, visits, Text(u"Weight > 0")));
+    Must(field.SetName(u"Mass"));
+    EXPECT_EQ(FormulaOf(field, Selector::kValidation), u"Mass > 0");
+    EXPECT_EQ(field.SetCalculation(Selector::kAutoEnter, visits, Text(u"Weight")), Error::kFieldMissing);
+    // Another field's formula does not see a name that is not committed.
+    DBField other(db->GetFieldCatalog(visits), height.GetFieldKey());
+    Must(other.Open());
+    EXPECT_EQ(other.SetCalculation(Selector::kValidation, visits, Text(u"Mass > 0")), Error::kFieldMissing);
+    other.Abort();
+    Must(field.Commit());
+    EXPECT_EQ(FormulaOf(DBField(db.Reopen(), DBFieldSpec(visits, field.GetKey())), Selector::kValidation), u"Mass > 0");
+
+    // Aborted: its name names nothing afterwards, for a new field of the same object or another.
+    DBField aborted(db->GetFieldCatalog(visits));
+    Must(aborted.Create());
+    Must(aborted.SetName(u"Girth"));
+    Must(aborted.SetCalculation(Selector::kValidation, visits, Text(u"Girth > 0")));
+    aborted.Abort();
+    Must(aborted.Create());
+    Must(aborted.SetName(u"Length"));
+    EXPECT_EQ(aborted.SetCalculation(Selector::kValidation, visits, Text(u"Girth > 0")), Error::kFieldMissing);
+    DBField reopened(db->GetFieldCatalog(visits), height.GetFieldKey());
+    Must(reopened.Open());
+    EXPECT_EQ(reopened.SetCalculation(Selector::kValidation, visits, Text(u"Girth > 0")), Error::kFieldMissing);
+}
+
 TEST(SchemaTest, SerialValuesMoveWithoutChangingTheSchema) {
     TempDatabase db;
     const DBFieldSpec spec = AddField(db.File(), kFirstOccurrence, u"Number");
