@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include "basekit/text/ClassicScan.h"
@@ -65,7 +66,8 @@ std::optional<DateTime> ParseDateTime(const std::string& text, DBDataType type) 
     if (hasDate && type == DBDataType::kTime) return std::nullopt;
     char fraction[] = "000000";
     if (int hour, minute, second; ClassicScan::Scan(rest, "%4d:%2d:%2d%n", {&hour, &minute, &second, &length}) == 3) {
-        const int sign = *rest == '-' ? -1 : 1;
+        // The sign of the hour, after the blanks that the scanner passed over, is that of the whole duration.
+        const int sign = rest[std::strspn(rest, " \t\n\v\f\r")] == '-' ? -1 : 1;
         rest += length;
         rest += *rest == '.';
         for (size_t i = 0; *rest >= '0' && *rest <= '9'; ++i, ++rest) {

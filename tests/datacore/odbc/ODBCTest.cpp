@@ -89,6 +89,8 @@ TEST_F(ODBCTest, DatesAndTimesAreValuesOnlyInTheirStandardForms) {
         {kTime, " 13:05:09.25", "1:05:09.25 PM"},
         {kTime, "1234:05:09", "1234:05:09"},
         {kTime, "-1:30:00", "-1:30:00"},
+        {kTime, " -1:30:00", "-1:30:00"},
+        {kTime, "-0:30:15.5", "-0:30:15.5"},
         {kTime, "13:05", "text 13:05"},
         {kTime, "13:05:09 ", "text 13:05:09 "},
         {kTime, "12345:05:09", "text 12345:05:09"},
