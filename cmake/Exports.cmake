@@ -3,7 +3,7 @@
 # else. Instantiations of templates of other libraries, and code that flex, bison and protoc generate for the library's
 # own use, stay inside the library that made them, so that a host with its own copy of those libraries never meets two.
 
-set(TF_EXPORTED_NAMES Zelto TFStyle TFLayoutPB TFXWB ooxml tffs_imp tf_etpan Json::TFStreamWriterBuilder)
+set(TF_EXPORTED_NAMES Zelto TFStyle TFLayoutPB TFXWB tffs_imp tf_etpan Json::TFStreamWriterBuilder)
 set(TF_EXPORTED_C_NAMES "TFFS*" "tffs_*")
 # The generated headers of the stored messages declare protobuf's constructor of each message in an arena, and the
 # library defines it: a host that sets a message field needs it.

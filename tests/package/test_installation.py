@@ -11,7 +11,7 @@ SOURCE = (BUILD / "source").resolve()
 
 # The namespaces of the library, and the names outside them that its interface gives: the wrappers of the mail library
 # and the JSON writer, as the first name of a mangled symbol.
-OWN_NAMES = {"Zelto", "TFStyle", "TFLayoutPB", "TFXWB", "ooxml", "tffs_imp", "tf_etpan", "Json"}
+OWN_NAMES = {"Zelto", "TFStyle", "TFLayoutPB", "TFXWB", "tffs_imp", "tf_etpan", "Json"}
 OWN_C_NAMES = re.compile(r"(TFFS|tffs_)\w+$")
 # The names of the standard library's substitutions.
 STANDARD = ("St", "Sa", "Sb", "Ss", "Si", "So", "Sd")
