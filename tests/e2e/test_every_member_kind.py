@@ -56,13 +56,23 @@ def test_custom_menus_and_their_sets_come_back_on_every_road(tessaform, shop):
                 [("CustomMenuSet", "Bar"), ("CustomMenuReference", "Main"), ("CustomMenuReference", "More")]]
     assert menus(tessaform, shop) == expected
 
-    # A copy pastes into another file; the menu set's menus come before it in the document.
+    # A copy pastes into another file; the menu set's menus come before it in the document. The file has no script
+    # "Shout" for the item to perform, and the paste says so.
     copies = [tessaform("copy", shop, catalog).stdout for catalog in ("menus", "CustomMenuSetCatalog")]
-    assert said(tessaform("paste", "db.tfp12", stdin=copies[0])) == []
-    assert said(tessaform("paste", "db.tfp12", stdin=copies[1])) == []
-    # The file has no script "Shout" for the item to perform.
+    tessaform("create", "alone.tfp12")
+    assert said(tessaform("paste", "alone.tfp12", stdin=copies[0])) == [
+        'Skipped the element "ScriptReference" at /TFObjectTransfer/CustomMenuCatalog/CustomMenu[@name="Tools"]/'
+        'MenuItemList/CustomMenuItem/action/Step[@name="Perform Script"]/ScriptReference[@name="Shout"]: the file '
+        "lacks what it names"]
     unknown = [("ScriptReference", "&lt;unknown&gt;") if each[0] == "ScriptReference" else each for each in expected[0]]
-    assert menus(tessaform, "db.tfp12") == [unknown, expected[1]]
+    assert menus(tessaform, "alone.tfp12")[0] == unknown
+    # A document that brings the script too, after the menus, gives the item its script.
+    shout = tessaform("copy", shop, "scripts", "Shout").stdout
+    both = copies[0].replace("</TFObjectTransfer>", re.search(r"<ScriptCatalog.*</ScriptCatalog>", shout, re.S).group()
+                             + "</TFObjectTransfer>")
+    assert said(tessaform("paste", "db.tfp12", stdin=both)) == []
+    assert said(tessaform("paste", "db.tfp12", stdin=copies[1])) == []
+    assert menus(tessaform, "db.tfp12") == expected
 
     # A file made from the save has them as the shop has them, and names nothing as passed over.
     tessaform("save-xml", shop, "after.xml")

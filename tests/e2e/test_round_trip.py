@@ -9,7 +9,7 @@ import subprocess
 
 import pytest
 
-from test_every_member_kind import said, without_identity
+from test_every_member_kind import CHANGE_SHOP, MENUS, said, without_identity
 
 
 def field_data(tessaform, file, layout):
@@ -669,6 +669,66 @@ def test_a_layout_that_names_a_member_that_the_file_lacks_is_named_on_paste_and_
     assert [line for line in lines if "Nope" in line] == [
         'Skipped the element "ScriptReference" at /DEVodovizIravPatch/Structure/ReplaceAction/replace/Layout[@name='
         '"Board"]/ScriptTriggers/ScriptTrigger/ScriptReference[@name="Nope"]: the file lacks what it names'], lines
+
+
+ADD = "/TFSaveAsXML/Structure/AddAction"
+LACKS = ": the file lacks what it names"
+NOPE_FIELD = '<FieldReference id="77" name="Nope" UUID="">'
+
+
+def last_metadata(text, added):
+    """The saved document with `added` at the end of its metadata, which follows the themes' own."""
+    at = text.rindex("</Metadata>")
+    return text[:at] + added + text[at:]
+
+
+@pytest.mark.parametrize("edit, place", [
+    # A value list of a field's values.
+    (lambda text: re.sub(r'<Source value="Custom"></Source><CustomValues>.*?</CustomValues>',
+                         '<Source value="FromField"></Source><Field><PrimaryField>' + NOPE_FIELD +
+                         '<TableOccurrenceReference id="1065090" name="Clients"/></FieldReference></PrimaryField>'
+                         "</Field>", text, count=1),
+     f'{ADD}/ValueListCatalog/ValueList[@name="Sizes"]/Field/PrimaryField/FieldReference[@name="Nope"]'),
+    # A menu set's menu.
+    (lambda text: re.sub(r'(<CustomMenuSet [^>]*name="Bar".*?)<CustomMenuReference id="\d+" name="More"',
+                         r'\1<CustomMenuReference id="77" name="Gone"', text, count=1, flags=re.S),
+     f'{ADD}/CustomMenuSetCatalog/ObjectList/CustomMenuSet[@name="Bar"]/CustomMenuList/'
+     'CustomMenuReference[@name="Gone"]'),
+    # A custom menu item's step, which is read again once the document's scripts are in.
+    (lambda text: re.sub(r'(<CustomMenu name="Tools".*?)<ScriptReference id="\d+" name="Shout" UUID="[^"]*">',
+                         r'\1<ScriptReference id="77" name="Gone" UUID="">', text, count=1, flags=re.S),
+     f'{ADD}/CustomMenuCatalog/CustomMenu[@name="Tools"]/MenuItemList/CustomMenuItem/action/'
+     'Step[@name="Perform Script"]/ParameterValues/Parameter/List[@name="From list"]/ScriptReference[@name="Gone"]'),
+    # A relationship's field.
+    (lambda text: re.sub(r'<FieldReference id="1" name="CustomerID" UUID="[^"]*">(<TableOccurrenceReference '
+                         r'id="\d+" name="Invoices")', NOPE_FIELD[:-1] + r">\1", text, count=1),
+     f"{ADD}/RelationshipCatalog/Relationship/JoinPredicateList/JoinPredicate/RightField/"
+     'FieldReference[@name="Nope"]'),
+    # The script of the file's trigger, and the layout that it opens on.
+    (lambda text: last_metadata(text, '<AddAction><ScriptTriggers><ScriptTrigger action="OnFirstWindowOpen" '
+                               'id="201" browseMode="True"><ScriptReference id="77" name="Gone"></ScriptReference>'
+                               "</ScriptTrigger></ScriptTriggers></AddAction>"),
+     '/TFSaveAsXML/Metadata/AddAction/ScriptTriggers/ScriptTrigger/ScriptReference[@name="Gone"]'),
+    (lambda text: last_metadata(text, '<AddAction><Defaults><LayoutReference id="77" name="Gone" UUID="">'
+                                "</LayoutReference></Defaults></AddAction>"),
+     '/TFSaveAsXML/Metadata/AddAction/Defaults/LayoutReference[@name="Gone"]'),
+])
+def test_a_member_that_names_one_that_the_document_lacks_is_named_whatever_its_kind(tessaform, shop, edit, place):
+    """Each reference to a member that the saved document no longer holds, as after a merge that deleted it, is named
+    by create --from as a step's is, and by apply of the document to a file that lacks it too."""
+    for change in "value-lists", "relationships", "menus", "performers":
+        subprocess.run([CHANGE_SHOP, shop, change], env=tessaform.environment, check=True)
+    tessaform("paste", shop, stdin=MENUS)
+    tessaform("save-xml", shop, "saved.xml")
+    text = pathlib.Path("saved.xml").read_text(encoding="utf-8")
+    changed = edit(text)
+    assert changed != text
+    pathlib.Path("edited.xml").write_text(changed, encoding="utf-8")
+    lines = tessaform("create", "edited.tfp12", "--from", "edited.xml").stderr.splitlines()
+    assert f'Skipped the element "{place.rsplit("/", 1)[1].split("[")[0]}" at {place}{LACKS}' in lines, lines
+    # The file made of the whole save names nothing as missing.
+    made = tessaform("create", "made.tfp12", "--from", "saved.xml")
+    assert not [line for line in said(made) if line.endswith(LACKS)], made.stderr
 
 
 def test_a_split_save_that_gives_two_members_one_id_names_its_document_and_both_members(tessaform, shop):

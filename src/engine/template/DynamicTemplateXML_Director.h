@@ -442,9 +442,11 @@ public:
     void ProcessReplaceReferencedItem(DBFileUser& file, DBSchema& schema, Document& document, TF_XML_Result* element);
     /// The index by UUID of the members of the catalog while the replace pass keeps one; null otherwise.
     ObjectTransfer_MemberUUIDIndex* PassIndexOf(DBCatalog& catalog);
-    /// Feeds one member of an add action, with its reference element when given, to the replace dispatcher.
+    /// Feeds one member of an add action, with its reference element when given, to the replace dispatcher. With
+    /// `namesMissing`, for a member whose first reading left that to this one, what the reading names as missing is
+    /// named at the member's place in the document.
     void ReplaceFromPass(DBFileUser& file, DBSchema& schema, Document& document, std::u16string_view type,
-                         TF_XML_Result* reference, TF_XML_Result* member);
+                         TF_XML_Result* reference, TF_XML_Result* member, bool namesMissing = false);
     void ProcessDeleteCatalog(DBFileUser& file, DBSchema& schema, Document& document, TF_XML_Result* element);
     void ProcessDeleteReferencedItem(DBFileUser& file, DBSchema& schema, Document& document, TF_XML_Result* element);
     /// Deletes the member whose own or source UUID is `uuid`; a catalog opened here is committed (and counted) or

@@ -769,6 +769,11 @@ void DynamicTemplateXML_Director::ProcessMetaDataXML_Action(DBFileUser* file, Do
     DocumentPrefs& prefs = file->GetPreferences();
     HBAbstractKey* script = TriggerScriptOf(prefs, read->GetEventID());
     if (!script) return;
+    // The metadata is read once the whole structure is in: a script of the file that the trigger finds nowhere is
+    // missing, and named; so is one that another file lacks, while one of a file out of reach keeps its id.
+    ObjectTransferUtility::NameUnresolvedReference(
+        *document, document->GetNextChildByName(kXMLEngine_ScriptReference_Tag, trigger),
+        IsKnown(read->GetScriptKey()));
     if (IsKnown(read->GetScriptKey())) {
         *script = read->GetScriptKey();
     } else {
@@ -791,6 +796,9 @@ void DynamicTemplateXML_Director::ProcessMetaDataXML_Defaults_Layout(DBFileUser*
             MakeMetadataTransfer(kObjectTransferType_Layouts, *engineFile, /*reading*/ true, false, false);
         layout = ObjectTransferUtility::ExtractLayoutReference(transfer.get(), *document, element,
                                                                engineFile->GetLayoutCatalog());
+        // A layout that the file lacks leaves the file opening on its first, and is named.
+        ObjectTransferUtility::NameUnresolvedReference(
+            *document, document->GetNextChildByName(kXMLEngine_LayoutReference_Tag, element), IsKnown(layout));
     }
     DocumentPrefs& prefs = file->GetPreferences();
     const bool known = IsKnown(layout);

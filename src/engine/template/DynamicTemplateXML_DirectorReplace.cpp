@@ -50,6 +50,7 @@
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
 #include "engine/xml/transfer/catalogs/ObjectTransferAccounts.h"
 #include "engine/xml/transfer/catalogs/ObjectTransferMemberBase.h"
+#include "engine/xml/transfer/catalogs/ObjectTransferMenus.h"
 #include "engine/xml/transfer/catalogs/ObjectTransferScripts.h"
 #include "engine/xml/transfer/steps/ScriptStepXML.h"
 #include "strings/logs.h"
@@ -393,6 +394,10 @@ bool DynamicTemplateXML_Director::ProcessReplaceItem_INTERNAL(const ReplaceKindE
             if (!found(key) || !apply) return found(key);
             mReplaceMember = key;
             transfer.SetCatalogMemberKey(&mReplaceMember);
+            // A menu of the add action is read again for the steps of its items, which name what the file lacks now.
+            if (auto* menus = dynamic_cast<ObjectTransferMenus*>(&transfer); menus && mReplayingAdd) {
+                menus->SetReplaceReading(ObjectTransferMenus::Reading::kAgain);
+            }
             return !transfer.Replace(xml, member);
         }
         case Handling::kField: {
@@ -607,7 +612,8 @@ Error DynamicTemplateXML_Director::CheckPatchTargets(DBFileUser& file, DBSchema&
 // The replace pass over the catalogs of an add action
 
 void DynamicTemplateXML_Director::ReplaceFromPass(DBFileUser& file, DBSchema& schema, Document& document, View type,
-                                                  TF_XML_Result* reference, TF_XML_Result* member) {
+                                                  TF_XML_Result* reference, TF_XML_Result* member,
+                                                  bool namesMissing) {
     TF_XML_Results& xml = *document;
     TF_XML_Result* uuid = xml.GetNextChildByName(kXMLEngine_UUID_Tag, member);
     if (!uuid) return;
@@ -616,9 +622,11 @@ void DynamicTemplateXML_Director::ReplaceFromPass(DBFileUser& file, DBSchema& sc
     xml.SetAttribute(kXMLEngine_type_Attribute, type, element);
     xml.SetAttribute(kXMLEngine_UUID_Tag, uuid->value.view(), element);
     if (reference) (void)xml.DuplicateNode(reference, element);
-    (void)xml.DuplicateNode(member, element);
+    const TF_XML_Result* copy = xml.DuplicateNode(member, element);
     const ScopedSetter<bool> replaying(mReplayingAdd, true);
+    if (namesMissing) xml.ReadInPlaceOf(copy, member);
     ProcessReplaceReferencedItem(file, schema, document, element);
+    xml.ReadInPlaceOf(nullptr, nullptr);
     (void)xml.DeleteChild(nullptr, element);
 }
 
@@ -633,7 +641,8 @@ void DynamicTemplateXML_Director::ProcessReplaceCustomMenusXML(DBFileUser& file,
         for (TF_XML_Result* item = xml.GetFirstChild(items); item && !hasAction; item = xml.GetNextPeer(item)) {
             hasAction = xml.GetNextChildByName(kXMLEngine_action_Attribute, item) != nullptr;
         }
-        if (hasAction) ReplaceFromPass(file, schema, document, kXMLEngine_CustomMenu_Tag, nullptr, menu);
+        // The steps of the items name what the file lacks only now.
+        if (hasAction) ReplaceFromPass(file, schema, document, kXMLEngine_CustomMenu_Tag, nullptr, menu, true);
     }
 }
 

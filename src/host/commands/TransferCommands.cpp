@@ -666,8 +666,8 @@ Error PasteWholeCatalog(ObjectTransferBase& transfer, TF_XML_Results& tree, TF_X
 }
 
 /// The reading of one catalog element of a copy document: its transfer, what the reading logs and the members that it
-/// pasted. The steps of scripts, and the formulas of fields that did not read, wait in it until the document's other
-/// catalogs are in.
+/// pasted. The steps of scripts and of custom menu items, and the formulas of fields that did not read, wait in it
+/// until the document's other catalogs are in.
 struct CatalogPaste {
     std::shared_ptr<PasteLog> log;
     std::unique_ptr<ObjectTransferBase> transfer;
@@ -691,8 +691,9 @@ Error CheckPasted(const CopyCatalog& catalog, const CatalogPaste& paste, bool re
 
 /// Reads every member of the document's catalog element through the catalog's transfer, as new members. The custom
 /// menus that it makes are noted in `menus`, where the menu sets of the same document find them. With `waiting`,
-/// scripts go in without the steps that they carry, and tables with the formulas of their fields that did not read
-/// kept as comments, which wait in it for FinishCatalog.
+/// scripts go in without the steps that they carry, tables with the formulas of their fields that did not read kept
+/// as comments, and custom menus with the steps of their items as far as the file has what they name, which wait in
+/// it for FinishCatalog.
 Error PasteMembers(TFFileUser& file, const CopyCatalog& catalog, TF_XML_Results& tree, TF_XML_Result* element,
                    const unistring& source, ObjectTransferMenus::DocumentMenus& menus, std::vector<unistring>& missing,
                    uint64_t& commentedOut, std::vector<unistring>& leftOut,
@@ -709,7 +710,8 @@ Error PasteMembers(TFFileUser& file, const CopyCatalog& catalog, TF_XML_Results&
     if (!transfer) return HostError::About(kHostCatalogSubject, catalog.element, Error::kCommandUnavailable);
     auto* scripts = dynamic_cast<ObjectTransferScripts*>(transfer);
     auto* tables = dynamic_cast<ObjectTransferTables*>(transfer);
-    const bool afterward = waiting && (scripts || tables);
+    // Custom menus read the steps of their items again once the rest is in.
+    const bool afterward = waiting && (scripts || tables || dynamic_cast<ObjectTransferMenus*>(transfer));
     if (afterward && scripts) scripts->SetStepsAfterward(true);
     if (afterward && tables) tables->SetFormulasAfterward(true);
     DBCatalog& members = GetCatalog(file, catalog.type, KUnknown);
@@ -742,8 +744,9 @@ Error PasteMembers(TFFileUser& file, const CopyCatalog& catalog, TF_XML_Results&
 
 /// Reads what the pasted members of one catalog left waiting for the rest of the document: the steps of scripts, so
 /// that a step finds the scripts and layouts that the document brings after its own script, and the formulas of
-/// fields, so that they find the table occurrences and relationships that it brings after the tables. `missing`,
-/// `commentedOut` and `leftOut` get what their reading adds.
+/// fields, so that they find the table occurrences and relationships that it brings after the tables, and the steps
+/// of custom menu items, for the scripts and layouts after the menus. `missing`, `commentedOut` and `leftOut` get what
+/// their reading adds.
 Error FinishCatalog(TFFileUser& file, const CopyCatalog& catalog, CatalogPaste& paste, std::vector<unistring>& missing,
                     uint64_t& commentedOut, std::vector<unistring>& leftOut) {
     DBCatalog& members = GetCatalog(file, catalog.type, KUnknown);
@@ -796,7 +799,7 @@ Error PasteCatalogs(TFFileUser& file, const ReadDocument& read, const unistring&
     ObjectTransferMenus::DocumentMenus menus;
     // Scripts go in at their place, for the members that perform them, and their steps after every other catalog,
     // as in a saved file's document, for the scripts and layouts that the steps name. So do the formulas of fields
-    // that name the occurrences and relationships that come after the tables.
+    // that name the occurrences and relationships that come after the tables, and the steps of custom menu items.
     std::vector<std::pair<const CopyCatalog*, std::unique_ptr<CatalogPaste>>> waiting;
     for (const PastedCatalog& pasted : catalogs) {
         std::vector<unistring> lines;

@@ -344,7 +344,15 @@ unistring TF_XML_Results::PlaceOf(const Node& element) {
 void TF_XML_Results::PassOverUnresolved(const Node* element) const {
     if (!element) return;
     MarkReadWhole(element);
-    PassOverUnresolved(element->name, PlaceOf(*element));
+    unistring place = PlaceOf(*element);
+    const auto [copy, original] = mStandIn;
+    for (const Node* node = element; copy && original && node; node = node->parent) {
+        if (node != copy) continue;
+        // The path below the copy is the same below the original.
+        place = PlaceOf(*original) + unistring(place.view().substr(PlaceOf(*copy).size()));
+        break;
+    }
+    PassOverUnresolved(element->name, place);
 }
 
 void TF_XML_Results::PassOverUnresolved(const unistring& name, const unistring& place) const {

@@ -215,6 +215,9 @@ public:
     /// The same for an element that a reader looks up again later, when its node may be folded: `name` and `place`
     /// (PlaceOf) are those that it had when it was read.
     void PassOverUnresolved(const unistring& name, const unistring& place) const;
+    /// Has PassOverUnresolved name each element below `copy`, a copy of `original` that a reader reads in its place,
+    /// by the place of its counterpart below `original`, until it is called again; a null copy ends it.
+    void ReadInPlaceOf(const Node* copy, const Node* original) { mStandIn = {copy, original}; }
     /// The place of an element as `FindUnread` names it: the names of the elements down to it, each with its "name"
     /// attribute where it has one. Nothing is marked read.
     static unistring PlaceOf(const Node& element);
@@ -340,6 +343,8 @@ private:
     mutable std::vector<std::pair<unistring, unistring>> mUnresolved;
     /// The place of each element that `NoteTakenAs` noted, and its line.
     mutable std::vector<std::pair<unistring, unistring>> mTakenAs;
+    /// The copy that a reader reads in place of the original (ReadInPlaceOf), when it does.
+    std::pair<const Node*, const Node*> mStandIn{nullptr, nullptr};
     std::map<const Node*, ChildSource> mDeferredChildren;
     size_t mDeferredHeld = 0;
     std::map<const Node*, TextSource> mDeferredText;

@@ -4,12 +4,16 @@
 #include "datacore/file/DBFileUser.h"
 #include "datacore/schema/DBTableAliasCatalog.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
+#include "engine/script/ScriptStep.h"
+#include "engine/script/StepOptionFlags.h"
+#include "engine/script/TFScriptCatalog.h"
 #include "engine/script/menus/CustomMenuItemList.h"
 #include "engine/script/menus/CustomMenuItemListIter.h"
 #include "engine/script/menus/MenuCommands.h"
 #include "engine/script/menus/MenuTransferXML.h"
 #include "engine/script/menus/TFCustomMenu.h"
 #include "engine/script/menus/TFCustomMenuCatalog.h"
+#include "engine/session/TFFileUser.h"
 #include "engine/xml/classic/steps/XMLIScriptStep.h"
 #include "engine/xml/classic/steps/XMLScriptStep.h"
 #include "engine/xml/transfer/ObjectTransferBase.h"
@@ -48,6 +52,22 @@ unistring CommandName(int32_t command) {
     const std::string_view label = MenuCmdIDtoString(command);
     if (label.empty() || label.front() == '<') return {};
     return unistring::FromUTF8(label);
+}
+
+/// The classic reader of a step names nothing that it does not find: a script of the file that the item's step
+/// performs and the file lacks, once the document is in, is named here, as the newer reader names it.
+void NameMissingScript(const TF_XML_Results& tree, const Node* stepElement, const ScriptStep& step,
+                       const CustomMenuItemList& items) {
+    namespace Perform = StepFlag::PerformScript;
+    if (!step.Has(StepFlag::kScript) || step.Has(Perform::kNameCalculation)) return;
+    const HBAbstractKey other = step.GetFileReferenceKey(items);
+    if (other != KNull && other != KUnknown) return;
+    const auto* file = dynamic_cast<const TFFileUser*>(&items.GetFileUser());
+    if (!file) return;
+    const HBAbstractKey script = step.GetReferenceKey();
+    const bool found = script != KNull && script != KUnknown && file->GetScriptCatalog().MemberExists(script);
+    const Node* reference = tree.GetNextChildByName(kXMLEngine_ScriptReference_Tag, stepElement);
+    ObjectTransferUtility::NameUnresolvedReference(tree, reference, found);
 }
 
 }  // namespace
@@ -172,6 +192,7 @@ void CustomMenuItemList::DeserializeFromXML(int, const RefCountedObjPtr<TF_XML_R
                     XMLIScriptStep(results, stepElement, RefCountedObjPtr<DBCatalogItemList>(this), step, nullptr,
                                    nullptr)
                         .Import();
+                    if (itemTransfer->NamesWhatStepsLack()) NameMissingScript(tree, stepElement, step, *this);
                 }
             } else if (const auto serializer = ScriptStepXML::CREATE(&step, this, version, xml, action,
                                                                      itemTransfer->GetStringsManager())) {
@@ -216,7 +237,9 @@ void CustomMenuItemList::DeserializeFromXML(int, const RefCountedObjPtr<TF_XML_R
                 tree.GetAttribute(kXMLEngine_name_Attribute, reference), id);
         }
         // A submenu that neither the document nor the file has is named as what the file lacks.
-        if (menu == KUnknown || menu == KNull) tree.PassOverUnresolved(reference);
+        if ((menu == KUnknown || menu == KNull) && itemTransfer->NamesMissingSubmenus()) {
+            tree.PassOverUnresolved(reference);
+        }
         item.SetSubMenuKey(menu);
         flags |= Item::kSubMenu;
     }

@@ -87,7 +87,10 @@ TF_XML_Result* TFCustomMenuSet::DeserializeFromXML(TF_XML_Results& xml, TF_XML_R
     (void)xml.GetAttribute(kXMLEngine_membercount_Attribute, references);
     for (const Node* child = xml.GetFirstChild(references); child; child = child->next) {
         if (!child->name.CaseInsensitiveEqual(kXMLEngine_CustomMenuReference_Tag)) continue;
-        list.push_back(std::make_shared<TFCustomMenu>(*menus, ResolveMenu(xml, child, *menus, transfer)));
+        const HBAbstractKey menu = ResolveMenu(xml, child, *menus, transfer);
+        // A menu that neither the document nor the file has is named as what the file lacks.
+        ObjectTransferUtility::NameUnresolvedReference(xml, child, menu != KUnknown && menu != KNull);
+        list.push_back(std::make_shared<TFCustomMenu>(*menus, menu));
     }
     return element;
 }

@@ -31,10 +31,22 @@ public:
     /// are moved to the insertion index.
     bool DeserializeFromXML(TF_XML_Results& xml, TF_XML_Result* element) override;
 
+    /// Whether every member that the document brings is in as the items are read, so that what an item's step names
+    /// and the file lacks is missing and named (as a script's step names it); not so in the first reading of a
+    /// document's menus, which come before its scripts and layouts and are read again after them. Clear at first.
+    void SetNamesWhatStepsLack(bool on) { mNamesWhatStepsLack = on; }
+    bool NamesWhatStepsLack() const { return mNamesWhatStepsLack; }
+    /// Whether a submenu that neither the document nor the file has is named: not in a reading again, where the
+    /// first reading named it. Set at first.
+    void SetNamesMissingSubmenus(bool on) { mNamesMissingSubmenus = on; }
+    bool NamesMissingSubmenus() const { return mNamesMissingSubmenus; }
+
 private:
     CustomMenuItemList* GetItems() const;
 
     unistring mParentTag;
+    bool mNamesWhatStepsLack = false;
+    bool mNamesMissingSubmenus = true;
 };
 
 }  // namespace Zelto

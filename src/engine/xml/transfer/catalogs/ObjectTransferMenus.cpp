@@ -1,5 +1,7 @@
 #include "engine/xml/transfer/catalogs/ObjectTransferMenus.h"
 
+#include <utility>
+
 #include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/script/menus/CustomMenuItemListIter.h"
 #include "engine/script/menus/MenuTransferXML.h"
@@ -47,7 +49,9 @@ TFCustomMenuCatalog* ObjectTransferMenus::GetMenuCatalog() const {
     return dynamic_cast<TFCustomMenuCatalog*>(GetCatalog());
 }
 
-void ObjectTransferMenus::LendItems(ObjectTransferMenuItems& items, TFCustomMenu& menu) {
+void ObjectTransferMenus::LendItems(ObjectTransferMenuItems& items, TFCustomMenu& menu, Reading reading) {
+    items.SetNamesWhatStepsLack(reading != Reading::kFirst);
+    items.SetNamesMissingSubmenus(reading != Reading::kAgain);
     items.SetXMLVersion(GetXMLVersion());
     items.SetTask(GetTask());
     items.SetOwnerID(GetOwnerID());
@@ -107,10 +111,10 @@ Error ObjectTransferMenus::ObtainMenu(TF_XML_Results& xml, TF_XML_Result* elemen
 }
 
 bool ObjectTransferMenus::ReadItems(TF_XML_Results& xml, TF_XML_Result* element, TFCustomMenu& menu,
-                                    ObjectTransferMenuItems& items, bool replacing) {
+                                    ObjectTransferMenuItems& items, bool replacing, Reading reading) {
     TF_XML_Result* list = xml.GetNextChildByName(kXMLEngine_CustomMenuItemList_Tag, element);
     if (!list) return true;
-    LendItems(items, menu);
+    LendItems(items, menu, reading);
     ObjectTransfer_ReferenceMapper& mapper = items.GetReferenceMapper();
     if (&mapper != &GetReferenceMapper()) mapper = GetReferenceMapper();
     // Outside a clipboard paste a submenu is found by its id and name among the destination's menus.
@@ -120,6 +124,14 @@ bool ObjectTransferMenus::ReadItems(TF_XML_Results& xml, TF_XML_Result* element,
     Results tree(&xml);
     items.TransferToDestination(&indexes, tree, list);
     return !TaskIsAborted() && IncrementTaskStep();
+}
+
+bool ObjectTransferMenus::HasStepItems(const TF_XML_Results& xml, const TF_XML_Result* element) {
+    const TF_XML_Result* items = xml.GetNextChildByName(kXMLEngine_CustomMenuItemList_Tag, element);
+    for (const TF_XML_Result* item = xml.GetFirstChild(items); item; item = item->next) {
+        if (xml.GetNextChildByName(kXMLEngine_action_Attribute, item)) return true;
+    }
+    return false;
 }
 
 bool ObjectTransferMenus::PassesOver(const TF_XML_Results& xml, const TF_XML_Result* element,
@@ -183,6 +195,7 @@ bool ObjectTransferMenus::DeserializeFromXML(TF_XML_Results& xml, TF_XML_Result*
     if (!element || !catalog || !catalog->IsOpen()) return false;
     ObjectTransferMenuItems items{unistring(kXMLEngine_CustomMenuItemList_Tag)};
     ReserveMenus(xml, element, *catalog);
+    mReadAgain.clear();
     for (TF_XML_Result* child = xml.GetFirstChild(element); child; child = child->next) {
         if (!IsNamed(child, kXMLEngine_CustomMenu_Tag)) continue;
         BeginMemberRead();
@@ -194,7 +207,7 @@ bool ObjectTransferMenus::DeserializeFromXML(TF_XML_Results& xml, TF_XML_Result*
         bool reserved = false;
         if (ObtainMenu(xml, child, menu, reserved)) continue;
         menu.DeserializeFromXML(xml, child, this);
-        if (!ReadItems(xml, child, menu, items, false)) {
+        if (!ReadItems(xml, child, menu, items, false, Reading::kFirst)) {
             menu.Abort();
             DropUnreadReservations(*catalog);
             return false;
@@ -208,6 +221,7 @@ bool ObjectTransferMenus::DeserializeFromXML(TF_XML_Results& xml, TF_XML_Result*
         // A reserved menu's key is in the list already.
         if (!reserved) ListMemberKey(menu.GetKey());
         mReservedUnread.erase(menu.GetKey());
+        if (HasStepItems(xml, child)) mReadAgain.push_back({&xml, child, menu.GetKey()});
         if (mDocumentMenus)
             mDocumentMenus->insert_or_assign(xml.GetAttribute(kXMLEngine_id_Attribute, child), menu.GetKey());
     }
@@ -225,10 +239,28 @@ Error ObjectTransferMenus::Replace_Menu(TF_XML_Results& xml, TF_XML_Result* elem
     if (const Error error = menu.Open(false)) return error;
     if (!IsNamed(element, kXMLEngine_CustomMenu_Tag)) return AbandonMember(menu);
     menu.DeserializeFromXML(xml, element, this);
-    if (!ReadItems(xml, element, menu, items, true)) return AbandonMember(menu, Error::kUserCanceled);
+    const Reading reading = std::exchange(mReplaceReading, Reading::kOnly);
+    if (!ReadItems(xml, element, menu, items, true, reading)) return AbandonMember(menu, Error::kUserCanceled);
     DoPreCommitProcessing(&xml, element, menu);
     if (const Error error = menu.Commit(true, nullptr)) return AbandonMember(menu, error);
     return Error::kNone;
+}
+
+void ObjectTransferMenus::Replay_ProcessList() {
+    TFCustomMenuCatalog* catalog = GetMenuCatalog();
+    const std::vector<ReadAgain> waiting = std::exchange(mReadAgain, {});
+    if (!catalog) return;
+    ObjectTransferMenuItems items{unistring(kXMLEngine_CustomMenuItemList_Tag)};
+    for (const ReadAgain& each : waiting) {
+        if (TaskIsAborted()) return;
+        TFCustomMenu menu(*catalog, each.menu);
+        if (!menu.Exists() || menu.Open(false)) continue;
+        if (!ReadItems(*each.xml, each.element, menu, items, true, Reading::kAgain)) {
+            menu.Abort();
+            return;
+        }
+        if (menu.Commit(true, nullptr)) menu.Abort();
+    }
 }
 
 Error ObjectTransferMenus::PrecreateCatalogMember(HBAbstractKey& key) {

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <set>
+#include <vector>
 
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
 #include "engine/xml/transfer/catalogs/ObjectTransferMemberBase.h"
@@ -27,6 +28,14 @@ public:
     /// may be null.
     void SetDocumentMenus(DocumentMenus* menus) { mDocumentMenus = menus; }
 
+    /// How a reading stands to the others of the same document. The menus of a document come before its scripts and
+    /// layouts, which the steps of their items name: the first reading of a document's menus takes the steps as far
+    /// as the file has what they name, and the menus with such steps are read again once the rest is in, by the
+    /// reading's own Replay_ProcessList or a replace of each. A replace that a patch asks for is the only one.
+    enum class Reading { kOnly, kFirst, kAgain };
+    /// The reading that Replace does; kOnly at first, and after each.
+    void SetReplaceReading(Reading reading) { mReplaceReading = reading; }
+
     /// Whether each written menu also puts the document, as written so far, on the clipboard. Set at first.
     void SetClipboardFlag(bool on) { mClipboard = on; }
     bool GetClipboardFlag() const { return mClipboard; }
@@ -44,11 +53,15 @@ public:
     bool DeserializeFromXML(TF_XML_Results& xml, TF_XML_Result* element) override;
     /// Creates and commits an empty menu, and gives its key.
     Error PrecreateCatalogMember(HBAbstractKey& key) override;
+    /// Reads again the items of each menu of the last DeserializeFromXML whose items carry a step, now that the rest
+    /// of the document is in, so that the steps find what it brings after the menus and name what it does not.
+    void Replay_ProcessList() override;
 
 private:
     TFCustomMenuCatalog* GetMenuCatalog() const;
-    /// Gives the item transfer the menu's items, the task and the reference map, to read or write at the end.
-    void LendItems(ObjectTransferMenuItems& items, TFCustomMenu& menu);
+    /// Gives the item transfer the menu's items, the task and the reference map, to read or write at the end, and
+    /// what the reading names.
+    void LendItems(ObjectTransferMenuItems& items, TFCustomMenu& menu, Reading reading = Reading::kOnly);
     /// Points the menu at the one to read the element into, open: a menu that the paste reserved for its id, a new one
     /// under a new key, or a new one under the id. kIDExists, logged and counted, when the id is taken.
     Error ObtainMenu(TF_XML_Results& xml, TF_XML_Result* element, TFCustomMenu& menu, bool& reserved);
@@ -66,7 +79,9 @@ private:
     /// Reads the items of the element's "MenuItemList", when it has one, after the menu's own. False when the task
     /// was cancelled.
     bool ReadItems(TF_XML_Results& xml, TF_XML_Result* element, TFCustomMenu& menu, ObjectTransferMenuItems& items,
-                   bool replacing);
+                   bool replacing, Reading reading);
+    /// Whether an item of the menu element carries a step.
+    static bool HasStepItems(const TF_XML_Results& xml, const TF_XML_Result* element);
 
     bool mClipboard = true;
     /// The menus that ReserveMenus made and that the reading has not filled yet.
@@ -74,6 +89,14 @@ private:
     DocumentMenus* mDocumentMenus = nullptr;
     /// The serial numbers of the reserved menus that an element has been read into.
     std::set<uint64_t> mFilledReservations;
+    Reading mReplaceReading = Reading::kOnly;
+    /// The menus of the last DeserializeFromXML whose items carry a step, each with its element, to read again.
+    struct ReadAgain {
+        TF_XML_Results* xml;
+        TF_XML_Result* element;
+        HBAbstractKey menu;
+    };
+    std::vector<ReadAgain> mReadAgain;
 };
 
 }  // namespace Zelto

@@ -262,9 +262,14 @@ HBAbstractKey ObjectTransferRelationships::XMLDeserialize_JoinField(TF_XML_Resul
         if (!reference) return KUnknown;
         return GetDocumentSerialKey(xml, reference);
     }
-    return ObjectTransferUtility::ExtractFieldReference(this, xml, element, catalog.GetFieldCatalog(occurrenceKey),
-                                                        GetOwnerID())
-        .GetFieldKey();
+    const HBAbstractKey field = ObjectTransferUtility::ExtractFieldReference(
+                                    this, xml, element, catalog.GetFieldCatalog(occurrenceKey), GetOwnerID())
+                                    .GetFieldKey();
+    // A field that the file lacks leaves its side of the predicate empty, and is named.
+    // One that joins an occurrence that the file lacks is named whole.
+    ObjectTransferUtility::NameUnresolvedReference(xml, xml.GetNextChildByName(kXMLEngine_FieldReference_Tag, element),
+                                                   IsUsableKey(field) || !IsUsableKey(occurrenceKey));
+    return field;
 }
 
 Error ObjectTransferRelationships::Replace(TF_XML_Results& xml, TF_XML_Result* element) {

@@ -278,6 +278,9 @@ void ObjectTransferValueLists::XMLDeserialize_FieldSpec(TF_XML_Results& xml, TF_
     if (!node || OpenIfNeeded(list)) return;
     const DBFieldSpec field = ObjectTransferUtility::ExtractFieldReference(
         this, xml, node, list.GetFileUser().GetTableAliasCatalog(), GetOwnerID());
+    // A field that the file lacks leaves the list without its values, and is named.
+    ObjectTransferUtility::NameUnresolvedReference(xml, xml.GetNextChildByName(kXMLEngine_FieldReference_Tag, node),
+                                                   IsUsableKey(field.GetFieldKey()));
     if (primary) {
         list.SetPrimaryFieldSpec(field);
     } else {

@@ -16,6 +16,7 @@
 #include "engine/xml/transfer/ObjectTransferTypes.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
+#include "engine/xml/transfer/catalogs/ObjectTransferMenuItems.h"
 #include "engine/xml/transfer/steps/V1_ScriptStepXML.h"
 #include "strings/step_labels.h"
 #include "strings/step_xml.h"
@@ -161,9 +162,13 @@ void V1_ScriptStepXML::NameUnresolvedScript(Node* list, const HBAbstractKey& scr
 // missing, whatever its kind: a layout, an occurrence, a field, a menu set or a privilege set is named as a script is.
 // A button's step is read with its layout, after every other catalog but the layouts that come after its own, which
 // the layout reader names (SetLayoutReferenceTaker). The steps of menu items are read again once a document's scripts
-// are in, and are not named here.
+// are in, and are named only then.
 void V1_ScriptStepXML::NameUnresolved(Node* reference, bool resolved) {
-    if (!dynamic_cast<ScriptStepList*>(&mList) && !dynamic_cast<LayoutObjectStore*>(&mList)) return;
+    const auto* items = dynamic_cast<const ObjectTransferMenuItems*>(mTransfer);
+    if (!dynamic_cast<ScriptStepList*>(&mList) && !dynamic_cast<LayoutObjectStore*>(&mList) &&
+        !(items && items->NamesWhatStepsLack())) {
+        return;
+    }
     ObjectTransferUtility::NameUnresolvedReference(*mXML, reference, resolved);
 }
 
