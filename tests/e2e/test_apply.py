@@ -939,3 +939,22 @@ def test_a_patch_for_another_file_names_the_member_that_it_changes_by_its_kind_a
     line = tessaform.fails("apply", "db.tfp12", "patch.xml", code=870, naming=f'Document "{os.getcwd()}/patch.xml"')
     assert re.search(r'this one has no Script "Greet" of UUID [0-9A-F-]{36}\. \(error 870\)$', line), line
     assert digest("db.tfp12") == before
+    # So is a member that it deletes, which the patch names for that.
+    gone = saved
+    for member in r'<Script id="1" name="Greet">.*?</Script>', r'<Script><ScriptReference id="1" name="Greet".*?</Script>':
+        gone = re.sub(member, "", gone, count=1, flags=re.S)
+    pathlib.Path("gone.xml").write_text(gone, encoding="utf-8")
+    tessaform("patch", "old.xml", "gone.xml", "delete.xml")
+    patch = pathlib.Path("delete.xml").read_text(encoding="utf-8")
+    assert re.search(r'<ItemReference type="ScriptReference" UUID="[0-9A-F-]{36}" name="Greet">', patch), patch
+    line = tessaform.fails("apply", "db.tfp12", "delete.xml", code=870, naming=f'Document "{os.getcwd()}/delete.xml"')
+    assert re.search(r'this one has no Script "Greet" of UUID [0-9A-F-]{36}\. \(error 870\)$', line), line
+    assert digest("db.tfp12") == before
+    # A patch of an earlier version, which names no deleted member, still deletes it, and says nothing of the name.
+    pathlib.Path("unnamed.xml").write_text(patch.replace(' name="Greet">', ">", 1), encoding="utf-8")
+    line = tessaform.fails("apply", "db.tfp12", "unnamed.xml", code=870, naming="unnamed.xml")
+    assert re.search(r'this one has no ScriptReference of UUID [0-9A-F-]{36}\. \(error 870\)$', line), line
+    for applied in "delete.xml", "unnamed.xml":
+        shutil.copy(shop, "live.tfp12")
+        assert tessaform("apply", "live.tfp12", applied).stderr.splitlines()[1:] == []
+        assert "Greet" not in tessaform("scripts", "live.tfp12").stdout.split()

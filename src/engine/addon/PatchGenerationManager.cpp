@@ -463,6 +463,7 @@ TF_XML_Results::ElementDone PatchGenerationManager::FoldOldMembers() {
         const std::optional<Digest> digest = DigestOf(*element, true);
         if (!digest) return;
         unistring state = StateOf(*element);
+        if (unistring name = SavedName(tree, element); !name.empty()) mOldNames[element] = std::move(name);
         FoldMember(tree, element, contents);
         mOldDigests[element] = *digest;
         mOldStates[element] = std::move(state);
@@ -513,6 +514,12 @@ unistring PatchGenerationManager::OldState(const Node* oldMember) const {
     if (oldMember->userData != kFoldedMember) return StateOf(*oldMember);
     const auto found = mOldStates.find(oldMember);
     return found == mOldStates.end() ? unistring() : found->second;
+}
+
+unistring PatchGenerationManager::OldName(const TF_XML_Results& oldDocument, const Node* oldMember) const {
+    if (oldMember->userData != kFoldedMember) return SavedName(oldDocument, oldMember);
+    const auto found = mOldNames.find(oldMember);
+    return found == mOldNames.end() ? unistring() : found->second;
 }
 
 void PatchGenerationManager::SetEarlierState(Node* replace, const Node* oldMember) {
@@ -664,7 +671,7 @@ std::vector<unistring> PatchGenerationManager::CompareMembers(const TF_XML_Resul
         const unistring uuid = ObjectTransferUtility::GetStandardUUID(oldDocument, member);
         const auto found = newMembers.find(uuid);
         if (found == newMembers.end()) {
-            Node* reference = AppendDeleteItemRefNode(kind.referenceType, uuid);
+            Node* reference = AppendDeleteItemRefNode(kind.referenceType, uuid, OldName(oldDocument, member));
             if (kind.tableReference) AppendCopy(reference, kind.tableReference);
             continue;
         }
@@ -1026,9 +1033,14 @@ PatchGenerationManager::Node* PatchGenerationManager::AppendReplaceRefNode(View 
     return AppendReference(InsertReplaceActionNodeIfNeeded(), kReplaceTag, kXMLEngine_type_Attribute, type, uuid);
 }
 
-PatchGenerationManager::Node* PatchGenerationManager::AppendDeleteItemRefNode(View type, View uuid) {
-    return AppendReference(InsertDeleteActionNodeIfNeeded(), kXMLEngine_ItemReference_Tag, kXMLEngine_type_Attribute,
-                           type, uuid);
+PatchGenerationManager::Node* PatchGenerationManager::AppendDeleteItemRefNode(View type, View uuid, View name) {
+    Node* reference = AppendNew(InsertDeleteActionNodeIfNeeded(), kXMLEngine_ItemReference_Tag);
+    // The name follows the UUID, for people and for an apply that finds no member of the UUID; apply finds the
+    // member by its UUID alone. The last attribute set is the first written.
+    if (!name.empty()) mPatchDocument->SetAttribute(kXMLEngine_name_Attribute, name, reference);
+    mPatchDocument->SetAttribute(kXMLEngine_UUID_Tag, uuid, reference);
+    mPatchDocument->SetAttribute(kXMLEngine_type_Attribute, type, reference);
+    return reference;
 }
 
 PatchGenerationManager::Node* PatchGenerationManager::AppendDeleteCatalogRefNode(View catalogName, View uuid) {

@@ -171,7 +171,8 @@ private:
     /// A new last child `tag` of the action element, with its UUID and its kind in `kindAttribute`.
     Node* AppendReference(Node* action, View tag, View kindAttribute, View kind, View uuid);
     Node* AppendReplaceRefNode(View type, View uuid);
-    Node* AppendDeleteItemRefNode(View type, View uuid);
+    /// An "ItemReference" of the member's kind and UUID, with its name where it has one.
+    Node* AppendDeleteItemRefNode(View type, View uuid, View name);
     Node* AppendDeleteCatalogRefNode(View catalogName, View uuid);
     void AppendDefaultOptionNode(View name);
     Node* LastChild(Node* parent);
@@ -196,6 +197,11 @@ private:
     std::unordered_map<const Node*, unistring> mOldStates;
     /// The earlier state of the old member, folded or whole; empty when it has none.
     unistring OldState(const Node* oldMember) const;
+    /// The names of the old members that were folded, as the file gave them, for the delete entries of those that
+    /// the new document lacks.
+    std::unordered_map<const Node*, unistring> mOldNames;
+    /// The name of the old member, folded or whole; empty when it has none.
+    unistring OldName(const TF_XML_Results& oldDocument, const Node* oldMember) const;
     /// Gives the replace entry the earlier state of the old member that it replaces.
     void SetEarlierState(Node* replace, const Node* oldMember);
     /// The digests of the old members that were folded as the old document was read (`FoldOldMembers`).

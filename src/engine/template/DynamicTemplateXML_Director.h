@@ -735,6 +735,9 @@ private:
     /// The same for one "ItemReference" of a delete action.
     bool DeleteReferencedItem_INTERNAL(DBFileUser& file, DBSchema& schema, Document& document, TF_XML_Result* element,
                                        bool apply);
+    /// The kind of member that an "ItemReference" of the type deletes, named as a replace names it ("Script" for
+    /// "ScriptReference"); empty for a type of no member kind.
+    static unistring DeletedMemberKind(const unistring& type);
     /// Whether every member that the replace actions and the item references of the delete actions name is in the
     /// file; an upgrade patch fits only a file built like the one it was made from. Changes nothing.
     Error CheckPatchTargets(DBFileUser& file, DBSchema& schema, Document& document, TF_XML_Result* root);

@@ -61,10 +61,12 @@ namespace {
 using View = std::u16string_view;
 using Kind = DynTempXML_ProcessingInfo::Kind;
 
-/// A catalog element name or a reference element name, and the kind of member it stands for.
+/// A catalog element name or a reference element name, and the kind of member it stands for; for a reference, the
+/// element of its member as well, by which a patch names its kind.
 struct DeleteKind {
     View name;
     Kind kind;
+    View member = {};
 };
 
 constexpr std::array<DeleteKind, 17> kCatalogDeletes{{
@@ -88,24 +90,24 @@ constexpr std::array<DeleteKind, 17> kCatalogDeletes{{
 }};
 
 constexpr std::array<DeleteKind, 18> kItemDeletes{{
-    {kXMLEngine_CustomFunctionReference_Tag, Kind::kCustomFunctions},
-    {kXMLEngine_AccountReference_Tag, Kind::kAccounts},
-    {kXMLEngine_PrivilegeSetReference_Tag, Kind::kPrivilegeSets},
-    {kXMLEngine_ExtendedPrivilegeReference_Tag, Kind::kExtendedPrivileges},
-    {kXMLEngine_AuthorizationReference_Tag, Kind::kFileAccess},
-    {kXMLEngine_CustomMenuReference_Tag, Kind::kCustomMenus},
-    {kXMLEngine_CustomMenuSetReference_Tag, Kind::kCustomMenuSets},
-    {kXMLEngine_ScriptReference_Tag, Kind::kScripts},
-    {kXMLEngine_ExternalDataSourceReference_Tag, Kind::kExternalDataSources},
-    {kXMLEngine_BaseDirectoryReference_Tag, Kind::kBaseDirectories},
-    {kXMLEngine_LayoutThemeReference_Tag, Kind::kThemes},
-    {kXMLEngine_BaseTableReference_Tag, Kind::kBaseTables},
-    {kXMLEngine_FieldReference_Tag, Kind::kFields},
-    {kXMLEngine_TableOccurrenceReference_Tag, Kind::kTableOccurrences},
-    {kXMLEngine_RelationshipReference_Tag, Kind::kRelationships},
-    {kXMLEngine_ValueListReference_Tag, Kind::kValueLists},
-    {kXMLEngine_LayoutReference_Tag, Kind::kLayouts},
-    {kXMLEngine_PersistentStoreReference_Tag, Kind::kPersistentStores},
+    {kXMLEngine_CustomFunctionReference_Tag, Kind::kCustomFunctions, kXMLEngine_CustomFunction_Tag},
+    {kXMLEngine_AccountReference_Tag, Kind::kAccounts, kXMLEngine_Account_Tag},
+    {kXMLEngine_PrivilegeSetReference_Tag, Kind::kPrivilegeSets, kXMLEngine_PrivilegeSet_Tag},
+    {kXMLEngine_ExtendedPrivilegeReference_Tag, Kind::kExtendedPrivileges, kXMLEngine_ExtendedPrivilege_Tag},
+    {kXMLEngine_AuthorizationReference_Tag, Kind::kFileAccess, kXMLEngine_Authorization_Tag},
+    {kXMLEngine_CustomMenuReference_Tag, Kind::kCustomMenus, kXMLEngine_CustomMenu_Tag},
+    {kXMLEngine_CustomMenuSetReference_Tag, Kind::kCustomMenuSets, kXMLEngine_CustomMenuSet_Tag},
+    {kXMLEngine_ScriptReference_Tag, Kind::kScripts, kXMLEngine_Script_Tag},
+    {kXMLEngine_ExternalDataSourceReference_Tag, Kind::kExternalDataSources, kXMLEngine_ExternalDataSource_Tag},
+    {kXMLEngine_BaseDirectoryReference_Tag, Kind::kBaseDirectories, kXMLEngine_BaseDirectory_Tag},
+    {kXMLEngine_LayoutThemeReference_Tag, Kind::kThemes, kXMLEngine_Theme_Tag},
+    {kXMLEngine_BaseTableReference_Tag, Kind::kBaseTables, kXMLEngine_BaseTable_Tag},
+    {kXMLEngine_FieldReference_Tag, Kind::kFields, kXMLEngine_Field_Tag},
+    {kXMLEngine_TableOccurrenceReference_Tag, Kind::kTableOccurrences, kXMLEngine_TableOccurrence_Tag},
+    {kXMLEngine_RelationshipReference_Tag, Kind::kRelationships, kXMLEngine_Relationship_Tag},
+    {kXMLEngine_ValueListReference_Tag, Kind::kValueLists, kXMLEngine_ValueList_Tag},
+    {kXMLEngine_LayoutReference_Tag, Kind::kLayouts, kXMLEngine_Layout_Tag},
+    {kXMLEngine_PersistentStoreReference_Tag, Kind::kPersistentStores, kXMLEngine_PersistentStore_Tag},
 }};
 
 /// The first privilege sets are the file's own and are never deleted with their catalog.
@@ -255,6 +257,11 @@ void DynamicTemplateXML_Director::ProcessDeleteCatalog(DBFileUser& file, DBSchem
     if (name.CaseInsensitiveEqual(kGraphNotesName)) DeleteGraphNotes(schema, nullptr);
 }
 
+unistring DynamicTemplateXML_Director::DeletedMemberKind(const unistring& type) {
+    const DeleteKind* kind = FindDeleteKind(kItemDeletes, type);
+    return kind ? unistring(kind->member) : unistring();
+}
+
 void DynamicTemplateXML_Director::ProcessDeleteReferencedItem(DBFileUser& file, DBSchema& schema, Document& document,
                                                               TF_XML_Result* element) {
     (void)DeleteReferencedItem_INTERNAL(file, schema, document, element, /*apply*/ true);
@@ -265,6 +272,8 @@ bool DynamicTemplateXML_Director::DeleteReferencedItem_INTERNAL(DBFileUser& file
     TF_XML_Results& xml = *document;
     const unistring type = xml.GetAttribute(kXMLEngine_type_Attribute, element);
     const unistring uuid = xml.GetAttribute(kXMLEngine_UUID_Tag, element);
+    // The member's name, which a patch gives for people and for a patch made for another file, finds nothing.
+    (void)xml.GetAttribute(kXMLEngine_name_Attribute, element);
     // A reference that names no member of a known kind is passed over whatever the file holds.
     if (type.empty() || uuid.empty()) return true;
     if (const DeleteKind* kind = FindDeleteKind(kItemDeletes, type)) {

@@ -595,10 +595,13 @@ Error DynamicTemplateXML_Director::CheckPatchTargets(DBFileUser& file, DBSchema&
                              : !IsNamed(child, kXMLEngine_ItemReference_Tag) ||
                                    DeleteReferencedItem_INTERNAL(file, schema, document, child, /*apply*/ false);
                 if (present) continue;
-                const unistring type = xml.GetAttribute(kXMLEngine_type_Attribute, child);
+                unistring type = xml.GetAttribute(kXMLEngine_type_Attribute, child);
                 const unistring uuid = xml.GetAttribute(kXMLEngine_UUID_Tag, child);
-                // A member that the patch changes is named as the patch names it.
-                const unistring name = replaces ? ReplacedMemberName(xml, child) : unistring();
+                // A member that the patch changes or deletes is named as the patch names it, a deleted one by the kind
+                // of its member; an earlier patch gives a deleted member no name.
+                const unistring name = replaces ? ReplacedMemberName(xml, child)
+                                                : xml.GetAttribute(kXMLEngine_name_Attribute, child);
+                if (!replaces && !name.empty()) type = DeletedMemberKind(type);
                 return ErrorString(Error::kCannotModifyFile,
                                    name.empty()
                                        ? FormatLocalized(StringId::kTransferPatchMismatch, {type, uuid})
