@@ -906,6 +906,14 @@ def test_an_apply_that_deletes_a_field_names_each_member_that_reads_it(tessaform
         '<Calculation>2</Calculation><Field table="Jobs" id="1" name="Qty"></Field></Step></Script><Script '
         'name="Plain"><Step enable="True" id="141" name="Set Variable"><Value><Calculation>1</Calculation></Value>'
         "<Name>$n</Name></Step></Script></tfxmlsnippet>"))
+    # A layout that shows the field in a merge field alone, and one that shows neither.
+    for layout, text in ("Card", "Size: &lt;&lt;Size&gt;&gt;"), ("Plain", "Jobs"):
+        tessaform("paste", "db.tfp12", stdin=(
+            f'<TFObjectTransfer version="1"><LayoutCatalog><Layout name="{layout}"><TableOccurrenceReference '
+            'name="Jobs"/><PartsList><Part type="Body"><ObjectList><LayoutObject type="Text" name="label" kind="2">'
+            f'<Bounds top="10" left="20" bottom="30" right="180"/><Text><Options>8</Options><StyledText><Data>{text}'
+            "</Data></StyledText></Text></LayoutObject></ObjectList></Part></PartsList></Layout></LayoutCatalog>"
+            "</TFObjectTransfer>"))
     tessaform("save-xml", "db.tfp12", "old.xml")
     saved = pathlib.Path("old.xml").read_text(encoding="utf-8")
     for name in "Qty", "Size":
@@ -918,16 +926,19 @@ def test_an_apply_that_deletes_a_field_names_each_member_that_reads_it(tessaform
         'Field "Jobs::Label" reads the field "Jobs::Size", which the document deleted.',
         'Value list "Sizes" takes its values from the field "Jobs::Size", which the document deleted, and is empty.',
         'Script "Double" names the field "Jobs::Qty", which the document deleted.',
+        'Layout "Jobs" shows the field "Jobs::Qty", which the document deleted.',
+        'Layout "Card" shows the field "Jobs::Size", which the document deleted.',
     ], lines
     log = pathlib.Path("Transfer.log").read_text(encoding="utf-8")
     assert all(line in log for line in lines[1:]), log
-    # A field that nothing reads goes without a word.
+    # A field that only a layout shows is named for that alone.
     tessaform("save-xml", "db.tfp12", "older.xml")
     saved = pathlib.Path("older.xml").read_text(encoding="utf-8")
     saved = saved.replace(re.search(r'<Field id="\d+" name="Pay".*?</Field>', saved, re.S).group(), "", 1)
     pathlib.Path("newer.xml").write_text(saved, encoding="utf-8")
     tessaform("patch", "older.xml", "newer.xml", "again.xml")
-    assert len(tessaform("apply", "db.tfp12", "again.xml").stderr.splitlines()) == 1
+    assert tessaform("apply", "db.tfp12", "again.xml").stderr.splitlines()[1:] == [
+        'Layout "Jobs" shows the field "Jobs::Pay", which the document deleted.']
 
 
 def test_a_patch_for_another_file_names_the_member_that_it_changes_by_its_kind_and_name(tessaform, shop):

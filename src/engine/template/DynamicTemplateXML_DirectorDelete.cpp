@@ -17,6 +17,7 @@
 #include "datacore/schema/DBField.h"
 #include "datacore/schema/DBFieldCatalog.h"
 #include "datacore/schema/DBRelationCatalog.h"
+#include "datacore/schema/DBSortSpec.h"
 #include "datacore/schema/DBTable.h"
 #include "datacore/schema/DBTableAlias.h"
 #include "datacore/schema/DBTableAliasCatalog.h"
@@ -36,6 +37,10 @@
 #include "engine/layout/objects/GraphLayoutObjectStore.h"
 #include "engine/layout/objects/LayoutObject.h"
 #include "engine/layout/objects/LayoutObjectStore.h"
+#include "engine/layout/objects/kinds/ExternalLayoutObject.h"
+#include "engine/layout/objects/kinds/FieldLayoutObject.h"
+#include "engine/layout/objects/kinds/PortalLayoutObject.h"
+#include "engine/layout/objects/kinds/TextLayoutObject.h"
 #include "engine/script/ScriptStep.h"
 #include "engine/script/ScriptStepList.h"
 #include "engine/script/ScriptStepListIter.h"
@@ -464,6 +469,39 @@ void DynamicTemplateXML_Director::NameReadersOfDeletedFields(DBFileUser& file) {
                 break;
             }
         }
+    }
+    // A layout shows a field in a field object, a merge field of a text, a portal's sort order or what a chart or a
+    // web viewer depends on, each of an occurrence or, for a merge field, of the layout's own.
+    TFLayoutCatalog& layouts = engineFile->GetLayoutCatalog();
+    for (const HBAbstractKey& key : layouts.GetMemberKeys()) {
+        TFLayout layout(layouts, key);
+        layout.SetAccessMode(TFLayout::AccessMode::kUnchecked);
+        if (layout.LoadLayout()) continue;
+        const HBAbstractKey own = layout.GetTableAliasKey();
+        const DeletedField* shown = nullptr;
+        const auto shows = [&](const DBFieldSpec& spec) { return (shown = deletedOf(spec, own)) != nullptr; };
+        for (const LayoutObject* object : layout.GetObjectStore().GetRoot().GetPreorderList()) {
+            if (object->IsDeleted()) continue;
+            if (const auto* field = dynamic_cast<const FieldLayoutObject*>(object); field && shows(field->GetFieldSpec()))
+                break;
+            if (const auto* text = dynamic_cast<const TextLayoutObject*>(object)) {
+                TextLayoutObject::FieldSpecIterator merged(*text);
+                DBFieldSpec spec;
+                while (!shown && merged.GetNextField(spec)) shows(spec);
+            }
+            if (const auto* portal = dynamic_cast<const PortalLayoutObject*>(object)) {
+                if (const DBSortSpec* sort = portal->GetSortSpecContent()) {
+                    std::ranges::any_of(sort->GetEntries(),
+                                        [&](const DBSortSpec::Entry& entry) { return shows(entry.GetFieldSpec()); });
+                }
+            }
+            if (const auto* external = dynamic_cast<const ExternalLayoutObject*>(object)) {
+                std::vector<DBFieldSpec> depends;
+                if (external->GetExternalDependentFieldSpecList(depends)) std::ranges::any_of(depends, shows);
+            }
+            if (shown) break;
+        }
+        if (shown) name(StringId::kTransferLayoutOfDeletedField, layout.GetName(), *shown);
     }
 }
 
