@@ -694,6 +694,10 @@ def last_metadata(text, added):
                          r'\1<CustomMenuReference id="77" name="Gone"', text, count=1, flags=re.S),
      f'{ADD}/CustomMenuSetCatalog/ObjectList/CustomMenuSet[@name="Bar"]/CustomMenuList/'
      'CustomMenuReference[@name="Gone"]'),
+    # The file's default menu set.
+    (lambda text: re.sub(r'(<CustomMenuSetCatalog .*?)<CustomMenuSetReference id="1" name="[^"]*" UUID="">',
+                         r'\1<CustomMenuSetReference id="77" name="Gone" UUID="">', text, count=1, flags=re.S),
+     f'{ADD}/CustomMenuSetCatalog/CustomMenuSetReference[@name="Gone"]'),
     # A custom menu item's step, which is read again once the document's scripts are in.
     (lambda text: re.sub(r'(<CustomMenu name="Tools".*?)<ScriptReference id="\d+" name="Shout" UUID="[^"]*">',
                          r'\1<ScriptReference id="77" name="Gone" UUID="">', text, count=1, flags=re.S),

@@ -70,8 +70,11 @@ bool ObjectTransferMenuSets::DeserializeFromXML(TF_XML_Results& xml, TF_XML_Resu
 
     const HBAbstractKey defaultSet =
         ObjectTransferUtility::ExtractCustomMenuSetReference(this, xml, element, catalog->GetFileUser(), catalog);
-    // A reference that finds no set leaves the default as it was.
-    if (defaultSet != KNull && defaultSet != KUnknown) static_cast<void>(catalog->SetDefaultMenuSetKey(defaultSet));
+    // A reference that finds no set leaves the default as it was, and is named; one to no set (id 0) finds none.
+    const bool found = defaultSet != KNull && defaultSet != KUnknown;
+    ObjectTransferUtility::NameUnresolvedReference(
+        xml, xml.GetNextChildByName(kXMLEngine_CustomMenuSetReference_Tag, element), found);
+    if (found) static_cast<void>(catalog->SetDefaultMenuSetKey(defaultSet));
     return true;
 }
 
