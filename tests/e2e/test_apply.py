@@ -941,6 +941,34 @@ def test_an_apply_that_deletes_a_field_names_each_member_that_reads_it(tessaform
         'Layout "Jobs" shows the field "Jobs::Pay", which the document deleted.']
 
 
+def test_an_apply_that_deletes_a_table_occurrence_names_each_layout_of_it(tessaform, shop):
+    """A layout of the occurrence and one with a portal of it are kept so, and the apply says which they are."""
+    tessaform("save-xml", shop, "old.xml")
+    saved = pathlib.Path("old.xml").read_text(encoding="utf-8")
+    occurrence = re.search(r'<TableOccurrence [^>]*name="Invoices".*?</TableOccurrence>', saved, re.S).group()
+    pathlib.Path("new.xml").write_text(saved.replace(occurrence, "", 1), encoding="utf-8")
+    tessaform("patch", "old.xml", "new.xml", "patch.xml")
+    lines = tessaform("apply", shop, "patch.xml").stderr.splitlines()
+    assert [line for line in lines if "table occurrence" in line] == [
+        'Layout "Customers" has a portal of the table occurrence "Invoices", which the document deleted.',
+        'Layout "Invoices" shows the records of the table occurrence "Invoices", which the document deleted.',
+    ], lines
+
+
+def test_an_apply_that_deletes_a_script_names_each_place_that_performs_it(tessaform, shop):
+    subprocess.run([CHANGE_SHOP, shop, "performers"], check=True)
+    tessaform("save-xml", shop, "old.xml")
+    saved = pathlib.Path("old.xml").read_text(encoding="utf-8")
+    for member in r'<Script id="2" name="Shout">.*?</Script>', r'<Script><ScriptReference id="2" name="Shout".*?</Script>':
+        saved = re.sub(member, "", saved, count=1, flags=re.S)
+    pathlib.Path("new.xml").write_text(saved, encoding="utf-8")
+    tessaform("patch", "old.xml", "new.xml", "patch.xml")
+    assert tessaform("apply", shop, "patch.xml").stderr.splitlines()[1:] == [
+        'Item 1 of the custom menu "Tools" performs the script "Shout", which the document deleted.',
+        'The script "Caller" performs the script "Shout", which the document deleted.',
+    ]
+
+
 def test_a_patch_for_another_file_names_the_member_that_it_changes_by_its_kind_and_name(tessaform, shop):
     tessaform("save-xml", shop, "old.xml")
     saved = pathlib.Path("old.xml").read_text(encoding="utf-8")
@@ -967,5 +995,6 @@ def test_a_patch_for_another_file_names_the_member_that_it_changes_by_its_kind_a
     assert re.search(r'this one has no ScriptReference of UUID [0-9A-F-]{36}\. \(error 870\)$', line), line
     for applied in "delete.xml", "unnamed.xml":
         shutil.copy(shop, "live.tfp12")
-        assert tessaform("apply", "live.tfp12", applied).stderr.splitlines()[1:] == []
+        assert tessaform("apply", "live.tfp12", applied).stderr.splitlines()[1:] == [
+            'The button "button" on the layout "Board" performs the script "Greet", which the document deleted.']
         assert "Greet" not in tessaform("scripts", "live.tfp12").stdout.split()

@@ -54,8 +54,9 @@ struct DynTempXML_ProcessingInfo {
     /// A line for each script that went in whole with a block that it leaves open, which ends where the script ends:
     /// its name and the step that opens the block. Each is of error kScriptBlockNotClosed.
     std::vector<unistring> openBlocks;
-    /// A line for each field or value list that reads a field that the document deleted, which the file keeps as it is:
-    /// a formula then names the field as missing, and a value list of its values is empty.
+    /// A line for each field, value list, script or layout that reads a field that the document deleted, and for each
+    /// layout of an occurrence that it deleted, which the file keeps as it is: a formula then names the field as
+    /// missing, and a value list of its values is empty.
     std::vector<unistring> readersOfDeleted;
 };
 

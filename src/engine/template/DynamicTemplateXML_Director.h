@@ -380,9 +380,11 @@ public:
     const std::vector<unistring>& GetLeftOutMembers() const { return mProcessingInfo.leftOut; }
     /// The scripts that leave a block open, as DynTempXML_ProcessingInfo::openBlocks.
     const std::vector<unistring>& GetOpenBlocks() const { return mProcessingInfo.openBlocks; }
-    /// The members that read a field that the last run's document deleted, as
+    /// The members that read a field or an occurrence that the last run's document deleted, as
     /// DynTempXML_ProcessingInfo::readersOfDeleted.
     const std::vector<unistring>& GetReadersOfDeletedFields() const { return mProcessingInfo.readersOfDeleted; }
+    /// The scripts that the last run's document deleted, each with its name, for whoever names what performs them.
+    const std::vector<std::pair<HBAbstractKey, unistring>>& GetDeletedScripts() const { return mDeletedScripts; }
 
     /// Whether the catalogs that the document adds to or modifies, of the kinds whose bit is clear in `skipBits`,
     /// cannot all be opened for change.
@@ -890,6 +892,17 @@ protected:
     void NoteDeletedField(DBFileUser& file, DBCatalog* catalog, const unistring& uuid);
     /// Names each field and value list of the file that reads a field that the run deleted, once the run is done.
     void NameReadersOfDeletedFields(DBFileUser& file);
+    /// The table occurrences and the scripts that the run's delete actions took away, each with its name.
+    std::vector<std::pair<HBAbstractKey, unistring>> mDeletedOccurrences;
+    std::vector<std::pair<HBAbstractKey, unistring>> mDeletedScripts;
+    /// Notes the member of the UUID in the catalog, in `deleted`, before a delete action takes it away.
+    static void NoteDeletedMember(DBCatalog* catalog, const unistring& uuid,
+                                  std::vector<std::pair<HBAbstractKey, unistring>>& deleted);
+    /// Names each layout of the file that shows the records of an occurrence that the run deleted, or has a portal
+    /// of one, once the run is done; keeps of the deleted scripts those that are gone.
+    void NameUsersOfDeletedOccurrences(DBFileUser& file);
+    /// Logs the line of a member that reads what the run deleted, and keeps it for the caller.
+    void TellReaderOfDeleted(unistring line);
 };
 
 }  // namespace Zelto

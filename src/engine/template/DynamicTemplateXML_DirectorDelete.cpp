@@ -288,6 +288,8 @@ bool DynamicTemplateXML_Director::DeleteReferencedItem_INTERNAL(DBFileUser& file
         }
         DBCatalog* catalog = CatalogOfKind(kind->kind, file, schema, document, element);
         if (apply && kind->kind == Kind::kFields) NoteDeletedField(file, catalog, uuid);
+        if (apply && kind->kind == Kind::kTableOccurrences) NoteDeletedMember(catalog, uuid, mDeletedOccurrences);
+        if (apply && kind->kind == Kind::kScripts) NoteDeletedMember(catalog, uuid, mDeletedScripts);
         if (apply) return ProcessDeleteItem_INTERNAL(catalog, uuid, mProcessingInfo.deletedCounts[kind->kind]);
         UUniqueID requested;
         return catalog && requested.SetFromHex(uuid) && MemberOfUUID(*catalog, requested) != KUnknown;
@@ -383,6 +385,50 @@ void DynamicTemplateXML_Director::NoteDeletedField(DBFileUser& file, DBCatalog* 
     mDeletedFields.push_back({fields->GetTableKey(), key, table + u"::" + fields->GetMemberName(key)});
 }
 
+void DynamicTemplateXML_Director::NoteDeletedMember(DBCatalog* catalog, const unistring& uuidText,
+                                                    std::vector<std::pair<HBAbstractKey, unistring>>& deleted) {
+    UUniqueID uuid;
+    if (!catalog || !uuid.SetFromHex(uuidText)) return;
+    const HBAbstractKey key = MemberOfUUID(*catalog, uuid);
+    if (key != KUnknown) deleted.emplace_back(key, catalog->GetMemberName(key));
+}
+
+void DynamicTemplateXML_Director::NameUsersOfDeletedOccurrences(DBFileUser& file) {
+    // A delete that failed took nothing away.
+    std::erase_if(mDeletedOccurrences, [&](const auto& deleted) {
+        return file.GetTableAliasCatalog().MemberExists(deleted.first);
+    });
+    auto* engineFile = dynamic_cast<TFFileUser*>(&file);
+    if (!engineFile) return;
+    std::erase_if(mDeletedScripts,
+                  [&](const auto& deleted) { return engineFile->GetScriptCatalog().MemberExists(deleted.first); });
+    if (mDeletedOccurrences.empty()) return;
+    const auto deleted = [&](const HBAbstractKey& key) {
+        const auto found = std::ranges::find(mDeletedOccurrences, key, &std::pair<HBAbstractKey, unistring>::first);
+        return found == mDeletedOccurrences.end() ? nullptr : &found->second;
+    };
+    TFLayoutCatalog& layouts = engineFile->GetLayoutCatalog();
+    for (const HBAbstractKey& key : layouts.GetMemberKeys()) {
+        TFLayout layout(layouts, key);
+        layout.SetAccessMode(TFLayout::AccessMode::kUnchecked);
+        const unistring* occurrence = deleted(layout.GetTableAliasKey());
+        ResourceId message = StringId::kTransferLayoutOfDeletedOccurrence;
+        if (!occurrence && !layout.LoadLayout()) {
+            message = StringId::kTransferPortalOfDeletedOccurrence;
+            for (const LayoutObject* object : layout.GetObjectStore().GetRoot().GetPreorderList()) {
+                const auto* portal = dynamic_cast<const PortalLayoutObject*>(object);
+                if (portal && !object->IsDeleted() && (occurrence = deleted(portal->GetTableAliasKey()))) break;
+            }
+        }
+        if (occurrence) TellReaderOfDeleted(FormatLocalized(message, {layout.GetName(), *occurrence}));
+    }
+}
+
+void DynamicTemplateXML_Director::TellReaderOfDeleted(unistring line) {
+    if (mDeserializeLogger) mDeserializeLogger->LogString(line, 0);
+    mProcessingInfo.readersOfDeleted.push_back(std::move(line));
+}
+
 void DynamicTemplateXML_Director::NameReadersOfDeletedFields(DBFileUser& file) {
     // A delete that failed took nothing away.
     std::erase_if(mDeletedFields, [&](const DeletedField& deleted) {
@@ -402,9 +448,7 @@ void DynamicTemplateXML_Director::NameReadersOfDeletedFields(DBFileUser& file) {
         return found == mDeletedFields.end() ? nullptr : &*found;
     };
     const auto name = [&](ResourceId message, const unistring& reader, const DeletedField& deleted) {
-        unistring line = FormatLocalized(message, {reader, deleted.name});
-        if (mDeserializeLogger) mDeserializeLogger->LogString(line, 0);
-        mProcessingInfo.readersOfDeleted.push_back(std::move(line));
+        TellReaderOfDeleted(FormatLocalized(message, {reader, deleted.name}));
     };
     using Selector = DBField::CalculationSelector;
     for (const HBAbstractKey& table : file.GetTableCatalog().GetMemberKeys()) {

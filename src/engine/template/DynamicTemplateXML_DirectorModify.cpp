@@ -407,6 +407,8 @@ Error DynamicTemplateXML_Director::ModifyFileWithXML_INTERNAL(DBFileUser& file, 
     mTableReaders.clear();
     mFieldReaders.clear();
     mDeletedFields.clear();
+    mDeletedOccurrences.clear();
+    mDeletedScripts.clear();
     mRecordsFailure = Error();
     mReplaceFailure = Error();
     mMetadataFailure = Error();
@@ -474,7 +476,10 @@ Error DynamicTemplateXML_Director::ModifyFileWithXML_INTERNAL(DBFileUser& file, 
     const bool stopped = TaskStopped();
     const Error committed = schema.Commit();
     PostProcess(schema);
-    if (!committed) NameReadersOfDeletedFields(file);
+    if (!committed) {
+        NameReadersOfDeletedFields(file);
+        NameUsersOfDeletedOccurrences(file);
+    }
     LogModifySummary(file);
     KeepSkippedElements(*document, root);
     if (stopped) return Error::kUserCanceled;

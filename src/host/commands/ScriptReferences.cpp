@@ -1,6 +1,8 @@
 #include "host/commands/ScriptReferences.h"
 
+#include <algorithm>
 #include <array>
+#include <set>
 
 #include "datacore/calc/DBData.h"
 #include "datacore/schema/DocumentPrefs.h"
@@ -230,6 +232,20 @@ std::vector<ScriptReference> FindScriptReferences(TFFileUser& file) {
     FindInMenus(file, references);
     FindInScripts(file, references);
     return references;
+}
+
+std::vector<unistring> DescribePerformersOfDeleted(TFFileUser& file,
+                                                   const std::vector<std::pair<HBAbstractKey, unistring>>& deleted) {
+    std::vector<unistring> lines;
+    if (deleted.empty()) return lines;
+    // A place names each script once, however many of its steps perform it.
+    std::set<std::pair<std::string, HBAbstractKey>> told;
+    for (const ScriptReference& reference : FindScriptReferences(file)) {
+        const auto script = std::ranges::find(deleted, reference.script, &std::pair<HBAbstractKey, unistring>::first);
+        if (script == deleted.end() || !told.emplace(reference.place, reference.script).second) continue;
+        lines.push_back(FormatLocalized(kHostPerformsDeletedScript, {reference.description, script->second}));
+    }
+    return lines;
 }
 
 }  // namespace Zelto

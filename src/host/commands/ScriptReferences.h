@@ -3,6 +3,7 @@
 // The places in a file that perform its own scripts.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "basekit/text/unistring.h"
@@ -32,5 +33,10 @@ struct ScriptReference {
 /// do not run their step and the scripts of other files take no part. Everything is read as stored, whoever is signed
 /// in; a layout whose objects cannot be read is known by its own triggers alone.
 std::vector<ScriptReference> FindScriptReferences(TFFileUser& file);
+
+/// A line for each place of the file that performs one of `deleted`, scripts that a document took away, each with its
+/// name: `The button "Go" on the layout "Board" performs the script "Shout", which the document deleted.`
+std::vector<unistring> DescribePerformersOfDeleted(TFFileUser& file,
+                                                   const std::vector<std::pair<HBAbstractKey, unistring>>& deleted);
 
 }  // namespace Zelto

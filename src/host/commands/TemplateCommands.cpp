@@ -30,6 +30,7 @@
 #include "host/HostError.h"
 #include "host/HostSession.h"
 #include "host/commands/RightsNotices.h"
+#include "host/commands/ScriptReferences.h"
 #include "host/commands/StagedFile.h"
 #include "host/commands/TransferCommands.h"
 #include "strings/host.h"
@@ -331,6 +332,7 @@ Error ApplyDocument(HostSession& session, const UniversalPath& path, const unist
     director.SetXMLSupport(ObjectTransferServicesBase::GetXMLSupport());
     director.SetProcessingMode(kind->mode);
     std::vector<PatchGenerationManager::ReplacedMember> changedSince;
+    std::vector<unistring> performersOfDeleted;
     const auto modify = [&](TFFileUser& file) -> Error {
         if (!file.HasAccess(Privilege::kManageDatabase)) {
             return HostError::Refusal(file, kHostLacksManageDatabase);
@@ -352,6 +354,8 @@ Error ApplyDocument(HostSession& session, const UniversalPath& path, const unist
         if (error == Error::kIDExists && kind->mode == Mode::kSaveAsXML) {
             return HostError::About(kHostDocumentSubject, source, error, Localized(kHostSaveNeedsNewFile));
         }
+        // What performs a script that the document deleted performs nothing now.
+        if (!error) performersOfDeleted = DescribePerformersOfDeleted(file, director.GetDeletedScripts());
         return error;
     };
     std::vector<unistring> rights;
@@ -362,6 +366,7 @@ Error ApplyDocument(HostSession& session, const UniversalPath& path, const unist
                                     commentedOut.size()));
     for (const unistring& line : commentedOut) session.Notify(line);
     for (const unistring& line : director.GetReadersOfDeletedFields()) session.Notify(line);
+    for (const unistring& line : performersOfDeleted) session.Notify(line);
     TellOpenBlocks(session, director.GetOpenBlocks());
     std::vector<unistring> skipped;
     ListSkippedElements(director.GetSkippedElements(), skipped);
