@@ -708,6 +708,12 @@ def last_metadata(text, added):
                          r'id="\d+" name="Invoices")', NOPE_FIELD[:-1] + r">\1", text, count=1),
      f"{ADD}/RelationshipCatalog/Relationship/JoinPredicateList/JoinPredicate/RightField/"
      'FieldReference[@name="Nope"]'),
+    # The body of a custom function.
+    (lambda text: text.replace("<ValueListCatalog", "<CalcsForCustomFunctions><ObjectList><CustomFunctionCalc>"
+                               '<CustomFunctionReference id="77" name="Gone" UUID=""></CustomFunctionReference>'
+                               "<Calculation><Text>1</Text></Calculation></CustomFunctionCalc></ObjectList>"
+                               "</CalcsForCustomFunctions><ValueListCatalog", 1),
+     f"{ADD}/CalcsForCustomFunctions/ObjectList/CustomFunctionCalc"),
     # The script of the file's trigger, and the layout that it opens on.
     (lambda text: last_metadata(text, '<AddAction><ScriptTriggers><ScriptTrigger action="OnFirstWindowOpen" '
                                'id="201" browseMode="True"><ScriptReference id="77" name="Gone"></ScriptReference>'

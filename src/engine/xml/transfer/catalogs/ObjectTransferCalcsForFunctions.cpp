@@ -6,6 +6,7 @@
 #include "datacore/schema/functions/DBFunctionCatalog.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
+#include "engine/xml/transfer/XMLEngineVocabulary.h"
 #include "engine/xml/transfer/catalogs/ObjectTransferFunctions.h"
 
 namespace Zelto {
@@ -39,6 +40,11 @@ bool ObjectTransferCalcsForFunctions::CallDeserializeFromXML(TF_XML_Results& xml
     if (!catalog || !IsNamed(element, kXMLEngine_CustomFunctionCalc_Tag)) return false;
     DBFunction function(
         *catalog, ObjectTransferUtility::ExtractCustomFunctionReference(this, xml, element, catalog->GetFileUser()));
+    // The body of a function that the file lacks goes in nowhere, and is named whole for that.
+    if (!function.Exists() && xml.GetNextChildByName(kXMLEngine_CustomFunctionReference_Tag, element)) {
+        xml.PassOverUnresolved(element);
+        return false;
+    }
     if (!function.Exists() || function.Open(false)) return false;
 
     if (unistring body; FunctionCatalogTransfer::GetBodyText(xml, element, body)) {
