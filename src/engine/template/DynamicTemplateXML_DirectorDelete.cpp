@@ -395,9 +395,8 @@ void DynamicTemplateXML_Director::NoteDeletedMember(DBCatalog* catalog, const un
 
 void DynamicTemplateXML_Director::NameUsersOfDeletedOccurrences(DBFileUser& file) {
     // A delete that failed took nothing away.
-    std::erase_if(mDeletedOccurrences, [&](const auto& deleted) {
-        return file.GetTableAliasCatalog().MemberExists(deleted.first);
-    });
+    std::erase_if(mDeletedOccurrences,
+                  [&](const auto& deleted) { return file.GetTableAliasCatalog().MemberExists(deleted.first); });
     auto* engineFile = dynamic_cast<TFFileUser*>(&file);
     if (!engineFile) return;
     std::erase_if(mDeletedScripts,
@@ -526,8 +525,8 @@ void DynamicTemplateXML_Director::NameReadersOfDeletedFields(DBFileUser& file) {
         const auto shows = [&](const DBFieldSpec& spec) { return (shown = deletedOf(spec, own)) != nullptr; };
         for (const LayoutObject* object : layout.GetObjectStore().GetRoot().GetPreorderList()) {
             if (object->IsDeleted()) continue;
-            if (const auto* field = dynamic_cast<const FieldLayoutObject*>(object); field && shows(field->GetFieldSpec()))
-                break;
+            const auto* field = dynamic_cast<const FieldLayoutObject*>(object);
+            if (field && shows(field->GetFieldSpec())) break;
             if (const auto* text = dynamic_cast<const TextLayoutObject*>(object)) {
                 TextLayoutObject::FieldSpecIterator merged(*text);
                 DBFieldSpec spec;

@@ -599,8 +599,8 @@ Error DynamicTemplateXML_Director::CheckPatchTargets(DBFileUser& file, DBSchema&
                 const unistring uuid = xml.GetAttribute(kXMLEngine_UUID_Tag, child);
                 // A member that the patch changes or deletes is named as the patch names it, a deleted one by the kind
                 // of its member; an earlier patch gives a deleted member no name.
-                const unistring name = replaces ? ReplacedMemberName(xml, child)
-                                                : xml.GetAttribute(kXMLEngine_name_Attribute, child);
+                const unistring name =
+                    replaces ? ReplacedMemberName(xml, child) : xml.GetAttribute(kXMLEngine_name_Attribute, child);
                 if (!replaces && !name.empty()) type = DeletedMemberKind(type);
                 return ErrorString(Error::kCannotModifyFile,
                                    name.empty()
@@ -615,8 +615,7 @@ Error DynamicTemplateXML_Director::CheckPatchTargets(DBFileUser& file, DBSchema&
 // The replace pass over the catalogs of an add action
 
 void DynamicTemplateXML_Director::ReplaceFromPass(DBFileUser& file, DBSchema& schema, Document& document, View type,
-                                                  TF_XML_Result* reference, TF_XML_Result* member,
-                                                  bool namesMissing) {
+                                                  TF_XML_Result* reference, TF_XML_Result* member, bool namesMissing) {
     TF_XML_Results& xml = *document;
     TF_XML_Result* uuid = xml.GetNextChildByName(kXMLEngine_UUID_Tag, member);
     if (!uuid) return;
