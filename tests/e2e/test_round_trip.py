@@ -554,6 +554,7 @@ def test_a_step_that_goes_to_a_member_that_a_merge_deleted_is_named_as_a_field_i
 
 
 NOPE = 'id="77" name="Nope" UUID=""'
+NOPE_NAMED = '[@name="Nope"]'
 NAMES_NOPE = f'<ScriptTriggers><ScriptTrigger action="OnRecordLoad" id="103" browseMode="True"><ScriptReference {NOPE}>' \
              '</ScriptReference></ScriptTrigger></ScriptTriggers>'
 BOARD = '<Layout id="3" name="Board" width="1024">'
@@ -564,42 +565,50 @@ GO_TO = ('<action><Step enable="True" id="6" name="Go to Layout"><Options>10</Op
 # that the file lacks, and the place of the reference that is named, below the layout catalog.
 LAYOUT_REFERENCES = [
     ("layout's occurrence", '<Layout id="1" name="Customers"', r"<TableOccurrenceReference [^>]*>",
-     f"<TableOccurrenceReference {NOPE}>", 'Layout[@name="Customers"]/TableOccurrenceReference'),
+     f"<TableOccurrenceReference {NOPE}>", 'Layout[@name="Customers"]/TableOccurrenceReference' + NOPE_NAMED),
     ("portal's occurrence", "<Portal>", r"<TableOccurrenceReference [^>]*>", f"<TableOccurrenceReference {NOPE}>",
      'Layout[@name="Customers"]/PartsList/Part/ObjectList/LayoutObject[@name="invoices"]/Portal/'
-     "TableOccurrenceReference"),
+     "TableOccurrenceReference" + NOPE_NAMED),
     ("portal's sort field", "<Portal>", "<Options index",
      f'<SortSpecification value="True"><SortList><Sort type="Ascending"><PrimaryField><FieldReference {NOPE}>'
      '<TableOccurrenceReference name="Invoices"/></FieldReference></PrimaryField></Sort></SortList>'
      "</SortSpecification><Options index",
      'Layout[@name="Customers"]/PartsList/Part/ObjectList/LayoutObject[@name="invoices"]/Portal/SortSpecification/'
-     "SortList/Sort/PrimaryField/FieldReference"),
+     "SortList/Sort/PrimaryField/FieldReference" + NOPE_NAMED),
     ("sub-summary's break field", '<Part type="Trailing Grand Summary"',
      r'type="Trailing Grand Summary" kind="6"><Definition type="Trailing Grand Summary" kind="6" ([^>]*)>',
      fr'type="Trailing Sub-Summary" kind="5"><Definition type="Trailing Sub-Summary" kind="5" \1><FieldReference {NOPE}>'
      '<TableOccurrenceReference name="Invoices"/></FieldReference>',
-     'Layout[@name="Invoices"]/PartsList/Part/Definition/FieldReference'),
+     'Layout[@name="Invoices"]/PartsList/Part/Definition/FieldReference' + NOPE_NAMED),
     ("theme", BOARD, r"<LayoutThemeReference [^>]*>",
      '<LayoutThemeReference id="77" name="com.example.nope" UUID="" Base="com.example.nope">',
      'Layout[@name="Board"]/LayoutThemeReference[@name="com.example.nope"]'),
     ("menu set", BOARD, r"<CustomMenuSetReference [^>]*>", f"<CustomMenuSetReference {NOPE}>",
-     'Layout[@name="Board"]/MenuSet/CustomMenuSetReference'),
+     'Layout[@name="Board"]/MenuSet/CustomMenuSetReference' + NOPE_NAMED),
     ("layout's trigger", BOARD, BOARD, BOARD + NAMES_NOPE,
-     'Layout[@name="Board"]/ScriptTriggers/ScriptTrigger/ScriptReference'),
+     'Layout[@name="Board"]/ScriptTriggers/ScriptTrigger/ScriptReference' + NOPE_NAMED),
     ("object's trigger", BOARD, r'name="name" kind="1">', r'name="name" kind="1">' + NAMES_NOPE,
      'Layout[@name="Board"]/PartsList/Part/ObjectList/LayoutObject[@name="name"]/ScriptTriggers/ScriptTrigger/'
-     "ScriptReference"),
+     "ScriptReference" + NOPE_NAMED),
     ("field object's value list", BOARD, r'<Display Style="0" show="1">',
      f'<Display Style="0" show="1"><ValueListReference {NOPE}/>',
-     'Layout[@name="Board"]/PartsList/Part/ObjectList/LayoutObject[@name="name"]/Field/Display/ValueListReference'),
+     'Layout[@name="Board"]/PartsList/Part/ObjectList/LayoutObject[@name="name"]/Field/Display/'
+     "ValueListReference" + NOPE_NAMED),
     ("merge field", BOARD, r'Dear <<Name>>(.*?)<FieldReference id="2" name="Name"',
      r'Dear <<Nope>>\1<FieldReference id="77" name="Nope"',
-     'Layout[@name="Board"]/PartsList/Part/ObjectList/LayoutObject[@name="greeting"]/FieldList/FieldReference'),
+     'Layout[@name="Board"]/PartsList/Part/ObjectList/LayoutObject[@name="greeting"]/FieldList/'
+     "FieldReference" + NOPE_NAMED),
     ("button's script", BOARD, r"<ScriptReference [^>]*>", f"<ScriptReference {NOPE}>",
-     'Layout[@name="Board"]/PartsList/Part/ObjectList/LayoutObject[@name="button"]/Button/action/ScriptReference'),
+     'Layout[@name="Board"]/PartsList/Part/ObjectList/LayoutObject[@name="button"]/Button/action/'
+     "ScriptReference" + NOPE_NAMED),
+    ("picture", BOARD, r'<LayoutObject [^>]*name="badge" kind="6">',
+     r'<LayoutObject type="Graphic" name="picture" kind="3"><Bounds top="0" left="0" bottom="10" right="10"/>'
+     r'<Graphic><BinaryData><LibraryReference id="77" key="00"/></BinaryData></Graphic></LayoutObject>\g<0>',
+     'Layout[@name="Board"]/PartsList/Part/ObjectList/LayoutObject[@name="picture"]/Graphic/BinaryData/'
+     "LibraryReference"),
     ("button's step", BOARD, r"<action>.*?</action>", GO_TO.format(NOPE),
      'Layout[@name="Board"]/PartsList/Part/ObjectList/LayoutObject[@name="button"]/Button/action/Step[@name="Go to '
-     'Layout"]/ParameterValues/Parameter/LayoutReferenceContainer/LayoutReference'),
+     'Layout"]/ParameterValues/Parameter/LayoutReferenceContainer/LayoutReference' + NOPE_NAMED),
 ]
 
 
@@ -621,9 +630,8 @@ def test_a_layout_that_names_a_member_that_the_file_lacks_is_named_whatever_the_
                                                  pattern, replacement), encoding="utf-8")
     lines = tessaform("create", "made.tfp12", "--from", "edited.xml").stderr.splitlines()
     element = re.search(r"(\w+)(\[[^]]*\])?$", place).group(1)
-    named = place if place.endswith("]") else place + '[@name="Nope"]'
     skipped = [line for line in lines if line.startswith("Skipped")]
-    assert skipped == [f'Skipped the element "{element}" at /TFSaveAsXML/Structure/AddAction/LayoutCatalog/{named}: '
+    assert skipped == [f'Skipped the element "{element}" at /TFSaveAsXML/Structure/AddAction/LayoutCatalog/{place}: '
                        "the file lacks what it names"], lines
     # The reference went in no further: a save of the file names it no more (a text keeps the merge field that it
     # writes, by its name).
@@ -631,20 +639,23 @@ def test_a_layout_that_names_a_member_that_the_file_lacks_is_named_whatever_the_
     assert 'name="Nope"' not in pathlib.Path("again.xml").read_text(encoding="utf-8")
 
 
-def test_a_button_that_goes_to_a_layout_that_its_document_brings_after_it_is_named_for_nothing(tessaform, shop):
+def test_a_button_that_goes_to_a_layout_that_its_document_brings_after_it_goes_there_unnamed(tessaform, shop):
     tessaform("save-xml", shop, "saved.xml")
     text = pathlib.Path("saved.xml").read_text(encoding="utf-8")
-    board = text[text.index(BOARD):text.index("</Layout>", text.index(BOARD)) + len("</Layout>")]
-    # Board comes first, and its button goes to Invoices, which comes after it.
-    later = text.replace(board, "")
+    saved = text[text.index(BOARD):text.index("</Layout>", text.index(BOARD)) + len("</Layout>")]
+    # Board comes first, and its button goes to Invoices, which comes after it; so does a button in its group.
+    button = re.search(r'<LayoutObject [^>]*name="button" kind="10">.*?</LayoutObject>', saved, re.S).group()
+    goes = re.sub(r"<action>.*?</action>", GO_TO.format('id="2" name="Invoices" UUID=""'), button, flags=re.S)
+    inner = re.sub(r'<UUID>[^<]*</UUID>', "<UUID></UUID>", goes.replace('name="button"', 'name="inner"'), count=1)
+    board = saved.replace(button, goes).replace('<GroupedButton><ObjectList membercount="1">',
+                                                '<GroupedButton><ObjectList membercount="2">' + inner, 1)
+    later = text.replace(saved, "")
     first = later.index('<Layout id="1" name="Customers"')
-    later = later[:first] + board + later[first:]
-    pathlib.Path("later.xml").write_text(
-        edited(later, BOARD, r"<action>.*?</action>", GO_TO.format('id="2" name="Invoices" UUID=""')),
-        encoding="utf-8")
+    pathlib.Path("later.xml").write_text(later[:first] + board + later[first:], encoding="utf-8")
     lines = tessaform("create", "made.tfp12", "--from", "later.xml").stderr.splitlines()
     assert not [line for line in lines if line.startswith("Skipped")], lines
-    assert '<LayoutReference id="2" name="Invoices"' in tessaform("copy", "made.tfp12", "layouts", "Board").stdout
+    copied = tessaform("copy", "made.tfp12", "layouts", "Board").stdout
+    assert len(re.findall(r'<LayoutReference id="2" name="Invoices"', copied)) == 2, copied
 
 
 def test_a_layout_that_names_a_member_that_the_file_lacks_is_named_on_paste_and_apply(tessaform, shop):

@@ -15,8 +15,12 @@
 #include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/layout/TFLayout.h"
 #include "engine/layout/TFLayoutCatalog.h"
+#include "engine/layout/objects/ContainerLayoutObject.h"
+#include "engine/layout/objects/LayoutObject.h"
 #include "engine/layout/objects/LayoutObjectStore.h"
+#include "engine/layout/objects/interfaces/ObjectInterfaces.h"
 #include "engine/layout/triggers/ScriptTrigger.h"
+#include "engine/script/ScriptStep.h"
 #include "engine/session/TFFileUser.h"
 #include "engine/style/properties/PropertyTable.h"
 #include "engine/style/store/ThemeDef.h"
@@ -435,10 +439,16 @@ std::unique_ptr<ScriptTrigger> ObjectTransferLayouts::ReadScriptTrigger(TF_XML_R
 }
 
 void ObjectTransferLayouts::KeepLaterLayout(const TF_XML_Results& xml, const TF_XML_Result* reference,
-                                            TFLayoutCatalog& layouts) {
+                                            const ScriptStep& step, TFLayout& layout) {
     if (!ObjectTransferUtility::NamesMember(xml, reference)) return;
-    mLaterLayouts.push_back({&xml, &layouts, reference->name, TF_XML_Results::PlaceOf(*reference),
-                             xml.GetAttribute(kXMLEngine_id_Attribute, reference),
+    // The button is found again by its key: the layout that holds it is stored and let go before the next is read.
+    HBAbstractKey object = KNull;
+    for (LayoutObject* each : layout.GetObjectStore(false).GetRoot().GetPreorderList()) {
+        const auto* scripted = dynamic_cast<const IScriptedLayoutObj*>(each);
+        if (scripted && &scripted->GetScriptStep() == &step) object = each->GetKey();
+    }
+    mLaterLayouts.push_back({&xml, &layout.GetLayoutCatalog(), layout.GetKey(), object, reference->name,
+                             TF_XML_Results::PlaceOf(*reference), xml.GetAttribute(kXMLEngine_id_Attribute, reference),
                              xml.GetAttribute(kXMLEngine_name_Attribute, reference),
                              xml.GetAttribute(kXMLEngine_UUID_Tag, reference)});
 }
@@ -447,9 +457,30 @@ void ObjectTransferLayouts::Replay_ProcessList() {
     for (const LaterLayout& later : mLaterLayouts) {
         const HBAbstractKey found =
             ObjectTransfer_FindMatchingCatalogMemberUUID(later.layouts, later.id, later.name, later.uuid, {}, nullptr);
-        if (found == KNull || found == KUnknown) later.xml->PassOverUnresolved(later.element, later.place);
+        if (found == KNull || found == KUnknown) {
+            later.xml->PassOverUnresolved(later.element, later.place);
+        } else if (later.object != KNull) {
+            SetLaterLayout(*later.layouts, later.layout, later.object, found);
+        }
     }
     mLaterLayouts.clear();
+}
+
+void ObjectTransferLayouts::SetLaterLayout(TFLayoutCatalog& layouts, const HBAbstractKey& layout,
+                                           const HBAbstractKey& object, const HBAbstractKey& target) {
+    TFLayout holder(layouts, layout);
+    if (holder.Open(false, false)) {
+        holder.Abort();
+        return;
+    }
+    auto* scripted = dynamic_cast<IScriptedLayoutObj*>(holder.GetObjectStore().Get(object));
+    if (!scripted) {
+        holder.Abort();
+        return;
+    }
+    scripted->GetScriptStep().SetLayoutKey(target);
+    holder.SetChanged();
+    (void)holder.Commit(true);
 }
 
 void ObjectTransferLayouts::NameUnresolved(const TF_XML_Results& xml, std::u16string_view tag,

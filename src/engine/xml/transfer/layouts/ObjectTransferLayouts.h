@@ -68,8 +68,9 @@ public:
     /// kUnknown without replacement key B, a tree or an element; else the object replace of replacement key A, or the
     /// whole-layout replace.
     Error Replace(TF_XML_Results& xml, TF_XML_Result* element) override;
-    /// Names the layouts that buttons' steps go to and the file still lacks, once every layout that the document
-    /// brings is in (see ScriptStepXML::SetLayoutReferenceTaker). Call it after the last layout of a document.
+    /// Once every layout that the document brings is in, gives the buttons' steps that go to layouts that came after
+    /// their own those layouts, and names those that the file still lacks (see ScriptStepXML::SetLayoutReferenceTaker).
+    /// Call it after the last layout of a document.
     void Replay_ProcessList() override;
     /// Points the accessibility labels of the pasted objects at the new keys of their labels, and forgets the keys.
     void PostCatalogMemberCleanup(DBCatalogMember& member) override;
@@ -387,8 +388,13 @@ protected:
     /// names one, when `found`, the key that it was read as, is KNull or KUnknown.
     void NameUnresolved(const TF_XML_Results& xml, std::u16string_view tag, const TF_XML_Result* parent,
                         const HBAbstractKey& found) const;
-    /// Keeps the reference of a button's step to a layout that the file lacks, for Replay_ProcessList.
-    void KeepLaterLayout(const TF_XML_Results& xml, const TF_XML_Result* reference, TFLayoutCatalog& layouts);
+    /// Keeps the reference of the step of a button of `layout` to a layout that the file lacks, for
+    /// Replay_ProcessList.
+    void KeepLaterLayout(const TF_XML_Results& xml, const TF_XML_Result* reference, const ScriptStep& step,
+                         TFLayout& layout);
+    /// Gives the step of the object of the layout the layout `target`, and stores it.
+    static void SetLaterLayout(TFLayoutCatalog& layouts, const HBAbstractKey& layout, const HBAbstractKey& object,
+                               const HBAbstractKey& target);
 
     /// The top-level objects of each part, in reverse preorder, while a parts list is written.
     std::map<int16_t, std::list<LayoutObject*>> mObjectsByPart;
@@ -416,6 +422,9 @@ protected:
     struct LaterLayout {
         const TF_XML_Results* xml = nullptr;
         TFLayoutCatalog* layouts = nullptr;
+        /// The layout of the button, and the button; KNull for a button that was not found.
+        HBAbstractKey layout;
+        HBAbstractKey object;
         unistring element;
         unistring place;
         unistring id;

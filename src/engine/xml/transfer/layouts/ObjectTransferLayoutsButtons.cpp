@@ -399,8 +399,7 @@ void ObjectTransferLayouts::XMLDeserialize_Object_Step(TF_XML_Results& xml, TF_X
                                                   RefCountedObjPtr<TF_XML_Results>(&xml), action, GetStringsManager());
     if (!serializer) return;
     serializer->SetTransferObject(steps.get());
-    TFLayoutCatalog& layouts = file->GetLayoutCatalog();
-    serializer->SetLayoutReferenceTaker([&](const Node* reference) { KeepLaterLayout(xml, reference, layouts); });
+    serializer->SetLayoutReferenceTaker([&](const Node* reference) { KeepLaterLayout(xml, reference, step, layout); });
     serializer->DeserializeScriptStep();
     serializer->SetTransferObject(nullptr);
 }

@@ -87,6 +87,12 @@ HBAbstractKey ObjectTransferLayouts::ReadLibraryPicture(TF_XML_Results& xml, TF_
     DBBinaryData data;
     HBAbstractKey key = ObjectTransferUtility::ExtractLibraryKeyOrBinaryData(this, xml, parent, file, &data);
     if (key == KNull) {
+        // A picture that the document names in the library, and that neither the file's library nor the document has,
+        // is named.
+        if (data.GetCount() == 0) {
+            const TF_XML_Result* binary = xml.GetNextChildByName(kXMLEngine_BinaryData_Tag, parent);
+            NameUnresolved(xml, kXMLEngine_LibraryReference_Tag, binary, KNull);
+        }
         if (data.GetCount() > 0 && !data.Save(file, KUnknown)) key = data.GetLibraryKey();
         if (key == KUnknown) key = KNull;
         return key;

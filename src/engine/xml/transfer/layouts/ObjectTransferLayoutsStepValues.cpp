@@ -294,8 +294,7 @@ void ObjectTransferLayouts::DeserializeLayoutReference(TF_XML_Results& xml, TF_X
         if (key != KNull && key != KUnknown) {
             step.SetLayoutKey(key);
         } else {
-            KeepLaterLayout(xml, xml.GetNextChildByName(kXMLEngine_LayoutReference_Tag, container),
-                            layout.GetLayoutCatalog());
+            KeepLaterLayout(xml, xml.GetNextChildByName(kXMLEngine_LayoutReference_Tag, container), step, layout);
         }
     }
 }
