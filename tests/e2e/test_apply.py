@@ -969,6 +969,19 @@ def test_an_apply_that_deletes_a_script_names_each_place_that_performs_it(tessaf
     ]
 
 
+def test_an_apply_that_deletes_a_layout_names_each_script_that_goes_to_it(tessaform, shop):
+    """Tally goes to the layout Invoices, which goes to nothing once the patch takes the layout away."""
+    tessaform("save-xml", shop, "old.xml")
+    saved = pathlib.Path("old.xml").read_text(encoding="utf-8")
+    layout = re.search(r'<Layout id="\d+" name="Invoices".*?</Layout>', saved, re.S).group()
+    pathlib.Path("new.xml").write_text(saved.replace(layout, "", 1), encoding="utf-8")
+    tessaform("patch", "old.xml", "new.xml", "patch.xml")
+    lines = tessaform("apply", shop, "patch.xml").stderr.splitlines()
+    assert [line for line in lines if "layout" in line] == [
+        'Script "Tally" goes to the layout "Invoices", which the document deleted.'], lines
+    assert tessaform("scripts", shop, "Tally").stdout.startswith("1. Go to Layout [ <unknown> ]")
+
+
 def test_a_patch_for_another_file_names_the_member_that_it_changes_by_its_kind_and_name(tessaform, shop):
     tessaform("save-xml", shop, "old.xml")
     saved = pathlib.Path("old.xml").read_text(encoding="utf-8")

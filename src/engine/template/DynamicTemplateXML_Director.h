@@ -895,12 +895,16 @@ protected:
     /// The table occurrences and the scripts that the run's delete actions took away, each with its name.
     std::vector<std::pair<HBAbstractKey, unistring>> mDeletedOccurrences;
     std::vector<std::pair<HBAbstractKey, unistring>> mDeletedScripts;
+    /// The layouts that the run's delete actions took away, each with its name.
+    std::vector<std::pair<HBAbstractKey, unistring>> mDeletedLayouts;
     /// Notes the member of the UUID in the catalog, in `deleted`, before a delete action takes it away.
     static void NoteDeletedMember(DBCatalog* catalog, const unistring& uuid,
                                   std::vector<std::pair<HBAbstractKey, unistring>>& deleted);
     /// Names each layout of the file that shows the records of an occurrence that the run deleted, or has a portal
     /// of one, once the run is done; keeps of the deleted scripts those that are gone.
     void NameUsersOfDeletedOccurrences(DBFileUser& file);
+    /// Names each script of the file whose step goes to a layout that the run deleted, once the run is done.
+    void NameScriptsOfDeletedLayouts(DBFileUser& file);
     /// Logs the line of a member that reads what the run deleted, and keeps it for the caller.
     void TellReaderOfDeleted(unistring line);
 };

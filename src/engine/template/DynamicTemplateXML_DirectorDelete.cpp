@@ -290,6 +290,7 @@ bool DynamicTemplateXML_Director::DeleteReferencedItem_INTERNAL(DBFileUser& file
         if (apply && kind->kind == Kind::kFields) NoteDeletedField(file, catalog, uuid);
         if (apply && kind->kind == Kind::kTableOccurrences) NoteDeletedMember(catalog, uuid, mDeletedOccurrences);
         if (apply && kind->kind == Kind::kScripts) NoteDeletedMember(catalog, uuid, mDeletedScripts);
+        if (apply && kind->kind == Kind::kLayouts) NoteDeletedMember(catalog, uuid, mDeletedLayouts);
         if (apply) return ProcessDeleteItem_INTERNAL(catalog, uuid, mProcessingInfo.deletedCounts[kind->kind]);
         UUniqueID requested;
         return catalog && requested.SetFromHex(uuid) && MemberOfUUID(*catalog, requested) != KUnknown;
@@ -420,6 +421,31 @@ void DynamicTemplateXML_Director::NameUsersOfDeletedOccurrences(DBFileUser& file
             }
         }
         if (occurrence) TellReaderOfDeleted(FormatLocalized(message, {layout.GetName(), *occurrence}));
+    }
+}
+
+void DynamicTemplateXML_Director::NameScriptsOfDeletedLayouts(DBFileUser& file) {
+    auto* engineFile = dynamic_cast<TFFileUser*>(&file);
+    if (!engineFile) return;
+    // A delete that failed took nothing away.
+    std::erase_if(mDeletedLayouts,
+                  [&](const auto& deleted) { return engineFile->GetLayoutCatalog().MemberExists(deleted.first); });
+    if (mDeletedLayouts.empty()) return;
+    TFScriptCatalog& scripts = engineFile->GetScriptCatalog();
+    for (const HBAbstractKey& key : scripts.GetMemberKeys()) {
+        TFScript script(scripts, key);
+        const ScriptStepListIter steps = script.GetStepList();
+        for (const auto& [layout, name] : mDeletedLayouts) {
+            // The same reference of Install Menu Set names a menu set.
+            const auto goesThere = [&](const ScriptStep& step) {
+                return step.Has(StepFlag::kLayout) && step.Id() != StepId::kInstallMenuSet &&
+                       step.GetReferenceKey() == layout;
+            };
+            if (std::ranges::any_of(*steps, goesThere)) {
+                TellReaderOfDeleted(
+                    FormatLocalized(StringId::kTransferScriptOfDeletedLayout, {script.GetName(), name}));
+            }
+        }
     }
 }
 

@@ -409,6 +409,7 @@ Error DynamicTemplateXML_Director::ModifyFileWithXML_INTERNAL(DBFileUser& file, 
     mDeletedFields.clear();
     mDeletedOccurrences.clear();
     mDeletedScripts.clear();
+    mDeletedLayouts.clear();
     mRecordsFailure = Error();
     mReplaceFailure = Error();
     mMetadataFailure = Error();
@@ -479,6 +480,7 @@ Error DynamicTemplateXML_Director::ModifyFileWithXML_INTERNAL(DBFileUser& file, 
     if (!committed) {
         NameReadersOfDeletedFields(file);
         NameUsersOfDeletedOccurrences(file);
+        NameScriptsOfDeletedLayouts(file);
     }
     LogModifySummary(file);
     KeepSkippedElements(*document, root);
