@@ -208,8 +208,7 @@ Error PerformOnFile(Arguments& arguments, HostSession& session, TFFileUser& file
         case Command::kEval: return EvaluateFormula(session, file, arguments.formula, arguments.layout, output);
         case Command::kScripts:
             if (!arguments.script.empty()) return ListScript(file, arguments.script, output);
-            ListScripts(file, output);
-            return {};
+            return ListScripts(file, output);
         case Command::kCSS: return WriteLayoutCSS(file, arguments.layout, output);
         case Command::kSaveXML: return SaveFileAsXML(session, file, arguments.target, arguments.saveXML);
         case Command::kCopy: {

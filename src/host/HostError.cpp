@@ -20,6 +20,11 @@ Error HostError::NotUTF8(std::initializer_list<const UniversalPath*> paths) {
     return {};
 }
 
+Error HostError::NotOpen(const DBFileUser& file) {
+    if (file.IsOpen()) return {};
+    return Error::kFileNotOpen;
+}
+
 Error HostError::About(ResourceId subject, const unistring& name, const Error& error) {
     return About(subject, name, error, {});
 }

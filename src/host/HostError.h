@@ -36,6 +36,10 @@ public:
     /// there is none. Such a path is refused before any file is touched: as text it would lead to the file whose name
     /// has U+FFFD in place of the bytes.
     static Error NotUTF8(std::initializer_list<const UniversalPath*> paths);
+    /// kFileNotOpen, in the words of its code, for a user of a file that its session has closed (`CloseFileUser`), as
+    /// a data API request to it is refused; none while the file is open. Every operation of the host on a file user
+    /// asks this first, before it touches the file, so that none answers a closed file with an empty result.
+    static Error NotOpen(const DBFileUser& file);
     /// One line, which ends with the code.
     static unistring Describe(const Error& error);
     /// The error with `reason` in place of the words of its code, about what it was about; no error stays none.

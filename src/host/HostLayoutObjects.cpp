@@ -39,6 +39,7 @@ Error Selection(const TFLayout& layout, const std::vector<HBAbstractKey>& keys, 
 
 Error Copy(TFFileUser& file, const HBAbstractKey& layoutKey, const std::vector<HBAbstractKey>& keys,
            std::string& document) {
+    if (Error closed = HostError::NotOpen(file)) return closed;
     TFLayout layout(file.GetLayoutCatalog(), layoutKey);
     if (const Error error = layout.LoadLayout()) return error;
     std::vector<LayoutObject*> objects;
@@ -65,6 +66,7 @@ Error Copy(TFFileUser& file, const HBAbstractKey& layoutKey, const std::vector<H
 
 Error Paste(TFFileUser& file, const HBAbstractKey& layoutKey, const std::string& document, const CoordPoint* where,
             std::vector<HBAbstractKey>* pasted, std::vector<unistring>* commentedOut) {
+    if (Error closed = HostError::NotOpen(file)) return closed;
     TFLayout layout(file.GetLayoutCatalog(), layoutKey);
     if (const Error error = layout.Open()) return error;
     TF_XML xml;

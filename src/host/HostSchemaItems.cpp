@@ -35,6 +35,7 @@
 #include "engine/xml/classic/XMLValueList.h"
 #include "engine/xml/classic/steps/XMLScriptStep.h"
 #include "engine/xml/classic/steps/XMLScriptUtils.h"
+#include "host/HostError.h"
 #include "strings/logs.h"
 
 namespace Zelto {
@@ -375,6 +376,7 @@ void WriteChosen(Results& snippet, TF_XML_Result* root, Catalog& catalog, XMLWor
 }  // namespace
 
 RefCountedObjPtr<TF_XML_Results> HostSchemaItems::Copy(TFFileUser& file, const Choice& choice) {
+    if (HostError::NotOpen(file)) return nullptr;
     const auto takes = [&choice](Kind kind, const HBAbstractKey& key) { return !choice || choice(kind, key); };
     auto snippet = MakeRefCounted<TF_XML_Results>(TF_XML_Results::kClipboardForms);
     TF_XML_Result* root = SetupDestinationXMLDocument(snippet);
@@ -412,6 +414,7 @@ bool HostSchemaItems::IsUnreadFormula(const Error& error) {
 
 Error HostSchemaItems::Paste(TFFileUser& file, const RefCountedObjPtr<TF_XML_Results>& snippet,
                              ItemImportEventLogger& log, OnStop onStop) {
+    if (Error closed = HostError::NotOpen(file)) return closed;
     TF_XML_Result* root = snippet ? snippet->GetNextPeer(nullptr) : nullptr;
     if (!root || root->name != kTFXML_SnippetParent ||
         snippet->GetAttribute(kTFXML_Type, root) != kTFXML_TFObjectList) {
@@ -423,6 +426,7 @@ Error HostSchemaItems::Paste(TFFileUser& file, const RefCountedObjPtr<TF_XML_Res
 }
 
 Error HostSchemaItems::Paste(TFFileUser& file, const Text& snippet, ItemImportEventLogger& log) {
+    if (Error closed = HostError::NotOpen(file)) return closed;
     TF_XML xml;
     const auto parser = xml.GetParser(TF_XML_Parser::kDOM);
     const auto settings = parser->GetSettings();

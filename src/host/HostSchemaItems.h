@@ -22,7 +22,7 @@ enum class Kind { kTable, kValueList, kFunction, kScript };
 using Choice = std::function<bool(Kind, const HBAbstractKey&)>;
 
 /// A snippet of every base table, value list, custom function and script of the file; with a choice, of those that it
-/// takes, in the same order.
+/// takes, in the same order. Null for a file that its session has closed, which has no items to copy.
 RefCountedObjPtr<TF_XML_Results> Copy(TFFileUser& file, const Choice& choice = {});
 
 /// Whether the error tells of an item that a pasted item names and the file lacks, such as a layout or a field. The

@@ -222,6 +222,7 @@ DBError HostScriptRuntime::ImportRecords(TFWindowModel& window) {
 
 DBError HostScriptRuntime::ExecuteScript(TFFileUser& file, const unistring& scriptName, const unistring& parameter,
                                          unistring* result) {
+    if (Error closed = HostError::NotOpen(file)) return closed;
     Error refused;
     const ScriptTurn turn = TakeScriptTurn(refused);
     if (!turn.IsHeld()) return refused;

@@ -50,6 +50,7 @@ Error HostSession::Recover(const UniversalPath& damaged, const UniversalPath& ta
 }
 
 Error HostSession::OpenLayout(TFFileUser& file, const unistring& layoutName, TFWindowModel*& window) {
+    if (Error closed = HostError::NotOpen(file)) return closed;
     const TFLayoutCatalog& layouts = file.GetLayoutCatalog();
     HBAbstractKey key;
     Error error;

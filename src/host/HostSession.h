@@ -9,7 +9,9 @@
 namespace Zelto {
 
 /// A session without a screen, whose scripts can also import, export and open files. Its windows start from all
-/// records, unsorted, and it leaves the found sets and settings that a file has saved as they are.
+/// records, unsorted, and it leaves the found sets and settings that a file has saved as they are. Its operations on a
+/// user of a file that it has closed (`CloseFileUser`), like every other operation of the host on one, refuse it as
+/// not open (HostError::NotOpen) before they touch anything.
 class HostSession : public SMSession {
 public:
     /// Is told, a line at a time, of warnings and of the errors that scripts meet.

@@ -20,6 +20,7 @@
 #include "engine/layout/objects/kinds/FieldLayoutObject.h"
 #include "engine/layout/objects/kinds/TextLayoutObject.h"
 #include "engine/session/TFFileUser.h"
+#include "host/HostError.h"
 
 namespace Zelto::TableMaker {
 namespace {
@@ -139,6 +140,7 @@ Error ShowFieldList(TFFileUser& file, const HBAbstractKey& occurrence, const Fie
 }  // namespace
 
 Error AddFields(TFFileUser& file, const unistring& name, HBAbstractKey& occurrence, std::span<Column> columns) {
+    if (Error closed = HostError::NotOpen(file)) return closed;
     DBSchema schema(file);
     if (occurrence == KUnknown) {
         if (Error error = AddTable(schema, name, occurrence)) return error;
@@ -167,6 +169,7 @@ Error AddFields(TFFileUser& file, const unistring& name, HBAbstractKey& occurren
 }
 
 Error ShowFields(TFFileUser& file, const HBAbstractKey& occurrence) {
+    if (Error closed = HostError::NotOpen(file)) return closed;
     Task task;
     task.Begin();
     FieldList fields;
@@ -175,6 +178,7 @@ Error ShowFields(TFFileUser& file, const HBAbstractKey& occurrence) {
 }
 
 Error ShowFields(TFFileUser& file, const HBAbstractKey& occurrence, std::span<const Column> columns) {
+    if (Error closed = HostError::NotOpen(file)) return closed;
     Task task;
     task.Begin();
     FieldList fields;
@@ -186,6 +190,7 @@ Error ShowFields(TFFileUser& file, const HBAbstractKey& occurrence, std::span<co
 Error ShowFirstTable(TFFileUser& file) { return ShowFields(file, HBAbstractKey(kTableAliasSerialBase + 1)); }
 
 Error RemoveTable(TFFileUser& file, const HBAbstractKey& occurrence) {
+    if (Error closed = HostError::NotOpen(file)) return closed;
     TFLayoutCatalog& layouts = file.GetLayoutCatalog();
     for (HBAbstractKey layout; layouts.GetFirstLayout(occurrence, layout);) {
         if (Error error = TFLayout(layouts, layout).Delete()) return error;

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             TFWindowModel* window = nullptr;
             session.OpenLayout(*file, {}, window);
             unistring names;
-            ListScripts(*file, names);
+            (void)ListScripts(*file, names);
             TFDatabaseProfile profile;
             TFImportTranslatorService service(&session);
             if (const auto reader = service.Create(profile)) Fuzz::ReadAll(*reader, damaged);

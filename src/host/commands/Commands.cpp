@@ -75,6 +75,7 @@ private:
 }  // namespace
 
 Error PerformRequest(TFFileUser& file, DAPIRequest&& request, unistring& answer) {
+    if (Error closed = HostError::NotOpen(file)) return closed;
     DBData response;
     DAPIRequestNames names;
     ExecuteDAPIInternal(&file, std::move(request), response, &names);
@@ -111,6 +112,7 @@ Error WithFirstLineOfDetail(const Error& error) {
 
 Error RunScript(HostSession& session, TFFileUser& file, const unistring& script, const unistring& parameter,
                 unistring& result) {
+    if (Error closed = HostError::NotOpen(file)) return closed;
     DBAuthenticationInfo credentials = session.GetAuthenticationInfo();
     // Whether the script itself is refused is known only while the file is open.
     const TFScriptCatalog& scripts = file.GetScriptCatalog();
@@ -145,6 +147,7 @@ Error RunScript(HostSession& session, TFFileUser& file, const unistring& script,
 
 Error EvaluateFormula(HostSession& session, TFFileUser& file, const unistring& formula, const unistring& layout,
                       unistring& result) {
+    if (Error closed = HostError::NotOpen(file)) return closed;
     TFWindowModel* window = nullptr;
     if (Error error = session.OpenLayout(file, layout, window)) return error;
     DBCalcFormula compiled(file);
@@ -158,6 +161,7 @@ Error EvaluateFormula(HostSession& session, TFFileUser& file, const unistring& f
 }
 
 Error WriteLayoutCSS(TFFileUser& file, const unistring& layout, unistring& css) {
+    if (Error closed = HostError::NotOpen(file)) return closed;
     TFLayoutCatalog& layouts = file.GetLayoutCatalog();
     HBAbstractKey key;
     Error error;
@@ -171,16 +175,19 @@ Error WriteLayoutCSS(TFFileUser& file, const unistring& layout, unistring& css) 
     return HostError::About(kHostLayoutSubject, layout, error);
 }
 
-void ListScripts(TFFileUser& file, unistring& names) {
+Error ListScripts(TFFileUser& file, unistring& names) {
+    if (Error closed = HostError::NotOpen(file)) return closed;
     TFScriptCatalog& scripts = file.GetScriptCatalog();
     for (DBByCustomOrderWithFolders<TFScriptCatalog, TFScript> order(scripts); order.Next();) {
         const HBAbstractKey key = order.GetCurrentKey();
         if (order.GetCurrentFolderState() & DBCatalogMember::kFolderMarker || !scripts.HasAccessToMember(key)) continue;
         if (const unistring name = scripts.GetMemberName(key); name != u"-") names += name + u'\n';
     }
+    return {};
 }
 
 Error ListScript(TFFileUser& file, const unistring& name, unistring& listing) {
+    if (Error closed = HostError::NotOpen(file)) return closed;
     TFScriptCatalog& scripts = file.GetScriptCatalog();
     HBAbstractKey key;
     Error error;

@@ -1,6 +1,7 @@
 #pragma once
 
-// The commands that answer with a text. Each gives it with line feeds, and its errors say what they are about.
+// The commands that answer with a text. Each gives it with line feeds, and its errors say what they are about. Each
+// refuses a file that its session has closed as not open (HostError::NotOpen), and answers nothing.
 
 #include "basekit/core/Error.h"
 #include "basekit/io/UniversalPath.h"
@@ -23,7 +24,7 @@ Error EvaluateFormula(HostSession& session, TFFileUser& file, const unistring& f
 /// The style sheet of a layout for the browser client, on one line.
 Error WriteLayoutCSS(TFFileUser& file, const unistring& layout, unistring& css);
 /// The scripts that the account may run, one to a line, in the user's order.
-void ListScripts(TFFileUser& file, unistring& names);
+Error ListScripts(TFFileUser& file, unistring& names);
 /// One script as numbered lines, one for each step.
 Error ListScript(TFFileUser& file, const unistring& name, unistring& listing);
 /// Makes a new file as HostSession::Create does, and says so.

@@ -203,6 +203,7 @@ Error WriteTarget(const ExportCommand& command, HostSession& session, TFFileUser
 }  // namespace
 
 Error ExportCommand::Run(HostSession& session, TFFileUser& file) const {
+    if (Error closed = HostError::NotOpen(file)) return closed;
     if (Error refused = HostError::NotUTF8({&target, &stylesheet})) return refused;
     const unistring name = target.GetCommandLineFormat();
     if (GetExportType(target, withHeader) == FTNone) {

@@ -244,6 +244,7 @@ private:
 }  // namespace
 
 Error ImportCommand::Run(HostSession& session, TFFileUser& file) const {
+    if (Error closed = HostError::NotOpen(file)) return closed;
     if (Error refused = HostError::NotUTF8({&source, &stylesheet})) return refused;
     using namespace StringId;
     const unistring tableName = table.empty() ? GetSourceStem(source) : table;

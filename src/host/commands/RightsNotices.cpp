@@ -35,6 +35,7 @@
 #include "engine/script/TFScript.h"
 #include "engine/script/TFScriptCatalog.h"
 #include "engine/session/TFFileUser.h"
+#include "host/HostError.h"
 #include "host/HostSession.h"
 #include "host/commands/ScriptReferences.h"
 #include "strings/host.h"
@@ -641,6 +642,7 @@ bool RightsSnapshot::ChangesSignIn(const RightsSnapshot& later) const {
 
 Error ChangeTellingRights(TFFileUser& file, const std::function<Error(TFFileUser&)>& change,
                           std::vector<unistring>& lines) {
+    if (Error closed = HostError::NotOpen(file)) return closed;
     const RightsSnapshot before(file);
     if (Error error = change(file)) return error;
     const RightsSnapshot after(file);

@@ -155,6 +155,7 @@ bool Cancelled(const HostSession& session, const Task& task) { return session.Is
 
 Error SaveFileAsXML(HostSession& session, TFFileUser& file, const UniversalPath& target,
                     const SaveXMLOptions& options) {
+    if (Error closed = HostError::NotOpen(file)) return closed;
     if (Error refused = HostError::NotUTF8({&target})) return refused;
     const unistring name = target.GetCommandLineFormat();
     if (!file.HasAccess(Privilege::kManageDatabase)) {

@@ -861,6 +861,7 @@ const CopyCatalog* FindCopyCatalog(const std::u16string_view& name) {
 
 Error CopyMembers(TFFileUser& file, const CopyCatalog& catalog, const std::vector<unistring>& names, bool classic,
                   std::vector<std::string>& document, std::vector<unistring>& leftOut) {
+    if (Error closed = HostError::NotOpen(file)) return closed;
     if (!file.HasAccess(Privilege::kManageDatabase)) {
         return HostError::Refusal(file, kHostLacksManageDatabase);
     }
