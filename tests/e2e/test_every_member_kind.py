@@ -220,3 +220,28 @@ def test_a_file_made_from_a_save_names_nothing_of_the_fields_of_a_table_that_sav
     assert "Drafts_^XML⏭_" in pathlib.Path("saved.xml").read_text(encoding="utf-8")
     made = tessaform("create", "made.tfp12", "--from", "saved.xml")
     assert not [line for line in said(made) if line.startswith("Skipped")], made.stderr
+
+
+
+GO_TO_LATER = ('<Step enable="True" id="6" name="Go to Layout"><LayoutDestination value="SelectedLayout">'
+               '</LayoutDestination><Layout id="77" name="{}"></Layout></Step>')
+LATER = '<LayoutCatalog><Layout name="Later"><PartsList><Part type="Body"></Part></PartsList></Layout></LayoutCatalog>'
+
+
+def test_a_pasted_menu_item_goes_to_the_layout_that_its_document_brings_after_the_menus(tessaform, shop):
+    """The classic steps of a menu copy find a layout that the document brings after the menus, and name one that
+    neither the document nor the file has."""
+    for change in "menus", "performers":
+        subprocess.run([CHANGE_SHOP, shop, change], env=tessaform.environment, check=True)
+    copy = tessaform("copy", shop, "menus").stdout
+    # The item of "Tools" goes to a layout in place of its script.
+    for layout, lines in ("Later", []), ("Gone", [
+            'Skipped the element "Layout" at /TFObjectTransfer/CustomMenuCatalog/CustomMenu[@name="Tools"]/'
+            'MenuItemList/CustomMenuItem/action/Step[@name="Go to Layout"]/Layout[@name="Gone"]: the file lacks '
+            "what it names"]):
+        document = re.sub(r"<Step [^>]*>.*?</Step>", GO_TO_LATER.format(layout), copy, count=1, flags=re.S)
+        document = document.replace("</TFObjectTransfer>", LATER + "</TFObjectTransfer>")
+        tessaform("create", f"to-{layout}.tfp12")
+        assert said(tessaform("paste", f"to-{layout}.tfp12", stdin=document)) == lines
+        steps = re.findall(r"<StepText>([^<]*)</StepText>", tessaform("copy", f"to-{layout}.tfp12", "menus").stdout)
+        assert steps == ["Go to Layout [ “Later” ]" if layout == "Later" else "Go to Layout [ &lt;unknown&gt; ]"]

@@ -4,7 +4,11 @@
 #include "datacore/file/DBFileUser.h"
 #include "datacore/schema/DBTableAliasCatalog.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
+#include "engine/layout/TFLayoutCatalog.h"
 #include "engine/script/ScriptStep.h"
+#include "engine/script/StepChoices.h"
+#include "engine/script/StepFlags.h"
+#include "engine/script/StepId.h"
 #include "engine/script/StepOptionFlags.h"
 #include "engine/script/TFScriptCatalog.h"
 #include "engine/script/menus/CustomMenuItemList.h"
@@ -67,6 +71,24 @@ void NameMissingScript(const TF_XML_Results& tree, const Node* stepElement, cons
     const HBAbstractKey script = step.GetReferenceKey();
     const bool found = script != KNull && script != KUnknown && file->GetScriptCatalog().MemberExists(script);
     const Node* reference = tree.GetNextChildByName(kXMLEngine_ScriptReference_Tag, stepElement);
+    ObjectTransferUtility::NameUnresolvedReference(tree, reference, found);
+}
+
+/// As NameMissingScript, for a layout of the file that the item's step goes to by its name. A step that chooses its
+/// layout by a calculation or shows the current one names none, nor does one of another file's layouts; the same
+/// reference of Install Menu Set names a menu set.
+void NameMissingLayout(const TF_XML_Results& tree, const Node* stepElement, const ScriptStep& step,
+                       const CustomMenuItemList& items) {
+    if (!step.Has(StepFlag::kLayout) || step.Id() == StepId::kInstallMenuSet) return;
+    const bool choosesLayout = step.Id() == StepId::kGoToLayout || step.Id() == StepId::kGoToRelatedRecord ||
+                               step.Id() == StepId::kNewWindow || step.Id() == StepId::kGoToRecordList;
+    if (choosesLayout && step.GetExternalID() != StepChoice::Layout::kSelected) return;
+    if (step.Id() == StepId::kGoToRelatedRecord && step.Has(StepFlag::GoToRelatedRecord::kUseExternalLayouts)) return;
+    const auto* file = dynamic_cast<const TFFileUser*>(&items.GetFileUser());
+    if (!file) return;
+    const HBAbstractKey layout = step.GetReferenceKey();
+    const bool found = layout != KNull && layout != KUnknown && file->GetLayoutCatalog().MemberExists(layout);
+    const Node* reference = tree.GetNextChildByName(kXMLEngine_Layout_Tag, stepElement);
     ObjectTransferUtility::NameUnresolvedReference(tree, reference, found);
 }
 
@@ -192,7 +214,10 @@ void CustomMenuItemList::DeserializeFromXML(int, const RefCountedObjPtr<TF_XML_R
                     XMLIScriptStep(results, stepElement, RefCountedObjPtr<DBCatalogItemList>(this), step, nullptr,
                                    nullptr)
                         .Import();
-                    if (itemTransfer->NamesWhatStepsLack()) NameMissingScript(tree, stepElement, step, *this);
+                    if (itemTransfer->NamesWhatStepsLack()) {
+                        NameMissingScript(tree, stepElement, step, *this);
+                        NameMissingLayout(tree, stepElement, step, *this);
+                    }
                 }
             } else if (const auto serializer = ScriptStepXML::CREATE(&step, this, version, xml, action,
                                                                      itemTransfer->GetStringsManager())) {
