@@ -9,7 +9,7 @@ import subprocess
 
 import pytest
 
-from test_every_member_kind import CHANGE_SHOP, MENUS, said, without_identity
+from test_every_member_kind import CHANGE_SHOP, MENUS, menus, said, without_identity
 
 
 def field_data(tessaform, file, layout):
@@ -943,3 +943,27 @@ def test_insert_from_device_names_the_camera_that_it_was_pasted_with_on_every_ro
     saved = pathlib.Path("saved.xml").read_text(encoding="utf-8")
     assert re.findall(r'<Parameter type="Camera"><List value="(\d)" name="(\w+)">', saved) == [("1", "Front"),
                                                                                               ("0", "Back")]
+
+
+def test_a_hand_made_menu_without_a_uuid_names_what_its_items_steps_lack(tessaform, shop):
+    """A menu written by hand, with no UUID, gets the second reading of its items' steps as a saved one does: it finds
+    the script that the document brings after the menus, and names one that the document lacks."""
+    for change in "menus", "performers":
+        subprocess.run([CHANGE_SHOP, shop, change], env=tessaform.environment, check=True)
+    tessaform("save-xml", shop, "saved.xml")
+    text = pathlib.Path("saved.xml").read_text(encoding="utf-8")
+    tools = re.search(r'<CustomMenu [^>]*name="Tools".*?</CustomMenu>', text, re.S).group()
+    hand_made = re.sub(r"<UUID\b[^>]*>[^<]*</UUID>", "", tools, count=1)
+    for script in "Shout", "Gone":
+        edited = re.sub(r'<ScriptReference id="\d+" name="Shout" UUID="[^"]*">',
+                        f'<ScriptReference id="77" name="{script}">' if script == "Gone" else r"\g<0>", hand_made)
+        pathlib.Path(f"{script}.xml").write_text(text.replace(tools, edited), encoding="utf-8")
+        lines = said(tessaform("create", f"{script}.tfp12", "--from", f"{script}.xml"))
+        missing = [line for line in lines if line.endswith(LACKS)]
+        assert missing == ([] if script == "Shout" else [
+            f'Skipped the element "ScriptReference" at {ADD}/CustomMenuCatalog/CustomMenu[@name="Tools"]/MenuItemList/'
+            'CustomMenuItem/action/Step[@name="Perform Script"]/ParameterValues/Parameter/List[@name="From list"]/'
+            f'ScriptReference[@name="Gone"]{LACKS}']), lines
+        performed = "Shout" if script == "Shout" else "&lt;unknown&gt;"
+        assert menus(tessaform, f"{script}.tfp12")[0].count(("ScriptReference", performed)) == 1
+        assert menus(tessaform, f"{script}.tfp12")[0].count(("CustomMenu", "Tools")) == 1

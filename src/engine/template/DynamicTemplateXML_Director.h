@@ -447,8 +447,11 @@ public:
     /// Feeds one member of an add action, with its reference element when given, to the replace dispatcher. With
     /// `namesMissing`, for a member whose first reading left that to this one, what the reading names as missing is
     /// named at the member's place in the document.
+    /// With `byName`, a member without a UUID is found by its id and name (MatchesMenuByName).
     void ReplaceFromPass(DBFileUser& file, DBSchema& schema, Document& document, std::u16string_view type,
-                         TF_XML_Result* reference, TF_XML_Result* member, bool namesMissing = false);
+                         TF_XML_Result* reference, TF_XML_Result* member, bool namesMissing = false,
+                         bool byName = false);
+    static bool MatchesMenuByName(DBFileUser& file, const TF_XML_Results& xml, const TF_XML_Result* menu);
     void ProcessDeleteCatalog(DBFileUser& file, DBSchema& schema, Document& document, TF_XML_Result* element);
     void ProcessDeleteReferencedItem(DBFileUser& file, DBSchema& schema, Document& document, TF_XML_Result* element);
     /// Deletes the member whose own or source UUID is `uuid`; a catalog opened here is committed (and counted) or

@@ -615,14 +615,20 @@ Error DynamicTemplateXML_Director::CheckPatchTargets(DBFileUser& file, DBSchema&
 // The replace pass over the catalogs of an add action
 
 void DynamicTemplateXML_Director::ReplaceFromPass(DBFileUser& file, DBSchema& schema, Document& document, View type,
-                                                  TF_XML_Result* reference, TF_XML_Result* member, bool namesMissing) {
+                                                  TF_XML_Result* reference, TF_XML_Result* member, bool namesMissing,
+                                                  bool byName) {
     TF_XML_Results& xml = *document;
     TF_XML_Result* uuid = xml.GetNextChildByName(kXMLEngine_UUID_Tag, member);
-    if (!uuid) return;
+    if (!uuid && !byName) return;
     // The temporary element sits at the top level, apart from the document's sections, and goes when it is done.
     TF_XML_Result* element = xml.AppendChild(kReplaceTag, {}, nullptr, nullptr, true);
     xml.SetAttribute(kXMLEngine_type_Attribute, type, element);
-    xml.SetAttribute(kXMLEngine_UUID_Tag, uuid->value.view(), element);
+    if (uuid) {
+        xml.SetAttribute(kXMLEngine_UUID_Tag, uuid->value.view(), element);
+    } else {
+        xml.SetAttribute(kXMLEngine_id_Attribute, xml.GetAttribute(kXMLEngine_id_Attribute, member), element);
+        xml.SetAttribute(kXMLEngine_name_Attribute, xml.GetAttribute(kXMLEngine_name_Attribute, member), element);
+    }
     if (reference) (void)xml.DuplicateNode(reference, element);
     const TF_XML_Result* copy = xml.DuplicateNode(member, element);
     const ScopedSetter<bool> replaying(mReplayingAdd, true);
@@ -630,6 +636,25 @@ void DynamicTemplateXML_Director::ReplaceFromPass(DBFileUser& file, DBSchema& sc
     ProcessReplaceReferencedItem(file, schema, document, element);
     xml.ReadInPlaceOf(nullptr, nullptr);
     (void)xml.DeleteChild(nullptr, element);
+}
+
+/// Whether a menu of the document that has no UUID, as one written by hand, is found again by its name: only where
+/// one menu of the file alone takes that name and, when the element gives an id, that menu has it, so that a menu of
+/// the file that the document's took its name from is never read over.
+bool DynamicTemplateXML_Director::MatchesMenuByName(DBFileUser& file, const TF_XML_Results& xml,
+                                                    const TF_XML_Result* menu) {
+    if (xml.GetNextChildByName(kXMLEngine_UUID_Tag, menu)) return false;
+    const auto* engineFile = dynamic_cast<const TFFileUser*>(&file);
+    const unistring name = xml.GetAttribute(kXMLEngine_name_Attribute, menu);
+    if (!engineFile || name.empty()) return false;
+    TFCustomMenuCatalog& menus = engineFile->GetMenuCatalog();
+    std::vector<HBAbstractKey> named;
+    for (const HBAbstractKey& key : menus.GetMemberKeys()) {
+        if (menus.GetMemberName(key).CaseInsensitiveEqual(name)) named.push_back(key);
+    }
+    if (named.size() != 1) return false;
+    const unistring id = xml.GetAttribute(kXMLEngine_id_Attribute, menu);
+    return id.empty() || named.front().GetSerialKeyValue() == static_cast<uint64_t>(id.StringToNum());
 }
 
 void DynamicTemplateXML_Director::ProcessReplaceCustomMenusXML(DBFileUser& file, DBSchema& schema, Document& document,
@@ -644,7 +669,10 @@ void DynamicTemplateXML_Director::ProcessReplaceCustomMenusXML(DBFileUser& file,
             hasAction = xml.GetNextChildByName(kXMLEngine_action_Attribute, item) != nullptr;
         }
         // The steps of the items name what the file lacks only now.
-        if (hasAction) ReplaceFromPass(file, schema, document, kXMLEngine_CustomMenu_Tag, nullptr, menu, true);
+        if (hasAction) {
+            ReplaceFromPass(file, schema, document, kXMLEngine_CustomMenu_Tag, nullptr, menu, true,
+                            MatchesMenuByName(file, xml, menu));
+        }
     }
 }
 
