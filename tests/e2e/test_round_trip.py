@@ -967,3 +967,11 @@ def test_a_hand_made_menu_without_a_uuid_names_what_its_items_steps_lack(tessafo
         performed = "Shout" if script == "Shout" else "&lt;unknown&gt;"
         assert menus(tessaform, f"{script}.tfp12")[0].count(("ScriptReference", performed)) == 1
         assert menus(tessaform, f"{script}.tfp12")[0].count(("CustomMenu", "Tools")) == 1
+    # An apply's add action of the same menu, which the file's own menu of its name leaves renamed, reads no menu of
+    # the file over.
+    edited = re.sub(r'<ScriptReference id="\d+" name="Shout" UUID="[^"]*">', '<ScriptReference id="77" name="Gone">',
+                    re.sub(r'(<CustomMenu [^>]*?) id="\d+"', r"\1", hand_made, count=1))
+    tessaform("apply", shop, stdin=(
+        f'<DEVodovizIravPatch version="2.3.0.0"><Structure><AddAction><CustomMenuCatalog>{edited}'
+        "</CustomMenuCatalog></AddAction></Structure></DEVodovizIravPatch>"))
+    assert menus(tessaform, shop)[0][1:3] == [("CustomMenu", "Tools"), ("ScriptReference", "Shout")]

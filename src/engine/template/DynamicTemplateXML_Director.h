@@ -451,7 +451,9 @@ public:
     void ReplaceFromPass(DBFileUser& file, DBSchema& schema, Document& document, std::u16string_view type,
                          TF_XML_Result* reference, TF_XML_Result* member, bool namesMissing = false,
                          bool byName = false);
-    static bool MatchesMenuByName(DBFileUser& file, const TF_XML_Results& xml, const TF_XML_Result* menu);
+    bool MatchesMenuByName(DBFileUser& file, const TF_XML_Results& xml, const TF_XML_Result* menu) const;
+    /// Keeps the keys of the file's menus before an add action, which MatchesMenuByName never reads over.
+    void NoteMenusBeforeAdd(DBFileUser& file);
     void ProcessDeleteCatalog(DBFileUser& file, DBSchema& schema, Document& document, TF_XML_Result* element);
     void ProcessDeleteReferencedItem(DBFileUser& file, DBSchema& schema, Document& document, TF_XML_Result* element);
     /// Deletes the member whose own or source UUID is `uuid`; a catalog opened here is committed (and counted) or
@@ -869,6 +871,8 @@ protected:
     /// While the replace pass of an add action replays a member, whose formulas that went in as comments the add
     /// action has named already.
     bool mReplayingAdd = false;
+    /// The file's menus before the add action in hand (NoteMenusBeforeAdd).
+    std::vector<HBAbstractKey> mMenusBeforeAdd;
     /// The readers of the custom functions of the add action in hand, whose bodies that did not parse when read are
     /// set again once the action's other catalogs are in (FinishFunctionBodies).
     std::vector<std::unique_ptr<ObjectTransferBase>> mFunctionReaders;

@@ -425,6 +425,7 @@ Error DynamicTemplateXML_Director::ModifyFileWithXML_INTERNAL(DBFileUser& file, 
         if (Named(section, kXMLEngine_Structure_Tag)) {
             for (TF_XML_Result* action = document->GetFirstChild(section); action; action = action->next) {
                 if (Named(action, kXMLEngine_AddAction_Tag)) {
+                    NoteMenusBeforeAdd(file);
                     ModifyStructureAddAction(file, schema, document, action, mask);
                     FinishFieldFormulas(schema);
                     FinishFunctionBodies(file);

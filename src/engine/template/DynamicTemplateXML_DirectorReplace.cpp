@@ -2,6 +2,7 @@
 // the member's transfer object writes over the member in place, keeping its key. The replace pass after an add action
 // feeds members that need a second reading through the same handlers.
 
+#include <algorithm>
 #include <array>
 #include <unordered_set>
 
@@ -638,11 +639,17 @@ void DynamicTemplateXML_Director::ReplaceFromPass(DBFileUser& file, DBSchema& sc
     (void)xml.DeleteChild(nullptr, element);
 }
 
+void DynamicTemplateXML_Director::NoteMenusBeforeAdd(DBFileUser& file) {
+    const auto* engineFile = dynamic_cast<const TFFileUser*>(&file);
+    mMenusBeforeAdd = engineFile ? engineFile->GetMenuCatalog().GetMemberKeys() : std::vector<HBAbstractKey>();
+}
+
 /// Whether a menu of the document that has no UUID, as one written by hand, is found again by its name: only where
-/// one menu of the file alone takes that name and, when the element gives an id, that menu has it, so that a menu of
-/// the file that the document's took its name from is never read over.
+/// one menu of the file alone takes that name, the add action made it and, when the element gives an id, it has that
+/// id, so that a menu of the file whose name the document's took, or that the document's was renamed beside, is never
+/// read over.
 bool DynamicTemplateXML_Director::MatchesMenuByName(DBFileUser& file, const TF_XML_Results& xml,
-                                                    const TF_XML_Result* menu) {
+                                                    const TF_XML_Result* menu) const {
     if (xml.GetNextChildByName(kXMLEngine_UUID_Tag, menu)) return false;
     const auto* engineFile = dynamic_cast<const TFFileUser*>(&file);
     const unistring name = xml.GetAttribute(kXMLEngine_name_Attribute, menu);
@@ -652,7 +659,7 @@ bool DynamicTemplateXML_Director::MatchesMenuByName(DBFileUser& file, const TF_X
     for (const HBAbstractKey& key : menus.GetMemberKeys()) {
         if (menus.GetMemberName(key).CaseInsensitiveEqual(name)) named.push_back(key);
     }
-    if (named.size() != 1) return false;
+    if (named.size() != 1 || std::ranges::find(mMenusBeforeAdd, named.front()) != mMenusBeforeAdd.end()) return false;
     const unistring id = xml.GetAttribute(kXMLEngine_id_Attribute, menu);
     return id.empty() || named.front().GetSerialKeyValue() == static_cast<uint64_t>(id.StringToNum());
 }
