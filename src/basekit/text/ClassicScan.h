@@ -3,11 +3,11 @@
 #include <initializer_list>
 #include <string_view>
 
-/// Integers read from text the way the C library's sscanf reads them in the classic locale, whatever the locale of the
-/// process, which is the host's.
+/// Integers read from text by fixed rules of ASCII white space, sign and digits, whatever the locale of the process,
+/// which is the host's.
 namespace Zelto::ClassicScan {
 
-/// Reads `text` as `std::sscanf(text, format, ...)` does for a format of these pieces: "%d" stores the next of
+/// Reads `text` by `format`, a format of these pieces: "%d" stores the next of
 /// `values` (an int of optional sign and decimal digits, after any white space), "%Nd" one of at most N characters,
 /// the sign counted but not the white space before it, and "%n" the number of characters read so far. White space in
 /// the format matches any run of white space in the text, an empty one too, and any other character itself. Reading
